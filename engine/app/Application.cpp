@@ -1,0 +1,128 @@
+#include "engine/app/Application.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unicode/locid.h>
+#include <vector>
+
+#include "engine/threading/MainThreadDispatcher.h"
+
+#ifndef GAME_PACKAGE_ID
+#define GAME_PACKAGE_ID "com.example.game"
+#endif
+#ifndef GAME_VERSION
+#define GAME_VERSION "0.0.0"
+#endif
+
+namespace Engine {
+namespace {
+
+struct AppState {
+    std::mutex mutex;
+    std::filesystem::path dataPath;
+    std::string url;
+    std::vector<std::pair<int, std::function<void(const std::string&)>>> linkListeners;
+    int nextId = 1;
+};
+
+AppState& State() {
+    static AppState s;
+    return s;
+}
+
+std::filesystem::path DefaultDataPath() {
+    if (const char* env = std::getenv("GAME_DATA_DIR"); env && *env) return env;
+    // The platform's per-user data folder (XDG on Linux).
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
+    else base = std::filesystem::temp_directory_path();
+    return base / GAME_PACKAGE_ID;
+}
+
+}  // namespace
+
+std::string Application::Identifier() { return GAME_PACKAGE_ID; }
+std::string Application::Version() { return GAME_VERSION; }
+
+std::filesystem::path Application::PersistentDataPath() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.dataPath.empty()) s.dataPath = DefaultDataPath();
+    return s.dataPath;
+}
+
+void Application::SetPersistentDataPath(const std::filesystem::path& path) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.dataPath = path;
+}
+
+RuntimePlatform Application::Platform() {
+#if defined(__ANDROID__)
+    return RuntimePlatform::Android;
+#elif defined(_WIN32)
+    return RuntimePlatform::WindowsPlayer;
+#elif defined(__APPLE__)
+    return RuntimePlatform::OSXPlayer;
+#else
+    return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
+std::string Application::SystemLanguage() {
+    // ICU's default locale follows LANG / LC_ALL; its English display name is
+    // what players' devices report ("English", "French", ...).
+    icu::Locale locale = icu::Locale::getDefault();
+    icu::UnicodeString name;
+    icu::Locale(locale.getLanguage()).getDisplayLanguage(icu::Locale::getEnglish(), name);
+    std::string out;
+    name.toUTF8String(out);
+    return out.empty() ? "Unknown" : out;
+}
+
+std::string Application::AbsoluteURL() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.url;
+}
+
+void Application::OpenLink(const std::string& url) {
+    {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        s.url = url;
+    }
+    MainThreadDispatcher::Enqueue([url] {
+        auto& s = State();
+        std::vector<std::function<void(const std::string&)>> listeners;
+        {
+            std::lock_guard lock(s.mutex);
+            for (auto& [id, fn] : s.linkListeners) listeners.push_back(fn);
+        }
+        for (auto& fn : listeners) fn(url);
+    });
+}
+
+int Application::AddDeepLinkListener(std::function<void(const std::string&)> listener) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.linkListeners.emplace_back(s.nextId, std::move(listener));
+    return s.nextId++;
+}
+
+void Application::RemoveDeepLinkListener(int id) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.linkListeners, [id](const auto& p) { return p.first == id; });
+}
+
+bool Application::RequestAdvertisingIdentifierAsync(
+    std::function<void(const std::string&, bool, const std::string&)> callback) {
+    if (!callback) return false;
+    // Desktop platforms have no advertising identifier.
+    MainThreadDispatcher::Enqueue([callback] { callback("", false, "not supported"); });
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace Engine {
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
+
+/// Facts about the running app. Package identifier and version come from
+/// build settings; the persistent data folder from --data-dir, the
+/// GAME_DATA_DIR environment variable, or the platform's per-user data folder.
+class Application {
+public:
+    static std::string Identifier();
+    static std::string Version();
+    static std::filesystem::path PersistentDataPath();
+    static void SetPersistentDataPath(const std::filesystem::path& path);
+    static RuntimePlatform Platform();
+    static bool IsAndroid() { return Platform() == RuntimePlatform::Android; }
+    /// Language of the device as an English name ("English", "French", ...).
+    static std::string SystemLanguage();
+
+    /// The link the app was opened with ("" if none).
+    static std::string AbsoluteURL();
+    /// Delivers a link as if it opened the app: sets AbsoluteURL and notifies
+    /// every listener on the main thread.
+    static void OpenLink(const std::string& url);
+    static int AddDeepLinkListener(std::function<void(const std::string&)> listener);
+    static void RemoveDeepLinkListener(int id);
+
+    /// Asks for the advertising identifier; the callback runs on the main
+    /// thread with (id, trackingEnabled, error). On desktop the platform
+    /// answers that it cannot give one: ("", false, "not supported").
+    /// Returns false when the request cannot be made at all.
+    static bool RequestAdvertisingIdentifierAsync(
+        std::function<void(const std::string&, bool, const std::string&)> callback);
+};
+
+}  // namespace Engine

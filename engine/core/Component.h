@@ -1,0 +1,97 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace Engine {
+
+class GameObject;
+class Transform;
+class Collider2D;
+class TypeInfo;
+
+/// Base of all components. The engine calls, in this order:
+///   Awake      when the object is instantiated (or first shown, if created hidden)
+///   OnEnable   when the component becomes active and enabled
+///   Start      once, before the first Update while active and enabled
+///   Update     every frame while active and enabled
+///   LateUpdate every frame after tweens and animators
+///   OnTriggerEnter2D when a 2D trigger overlap begins
+///   OnDisable  when it stops being active and enabled
+///   OnDestroy  when it is destroyed (at the end of the frame)
+/// Objects created together get their callbacks parent before children.
+/// Hiding the object (or an ancestor) calls OnDisable and ends its timed
+/// sequences; delayed calls stay scheduled and still fire while hidden.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    bool IsEnabled() const { return enabled; }
+    void SetEnabled(bool value);
+    bool IsActiveAndEnabled() const;
+    bool IsStarted() const { return started; }
+    bool IsDestroyed() const { return destroyPending; }
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+
+    /// The registered type of this component (null for unregistered types).
+    const TypeInfo* GetTypeInfo() const { return typeInfo; }
+
+    // Delayed calls by name.
+    /// Calls `action` once after `seconds` of game time.
+    void Invoke(std::string name, float seconds, std::function<void()> action);
+    /// Calls the registered method `name` of this component after `seconds`.
+    void Invoke(const std::string& name, float seconds);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+    // Timed sequences by name.
+    /// Starts the sequence at once (it runs until its first wait).
+    void StartCoroutine(std::string name, Routine routine);
+    void StartCoroutine(Routine routine) { StartCoroutine(std::string(), std::move(routine)); }
+    /// Stops every running sequence of that name.
+    void StopCoroutine(std::string_view name);
+    void StopAllCoroutines();
+    bool IsCoroutineRunning(std::string_view name) const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class Template;
+
+    const TypeInfo* typeInfo = nullptr;
+    bool enabled = true;
+    bool awoken = false;
+    bool enabledCalled = false;  // OnEnable ran and OnDisable has not
+    bool started = false;
+    bool startQueued = false;
+    bool destroyPending = false;
+    std::size_t behaviourIndex = 0;
+};
+
+}  // namespace Engine
+
+// Template bodies need the complete GameObject.
+#include "engine/core/GameObject.h"

@@ -1,0 +1,131 @@
+#include "engine/data/Resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/data/Template.h"
+#include "engine/log/Debug.h"
+
+#ifndef GAME_CONTENT_DIR
+#define GAME_CONTENT_DIR "content"
+#endif
+#ifndef GAME_COOKED_DIR
+#define GAME_COOKED_DIR "content"
+#endif
+
+namespace Engine {
+namespace {
+
+struct Cache {
+    std::filesystem::path contentDir;
+    std::filesystem::path cookedDir;
+    // A null entry remembers a file that failed, so it is not parsed again.
+    std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
+};
+
+Cache& State() {
+    static Cache cache = [] {
+        Cache c;
+        const char* env = std::getenv("GAME_CONTENT_DIR");
+        c.contentDir = env && *env ? env : GAME_CONTENT_DIR;
+        const char* cooked = std::getenv("GAME_COOKED_DIR");
+        c.cookedDir = cooked && *cooked ? cooked : GAME_COOKED_DIR;
+        return c;
+    }();
+    return cache;
+}
+
+bool SafeRelative(std::string_view path) {
+    // Resource paths come from data; they must stay inside the content folder.
+    const std::filesystem::path p(path);
+    if (p.is_absolute()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return !path.empty();
+}
+
+std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, bool logMissing) {
+    std::ifstream in(file);
+    if (!in) {
+        if (logMissing) Debug::LogError(file.string() + ": not found");
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(in, nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        Debug::LogError(file.string() + ": malformed JSON: " + e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const Template> Resources::LoadFile(const std::filesystem::path& file, const std::string& key,
+                                                    bool scene) {
+    auto& c = State();
+    if (auto it = c.templates.find(key); it != c.templates.end()) {
+        if (!it->second) Debug::LogError(file.string() + ": not found or broken (see the first error)");
+        return it->second;
+    }
+    std::shared_ptr<const Template> result;
+    if (auto doc = ReadJson(file, true)) {
+        std::string error;
+        result = Template::Compile(file.string(), std::move(*doc), scene, error);
+        if (!result) Debug::LogError(error);
+    }
+    c.templates[key] = result;
+    return result;
+}
+
+std::shared_ptr<const Template> Resources::Load(std::string_view path) {
+    if (!SafeRelative(path)) {
+        Debug::LogError("resource \"" + std::string(path) + "\": not found (not a path inside the content)");
+        return nullptr;
+    }
+    return LoadFile(ContentDir() / "resources" / (std::string(path) + ".json"), "r:" + std::string(path), false);
+}
+
+std::shared_ptr<const Template> Resources::LoadScene(std::string_view name) {
+    if (!SafeRelative(name)) {
+        Debug::LogError("scene \"" + std::string(name) + "\": not found");
+        return nullptr;
+    }
+    return LoadFile(ContentDir() / "scenes" / (std::string(name) + ".json"), "s:" + std::string(name), true);
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
+    if (!SafeRelative(path)) return std::nullopt;
+    return ReadJson(ContentDir() / "resources" / (std::string(path) + ".json"), false);
+}
+
+std::vector<std::string> Resources::SceneList() {
+    std::vector<std::string> names;
+    auto doc = ReadJson(ContentDir() / "scenes" / "scenes.json", true);
+    if (!doc || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) return names;
+    for (const auto& s : (*doc)["scenes"])
+        if (s.is_string()) names.push_back(s.get<std::string>());
+    return names;
+}
+
+std::filesystem::path Resources::FindAsset(std::string_view relativePath) {
+    if (!SafeRelative(relativePath)) return {};
+    auto& c = State();
+    std::error_code ec;
+    const auto cooked = c.cookedDir / relativePath;
+    if (std::filesystem::exists(cooked, ec)) return cooked;
+    const auto source = c.contentDir / relativePath;
+    if (std::filesystem::exists(source, ec)) return source;
+    return {};
+}
+
+std::filesystem::path Resources::ContentDir() { return State().contentDir; }
+void Resources::SetContentDir(const std::filesystem::path& dir) {
+    State().contentDir = dir;
+    ClearCache();
+}
+std::filesystem::path Resources::CookedDir() { return State().cookedDir; }
+void Resources::SetCookedDir(const std::filesystem::path& dir) { State().cookedDir = dir; }
+void Resources::ClearCache() { State().templates.clear(); }
+
+}  // namespace Engine

@@ -1,0 +1,37 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class SettingsStore;
+
+/// The game's persistent key-value store of integers, floats and texts.
+/// A thin static facade over the SettingsStore bound by the running World.
+/// Reads are served from memory; every write is durable when the call returns.
+/// Each key holds one type: reading it as another type gives the default.
+/// With no store bound (plain unit tests) calls act on a memory-only store.
+class PlayerPrefs {
+public:
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    /// Writes are already durable; kept for callers that ask for it.
+    static void Save();
+
+    /// The store calls go to; never null (falls back to a memory-only store).
+    static SettingsStore& Store();
+    /// Binds the store the facade uses (the World does this); nullptr unbinds.
+    static void Bind(SettingsStore* store);
+};
+
+}  // namespace Engine
