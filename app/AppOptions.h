@@ -1,0 +1,28 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// The app's command line (the automation options are documented in the README).
+struct AppOptions {
+    bool headless = false;
+    double fixedDt = 0.0;  // 0: 1/60 headless, real time in a window
+    double seconds = -1.0;  // < 0: run until the window closes
+    std::string dataDir;
+    std::string scene;
+    std::string script;
+    std::string dumpState;
+    std::string logLevel = "info";
+    std::vector<std::pair<std::string, int>> setInts;
+    std::vector<std::pair<std::string, float>> setFloats;
+    std::vector<std::pair<std::string, std::string>> setTexts;
+    std::string screenshot;
+    std::vector<std::pair<double, std::string>> screenshotsAt;
+    std::string backend;
+    bool dev = false;
+    unsigned seed = 12345;
+
+    /// Parses argv; on a usage error prints it and sets `exitCode`.
+    static std::optional<AppOptions> Parse(int argc, char** argv, int& exitCode);
+};
