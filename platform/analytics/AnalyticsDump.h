@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Platform {
+
+/// Adds "analytics" to the --dump-state document: the events each
+/// stand-in received, in order, with name and parameters.
+void RegisterAnalyticsDump();
+
+}  // namespace Platform

@@ -1,0 +1,44 @@
+#include "platform/analytics/AnalyticsService.h"
+
+#include <mutex>
+
+#include "engine/log/Debug.h"
+
+namespace Platform {
+namespace {
+std::mutex userMutex;
+std::string& User() {
+    static std::string user;
+    return user;
+}
+}  // namespace
+
+EventJournal& AnalyticsService::Journal() {
+    static EventJournal journal("analytics_events.jsonl", "analytics");
+    return journal;
+}
+
+void AnalyticsService::LogEvent(const std::string& name) { Journal().Record({name, {}, 0.0}); }
+
+void AnalyticsService::LogEvent(const std::string& name, const Parameters& parameters) {
+    Journal().Record({name, parameters, 0.0});
+}
+
+void AnalyticsService::LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) {
+    Journal().Record({name, {{parameterName, value}}, 0.0});
+}
+
+void AnalyticsService::SetUserId(const std::string& userId) {
+    {
+        std::lock_guard lock(userMutex);
+        User() = userId;
+    }
+    Engine::Debug::Log("analytics user id: " + userId);
+}
+
+std::string AnalyticsService::UserId() {
+    std::lock_guard lock(userMutex);
+    return User();
+}
+
+}  // namespace Platform

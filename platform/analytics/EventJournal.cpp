@@ -1,0 +1,64 @@
+#include "platform/analytics/EventJournal.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "engine/app/Application.h"
+#include "engine/log/Debug.h"
+
+namespace Platform {
+namespace {
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+EventJournal::EventJournal(std::string file, std::string service)
+    : fileName(std::move(file)), serviceName(std::move(service)) {}
+
+void EventJournal::Record(AnalyticsEvent event) {
+    nlohmann::json line = {{"service", serviceName}, {"name", event.name}};
+    nlohmann::json params = nlohmann::json::object();
+    for (const auto& [k, v] : event.parameters) params[k] = v;
+    line["parameters"] = params;
+    std::string text;
+    {
+        std::lock_guard lock(mutex);
+        const double now = NowSeconds();
+        if (origin < 0) origin = now;
+        event.time = now - origin;
+        line["time"] = event.time;
+        events.push_back(std::move(event));
+        text = line.dump();
+        const auto dir = Engine::Application::PersistentDataPath();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        std::ofstream out(dir / fileName, std::ios::app);
+        if (out) out << text << "\n";
+        else Engine::Debug::LogWarning(serviceName + ": cannot append to " + (dir / fileName).string());
+    }
+    Engine::Debug::Log(serviceName + " event: " + text);
+}
+
+std::vector<AnalyticsEvent> EventJournal::Events() const {
+    std::lock_guard lock(mutex);
+    return events;
+}
+
+nlohmann::json EventJournal::ToJson() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& e : Events()) {
+        nlohmann::json params = nlohmann::json::object();
+        for (const auto& [k, v] : e.parameters) params[k] = v;
+        list.push_back({{"name", e.name}, {"parameters", params}});
+    }
+    return list;
+}
+
+void EventJournal::Clear() {
+    std::lock_guard lock(mutex);
+    events.clear();
+}
+
+}  // namespace Platform

@@ -1,0 +1,29 @@
+#include "platform/analytics/GameAnalyticsService.h"
+
+#include <atomic>
+
+#include "engine/log/Debug.h"
+
+namespace Platform {
+namespace {
+std::atomic<bool> started{false};
+}
+
+EventJournal& GameAnalyticsService::Journal() {
+    static EventJournal journal("gameanalytics_events.jsonl", "gameanalytics");
+    return journal;
+}
+
+void GameAnalyticsService::Initialize() {
+    if (started.exchange(true)) return;
+    Engine::Debug::Log("gameanalytics: started");
+}
+
+bool GameAnalyticsService::IsInitialized() { return started.load(); }
+
+void GameAnalyticsService::NewDesignEvent(const std::string& eventId) {
+    if (!started.load()) Engine::Debug::LogWarning("gameanalytics: design event before start: " + eventId);
+    Journal().Record({eventId, {}, 0.0});
+}
+
+}  // namespace Platform
