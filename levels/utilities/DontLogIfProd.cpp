@@ -1,0 +1,9 @@
+#include "levels/utilities/DontLogIfProd.h"
+
+#include "engine/log/Debug.h"
+
+void DontLogIfProd::Awake() {
+    // "On" keeps any level already chosen; only a log switched off is
+    // brought back, at the engine's default level.
+    if (Engine::Debug::GetLevel() == Engine::LogLevel::Off) Engine::Debug::SetLevel(Engine::LogLevel::Info);
+}
