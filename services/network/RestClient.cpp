@@ -1,0 +1,136 @@
+#include "services/network/RestClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "engine/app/Application.h"
+#include "engine/log/Debug.h"
+#include "engine/web/WebRequest.h"
+
+namespace ZendrikSDK::Network {
+namespace {
+
+using Engine::Debug;
+
+// application/x-www-form-urlencoded over the UTF-8 bytes: alphanumerics and
+// "*-._" stay, space becomes "+", every other byte is %XX.
+std::string FormEncode(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || byte == '*' || byte == '-' || byte == '.' || byte == '_') {
+            out.push_back(c);
+        } else if (byte == ' ') {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(HEX[byte >> 4]);
+            out.push_back(HEX[byte & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// Account binding sends provider access tokens and gets login tokens back;
+// the developer log must not keep them.
+bool IsSecretName(std::string_view name) {
+    const std::string lower = Lower(name);
+    for (std::string_view word : {"token", "password", "secret"}) {
+        if (lower.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool RedactMembers(nlohmann::ordered_json& node) {
+    bool changed = false;
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (IsSecretName(it.key())) {
+                it.value() = "<redacted>";
+                changed = true;
+            } else {
+                changed = RedactMembers(it.value()) || changed;
+            }
+        }
+    } else if (node.is_array()) {
+        for (auto& element : node) changed = RedactMembers(element) || changed;
+    }
+    return changed;
+}
+
+// The text for a log line: unchanged unless it holds a secret member, whose
+// value is then replaced. Text that is not JSON but may hold a secret is not
+// shown at all.
+std::string ForLog(const std::string& text) {
+    const std::string lower = Lower(text);
+    const bool suspicious = lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
+                            lower.find("secret") != std::string::npos || text.find("\\u") != std::string::npos;
+    if (!suspicious) return text;
+    auto json = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) return "<" + std::to_string(text.size()) + " bytes, not shown>";
+    return RedactMembers(json) ? json.dump() : text;
+}
+
+}  // namespace
+
+void RestClient::SendRequest(const std::string& method, const std::string& path,
+                             std::optional<QueryParams> queryParams, std::optional<std::string> sJson,
+                             OnRequestFinished onRequestFinished) {
+    std::string url = std::string(DOMAIN) + path;
+    if (queryParams && !queryParams->empty()) {
+        url += '?';
+        bool first = true;
+        for (const auto& [key, value] : *queryParams) {
+            if (!first) url += '&';
+            first = false;
+            url += FormEncode(key);
+            url += '=';
+            url += FormEncode(value);
+        }
+    }
+    Debug::Log("rest request url: " + url);
+
+    Engine::WebRequest request(method, url);
+    // Case-sensitive on purpose: "post" is sent, but without a body.
+    if ((method == "POST" || method == "PUT") && sJson && !sJson->empty()) {
+        Debug::Log("Post body: " + ForLog(*sJson));
+        request.SetRequestHeader("Content-Type", "application/json");
+        request.SetBody(std::move(*sJson));
+    }
+
+    const std::string packageName = Engine::Application::Identifier();
+    request.SetRequestHeader("pn", packageName);
+    request.SetRequestHeader("p", "1");
+    Debug::Log("Request Header pn: " + packageName + " p: 1");
+
+    request.Send([onRequestFinished = std::move(onRequestFinished)](long statusCode, std::string message,
+                                                                    std::string data) {
+        Debug::Log("http response code: " + std::to_string(statusCode));
+        Debug::Log("error message: " + message);
+        Debug::Log("str response: " + ForLog(data));
+        if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
+    });
+}
+
+void RestClient::SendGetRequest(const std::string& path, std::optional<QueryParams> queryParams,
+                                OnRequestFinished onRequestFinished) {
+    SendRequest("GET", path, std::move(queryParams), std::nullopt, std::move(onRequestFinished));
+}
+
+void RestClient::SendPostRequest(const std::string& path, std::optional<std::string> sJson,
+                                 OnRequestFinished onRequestFinished) {
+    SendRequest("POST", path, std::nullopt, std::move(sJson), std::move(onRequestFinished));
+}
+
+}  // namespace ZendrikSDK::Network

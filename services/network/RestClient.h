@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZendrikSDK::Network {
+
+/// Completion of a backend request: (statusCode, message, data).
+/// statusCode: the HTTP response code, 0 when no answer arrived.
+/// message: the transport error text; "" for every HTTP answer, 404 and 500 included.
+/// data: the whole response body as text.
+using OnRequestFinished = std::function<void(long, std::string, std::string)>;
+
+/// Query parameters in the order the caller inserted them (the order is sent).
+using QueryParams = std::vector<std::pair<std::string, std::string>>;
+
+/// The one way the SDK talks to the backend. Stateless: each call builds one
+/// request, starts it and returns; the callback runs exactly once on the main
+/// thread, whatever the outcome. Success is the caller's decision. No
+/// time-out, retry or cancellation. Paths without a scheme get the backend
+/// address of the deployment in front (Engine::BackendAddress).
+class RestClient {
+public:
+    using OnRequestFinished = Network::OnRequestFinished;
+
+    /// Put in front of every path; empty, so the path alone is the address.
+    static constexpr const char* DOMAIN = "";
+
+    /// `method` is sent as given; only exactly "POST" or "PUT" carry a
+    /// non-empty `sJson`, as "application/json". Absent or empty
+    /// `queryParams` add nothing to the address.
+    static void SendRequest(const std::string& method, const std::string& path,
+                            std::optional<QueryParams> queryParams, std::optional<std::string> sJson,
+                            OnRequestFinished onRequestFinished);
+    static void SendGetRequest(const std::string& path, std::optional<QueryParams> queryParams,
+                               OnRequestFinished onRequestFinished);
+    /// A POST never carries query parameters.
+    static void SendPostRequest(const std::string& path, std::optional<std::string> sJson,
+                                OnRequestFinished onRequestFinished);
+};
+
+}  // namespace ZendrikSDK::Network
