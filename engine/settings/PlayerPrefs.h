@@ -1,9 +1,6 @@
 #pragma once
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Engine {
 
@@ -14,6 +11,7 @@ class SettingsStore;
 /// Reads are served from memory; every write is durable when the call returns.
 /// Each key holds one type: reading it as another type gives the default.
 /// With no store bound (plain unit tests) calls act on a memory-only store.
+/// Main thread only.
 class PlayerPrefs {
 public:
     static int GetInt(std::string_view key, int defaultValue = 0);
@@ -31,6 +29,7 @@ public:
     /// The store calls go to; never null (falls back to a memory-only store).
     static SettingsStore& Store();
     /// Binds the store the facade uses (the World does this); nullptr unbinds.
+    /// The store must outlive its binding.
     static void Bind(SettingsStore* store);
 };
 
