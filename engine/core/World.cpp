@@ -64,7 +64,7 @@ World::~World() {
     invocations.clear();
     for (GameObject* go : RootObjects()) MarkDestroy(*go);
     FlushDestroys();
-    modules.clear();
+    while (!modules.empty()) modules.pop_back();  // last added goes first
     MainThreadDispatcher::Clear();
     PlayerPrefs::Bind(previous ? previous->settings.get() : nullptr);
     current = previous;
@@ -341,7 +341,7 @@ void World::Destroy(GameObject* object, float delaySeconds) {
 
 void World::MarkDestroy(GameObject& object) {
     if (object.destroyPending) return;
-    destroyQueue.push_back(&object);
+    destroyQueue.emplace_back(&object);
     // The whole subtree counts as destroyed from now on.
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
@@ -355,7 +355,7 @@ void World::MarkDestroy(GameObject& object) {
 void World::Destroy(Component* component) {
     if (!component || component->destroyPending) return;
     component->destroyPending = true;
-    componentDestroyQueue.push_back(component);
+    componentDestroyQueue.emplace_back(component);
 }
 
 void World::DontDestroyOnLoad(GameObject* object) {
@@ -419,7 +419,9 @@ void World::FlushDestroys() {
     for (int pass = 0; pass < 64 && (!destroyQueue.empty() || !componentDestroyQueue.empty()); ++pass) {
         auto comps = std::move(componentDestroyQueue);
         componentDestroyQueue.clear();
-        for (Component* c : comps) {
+        for (const auto& ref : comps) {
+            Component* c = ref.Get();
+            if (!c) continue;
             GameObject* owner = c->gameObject;
             if (owner->destroyPending) continue;  // goes with its object
             DestroyComponentNow(*c);
@@ -429,8 +431,8 @@ void World::FlushDestroys() {
         }
         auto queue = std::move(destroyQueue);
         destroyQueue.clear();
-        for (GameObject* go : queue)
-            if (Object::IsAlive(go, go->GetInstanceID())) DestroyNow(*go);
+        for (const auto& ref : queue)
+            if (GameObject* go = ref.Get()) DestroyNow(*go);
         std::erase(objectList, nullptr);
         std::erase_if(objects, [](const auto& p) { return !p; });
     }

@@ -156,8 +156,8 @@ private:
     std::vector<Component*> behaviours;  // update order; null marks a removed entry
     bool behavioursDirty = false;
     std::vector<WeakRef<Component>> pendingStarts;
-    std::vector<GameObject*> destroyQueue;
-    std::vector<Component*> componentDestroyQueue;
+    std::vector<WeakRef<GameObject>> destroyQueue;  // weak: a queued child may go with its parent
+    std::vector<WeakRef<Component>> componentDestroyQueue;
     std::vector<DelayedDestroy> delayedDestroys;
     std::vector<Invocation> invocations;
     std::uint64_t invokeOrder = 0;

@@ -1,0 +1,13 @@
+#include "engine/physics/EdgeCollider2D.h"
+
+namespace Engine {
+
+void EdgeCollider2D::GetShape(ColliderShape& out) const {
+    out.kind = ColliderShape::Kind::Polyline;
+    out.center = {};
+    out.radius = 0.0f;
+    out.points.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) out.points[i] = points[i] + offset;
+}
+
+}  // namespace Engine
