@@ -1,0 +1,24 @@
+#include "services/demo/PopupManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Debug.h"
+
+namespace ZendrikSDK::Demo {
+
+void PopupManager::ShowPopUp() {
+    if (popup == nullptr) {
+        Engine::Debug::LogWarning("PopupManager.ShowPopUp: no popup set");
+        return;
+    }
+    popup->SetActive(true);
+}
+
+void PopupManager::ClosePopUp() {
+    if (popup == nullptr) {
+        Engine::Debug::LogWarning("PopupManager.ClosePopUp: no popup set");
+        return;
+    }
+    popup->SetActive(false);
+}
+
+}  // namespace ZendrikSDK::Demo
