@@ -1,0 +1,168 @@
+#include "engine/render/Display.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/camera/Screen.h"
+#include "engine/input/InputState.h"
+#include "engine/log/Debug.h"
+#include "engine/render/SdlRenderer.h"
+
+namespace Engine {
+
+struct Display::State {
+    bool headless = false;
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+
+    ~State() {
+        renderer.reset();
+        if (surface) SDL_FreeSurface(surface);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+Display::Display() = default;
+Display::~Display() = default;
+
+bool Display::Create(bool headless, const std::string& title) {
+    state = std::make_unique<State>();
+    state->headless = headless;
+    SDL_Renderer* native = nullptr;
+    if (headless) {
+        state->surface = SDL_CreateRGBSurfaceWithFormat(0, Screen::WIDTH, Screen::HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (state->surface) native = SDL_CreateSoftwareRenderer(state->surface);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Debug::LogError(std::string("display: cannot start video: ") + SDL_GetError());
+            state.reset();
+            return false;
+        }
+        state->videoStarted = true;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        state->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT,
+                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (state->window) {
+            native = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                               SDL_RENDERER_TARGETTEXTURE);
+            if (!native) native = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (native) SDL_RenderSetLogicalSize(native, Screen::WIDTH, Screen::HEIGHT);
+    }
+    if (!native) {
+        Debug::LogError(std::string("display: cannot create a renderer: ") + SDL_GetError());
+        state.reset();
+        return false;
+    }
+    state->renderer = std::make_unique<SdlRenderer>(native, Screen::WIDTH, Screen::HEIGHT);
+    return true;
+}
+
+bool Display::IsOpen() const { return state && state->renderer; }
+bool Display::IsHeadless() const { return state && state->headless; }
+SdlRenderer* Display::Renderer() const { return state ? state->renderer.get() : nullptr; }
+
+bool Display::PumpEvents(InputState& input) {
+    if (!state || !SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                break;
+            // Mouse positions arrive already in the logical frame (the renderer
+            // converts them); mouse events made from touches are skipped so a
+            // touch counts once.
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                input.Queue({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp,
+                             {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, {}});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                input.Queue({InputEvent::Kind::PointerMove,
+                             {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, {}});
+                break;
+            // Finger coordinates are 0..1 across the logical frame; only the
+            // first finger down is the pointer.
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                const Vector2 p{e.tfinger.x * Screen::WIDTH, e.tfinger.y * Screen::HEIGHT};
+                if (e.type == SDL_FINGERDOWN) {
+                    if (state->fingerDown) break;
+                    state->fingerDown = true;
+                    state->finger = e.tfinger.fingerId;
+                    input.Queue({InputEvent::Kind::PointerDown, p, {}});
+                } else if (state->fingerDown && e.tfinger.fingerId == state->finger) {
+                    if (e.type == SDL_FINGERUP) state->fingerDown = false;
+                    input.Queue({e.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp : InputEvent::Kind::PointerMove,
+                                 p, {}});
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                input.Queue({InputEvent::Kind::Key, {}, SDL_GetKeyName(e.key.keysym.sym)});
+                break;
+            case SDL_TEXTINPUT:
+                input.Queue({InputEvent::Kind::Text, {}, e.text.text});
+                break;
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+void Display::Present() {
+    if (!IsOpen()) return;
+    if (state->headless) SDL_RenderFlush(state->renderer->Native());
+    else SDL_RenderPresent(state->renderer->Native());
+}
+
+std::vector<Color32> Display::ReadPixels(int& width, int& height) const {
+    width = height = 0;
+    if (!IsOpen()) return {};
+    SDL_Renderer* r = state->renderer->Native();
+    SDL_RenderFlush(r);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return {};
+    std::vector<Color32> pixels(static_cast<std::size_t>(w) * h);
+    // A window reads its whole output, letterbox bars included.
+    if (!state->headless) SDL_RenderSetLogicalSize(r, 0, 0);
+    const int failed = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4);
+    if (!state->headless) SDL_RenderSetLogicalSize(r, Screen::WIDTH, Screen::HEIGHT);
+    if (failed != 0) {
+        Debug::LogError(std::string("display: cannot read the frame: ") + SDL_GetError());
+        return {};
+    }
+    width = w;
+    height = h;
+    return pixels;
+}
+
+bool Display::SaveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<Color32> pixels = ReadPixels(w, h);
+    if (pixels.empty()) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) Debug::LogError("screenshot \"" + path + "\": cannot be written: " + IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace Engine

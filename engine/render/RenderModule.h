@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/core/WorldModule.h"
+
+namespace Engine {
+
+class Display;
+
+/// Draws each frame onto a Display at the end of the World's step: the main
+/// camera's background, the world's renderers in sorting order, then the UI
+/// canvases on top. The Display must outlive the module.
+class RenderModule : public WorldModule {
+public:
+    explicit RenderModule(Display& display);
+    void OnRender(World& world) override;
+    /// World renderers that reached the last frame (for tests and profiling).
+    int LastDrawCount() const { return lastDrawCount; }
+
+private:
+    Display* display;
+    int lastDrawCount = 0;
+};
+
+}  // namespace Engine

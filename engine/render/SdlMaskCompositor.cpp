@@ -1,0 +1,88 @@
+#include "engine/render/SdlMaskCompositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "engine/render/Color32.h"
+#include "engine/render/SdlDraw.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/SpriteMask.h"
+
+namespace Engine {
+
+SdlMaskCompositor::SdlMaskCompositor(SdlRenderer& r, const Camera& cam, std::vector<SpriteMask*> maskList)
+    : renderer(r), camera(cam), masks(std::move(maskList)) {}
+
+void SdlMaskCompositor::DrawCoverage() {
+    coverageReady = true;
+    SDL_Renderer* n = renderer.Native();
+    SDL_SetRenderTarget(n, renderer.Scratch(1));
+    SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
+    SDL_RenderClear(n);
+    float lowest = 1.0f;
+    for (SpriteMask* m : masks) {
+        if (!m->sprite) continue;
+        lowest = std::min(lowest, m->alphaCutoff);
+        const Vector3 s = m->transform->LossyScale();
+        SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
+                             Color::White(), nullptr);
+    }
+    cutoff = Color32::ToByte(std::max(0.0f, lowest));
+}
+
+void SdlMaskCompositor::BeginGroup() {
+    if (!coverageReady) DrawCoverage();
+    SDL_Renderer* n = renderer.Native();
+    SDL_SetRenderTarget(n, renderer.Scratch(0));
+    SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
+    SDL_RenderClear(n);
+    hasBounds = false;
+}
+
+void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(box.x))) , y0 = std::max(0, static_cast<int>(std::floor(box.y)));
+    const int x1 = std::min(renderer.Width(), static_cast<int>(std::ceil(box.x + box.w)) + 1);
+    const int y1 = std::min(renderer.Height(), static_cast<int>(std::ceil(box.y + box.h)) + 1);
+    if (x1 <= x0 || y1 <= y0) return;
+    if (!hasBounds) minX = x0, minY = y0, maxX = x1, maxY = y1;
+    else minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
+    hasBounds = true;
+}
+
+void SdlMaskCompositor::EndGroup(bool inside) {
+    SDL_Renderer* n = renderer.Native();
+    if (!hasBounds) {
+        SDL_SetRenderTarget(n, nullptr);
+        return;
+    }
+    const SDL_Rect rect{minX, minY, maxX - minX, maxY - minY};
+    const std::size_t count = static_cast<std::size_t>(rect.w) * rect.h * 4;
+    group.resize(count);
+    cover.resize(count);
+    SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, group.data(), rect.w * 4);
+    SDL_SetRenderTarget(n, renderer.Scratch(1));
+    SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, cover.data(), rect.w * 4);
+    SDL_SetRenderTarget(n, nullptr);
+    // The run was blended onto transparent black, so its colours are
+    // premultiplied: cut by the mask, then divide the alpha back out.
+    for (std::size_t i = 0; i < count; i += 4) {
+        const bool covered = cover[i + 3] > cutoff;
+        const std::uint8_t a = group[i + 3];
+        if (covered != inside || a == 0) {
+            group[i] = group[i + 1] = group[i + 2] = group[i + 3] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            group[i + c] = static_cast<std::uint8_t>(std::min(255, (group[i + c] * 255 + a / 2) / a));
+    }
+    SDL_Texture* out = renderer.Scratch(2);
+    SDL_UpdateTexture(out, &rect, group.data(), rect.w * 4);
+    const SDL_FRect dst{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+                        static_cast<float>(rect.h)};
+    SDL_RenderCopyF(n, out, &rect, &dst);
+}
+
+}  // namespace Engine

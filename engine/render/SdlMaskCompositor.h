@@ -1,0 +1,43 @@
+#pragma once
+// Private to the engine's .cpp files: the sprite-mask pass.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+class Camera;
+class SdlRenderer;
+class SpriteMask;
+
+/// Draws a run of masked renderers into an offscreen frame, then keeps only
+/// the pixels inside (or outside) the masks and blends the result onto the
+/// frame. The masks' coverage is drawn once per frame, on first need. The
+/// multiply runs on the CPU over the run's bounds, so a window and the
+/// headless renderer give the same image.
+class SdlMaskCompositor {
+public:
+    SdlMaskCompositor(SdlRenderer& renderer, const Camera& camera, std::vector<SpriteMask*> masks);
+
+    bool HasMasks() const { return !masks.empty(); }
+    /// Sends drawing to the offscreen frame (cleared).
+    void BeginGroup();
+    void AddBounds(const SDL_FRect& box);
+    /// Composites the run onto the frame, keeping inside or outside the masks.
+    void EndGroup(bool inside);
+
+private:
+    void DrawCoverage();
+
+    SdlRenderer& renderer;
+    const Camera& camera;
+    std::vector<SpriteMask*> masks;
+    bool coverageReady = false;
+    std::uint8_t cutoff = 0;
+    bool hasBounds = false;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::vector<std::uint8_t> group, cover;
+};
+
+}  // namespace Engine

@@ -1,0 +1,43 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <unordered_set>
+
+namespace Engine {
+namespace {
+std::uint64_t nextId = 1;
+SdlRenderer* current = nullptr;
+std::unordered_set<std::uint64_t>& Alive() {
+    static std::unordered_set<std::uint64_t> ids;
+    return ids;
+}
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* r, int logicalWidth, int logicalHeight)
+    : renderer(r), id(nextId++), width(logicalWidth), height(logicalHeight), previous(current) {
+    Alive().insert(id);
+    current = this;
+}
+
+SdlRenderer::~SdlRenderer() {
+    Alive().erase(id);
+    if (current == this) current = previous && IsAlive(previous->id) ? previous : nullptr;
+    for (SDL_Texture* t : scratch)
+        if (t) SDL_DestroyTexture(t);
+    if (renderer) SDL_DestroyRenderer(renderer);
+}
+
+SdlRenderer* SdlRenderer::Current() { return current; }
+bool SdlRenderer::IsAlive(std::uint64_t rendererId) { return Alive().count(rendererId) != 0; }
+
+SDL_Texture* SdlRenderer::Scratch(int slot) {
+    if (slot < 0 || slot > 2) return nullptr;
+    if (!scratch[slot]) {
+        const int access = slot == 2 ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
+        const Uint32 format = slot == 2 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_ARGB8888;
+        scratch[slot] = SDL_CreateTexture(renderer, format, access, width, height);
+        if (scratch[slot]) SDL_SetTextureBlendMode(scratch[slot], SDL_BLENDMODE_BLEND);
+    }
+    return scratch[slot];
+}
+
+}  // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/render/Texture2D.h"
+
+namespace Engine {
+
+/// A picture for renderers: a region of a texture (pixels, bottom-left
+/// origin), a pivot (0..1 across the region, the point placed at the
+/// object's position) and the pixels that make one world unit.
+class Sprite {
+public:
+    static constexpr float DEFAULT_PIXELS_PER_UNIT = 100.0f;
+
+    std::shared_ptr<Texture2D> texture;
+    Rect rect;
+    Vector2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT;
+    std::string name;
+    /// True for the checker that stands in for a missing picture.
+    bool placeholder = false;
+
+    /// A sprite over a region of `texture` (nullptr texture gives the placeholder).
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect,
+                                          Vector2 pivot = {0.5f, 0.5f},
+                                          float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
+    /// A sprite over a whole texture, centred, 100 pixels per unit.
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture);
+    /// Loads a picture from content ("art/x" tries "art/x.png"); loaded once
+    /// and shared. A missing file logs its name and gives the placeholder.
+    static std::shared_ptr<Sprite> LoadAsset(const std::string& path);
+
+    /// Size in world units at unit scale.
+    Vector2 WorldSize() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
+};
+
+}  // namespace Engine

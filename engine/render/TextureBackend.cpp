@@ -1,0 +1,77 @@
+#include "engine/render/TextureBackend.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/render/SdlRenderer.h"
+
+namespace Engine {
+namespace {
+
+bool Valid(const Texture2D::Gpu& gpu) { return gpu.texture && SdlRenderer::IsAlive(gpu.rendererId); }
+
+void Send(Texture2D& texture, SDL_Texture* target, int x, int y, int w, int h, std::uint64_t& counter) {
+    // CPU rows run bottom-up, SDL rows top-down: copy the rectangle flipped.
+    // The software blitters are fastest with ARGB8888 (bytes B, G, R, A):
+    // swap red and blue while flipping the rows (CPU rows run bottom-up).
+    std::vector<std::uint32_t> staging(static_cast<std::size_t>(w) * h);
+    const auto* src = static_cast<const std::uint8_t*>(static_cast<const void*>(texture.GetPixels32().data()));
+    const int texW = texture.Width();
+    for (int row = 0; row < h; ++row) {
+        const int srcY = y + (h - 1 - row);
+        std::uint32_t* to = staging.data() + static_cast<std::ptrdiff_t>(row) * w;
+        std::memcpy(to, src + (static_cast<std::size_t>(srcY) * texW + x) * 4, static_cast<std::size_t>(w) * 4);
+        for (int i = 0; i < w; ++i) {
+            const std::uint32_t v = to[i];  // memory R, G, B, A
+            to[i] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        }
+    }
+    const SDL_Rect rect{x, texture.Height() - (y + h), w, h};
+    SDL_UpdateTexture(target, &rect, staging.data(), w * 4);
+    counter += static_cast<std::uint64_t>(w) * h;
+}
+
+}  // namespace
+
+
+SDL_Texture* TextureBackend::Acquire(Texture2D& texture, SdlRenderer& renderer) {
+    if (!texture.gpu) texture.gpu = std::make_unique<Texture2D::Gpu>();
+    Texture2D::Gpu& gpu = *texture.gpu;
+    if (gpu.rendererId != renderer.Id() || !Valid(gpu)) {
+        if (Valid(gpu)) SDL_DestroyTexture(gpu.texture);
+        gpu.texture = SDL_CreateTexture(renderer.Native(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        texture.Width(), texture.Height());
+        gpu.rendererId = renderer.Id();
+        gpu.dirty = true;
+        if (!gpu.texture) return nullptr;
+        SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
+        gpu.filter = texture.filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;
+    }
+    if (gpu.filter != texture.filterMode) {
+        gpu.filter = texture.filterMode;
+        SDL_SetTextureScaleMode(gpu.texture,
+                                gpu.filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    if (gpu.dirty) {
+        Send(texture, gpu.texture, 0, 0, texture.Width(), texture.Height(), texture.uploadedPixels);
+        gpu.dirty = false;
+    }
+    return gpu.texture;
+}
+
+void TextureBackend::Upload(Texture2D& texture, int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (!texture.gpu || !Valid(*texture.gpu)) {
+        if (texture.gpu) texture.gpu->dirty = true;
+        return;
+    }
+    if (texture.gpu->dirty) return;  // a full upload is pending anyway
+    Send(texture, texture.gpu->texture, x, y, w, h, texture.uploadedPixels);
+}
+
+void TextureBackend::Release(Texture2D& texture) {
+    if (texture.gpu && Valid(*texture.gpu)) SDL_DestroyTexture(texture.gpu->texture);
+    texture.gpu.reset();
+}
+
+}  // namespace Engine

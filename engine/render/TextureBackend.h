@@ -1,0 +1,30 @@
+#pragma once
+// Private to the engine's .cpp files: the screen copy of a Texture2D.
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "engine/render/Texture2D.h"
+
+namespace Engine {
+
+class SdlRenderer;
+
+struct Texture2D::Gpu {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t rendererId = 0;
+    bool dirty = true;  // the next use uploads everything
+    FilterMode filter = FilterMode::Bilinear;
+};
+
+/// Gives the SDL texture of a Texture2D on a renderer, creating and
+/// uploading it when needed.
+class TextureBackend {
+public:
+    static SDL_Texture* Acquire(Texture2D& texture, SdlRenderer& renderer);
+    /// Uploads the rectangle (bottom-left origin) if the screen copy exists; else marks it dirty.
+    static void Upload(Texture2D& texture, int x, int y, int w, int h);
+    static void Release(Texture2D& texture);
+};
+
+}  // namespace Engine

@@ -1,0 +1,112 @@
+#include "engine/render/WorldPass.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/World.h"
+#include "engine/render/Color32.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/SdlMaskCompositor.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SdlDraw.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/SpriteMask.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace Engine {
+namespace {
+
+struct Item {
+    int layer;
+    int order;
+    std::uint64_t created;  // instance ids grow with creation
+    Component* component;
+    int kind;  // 0 sprite, 1 line, 2 particles
+};
+
+bool DrawItem(const Item& item, SdlRenderer& r, const Camera& cam, SDL_FRect* box) {
+    if (item.kind == 0) {
+        auto* sr = static_cast<SpriteRenderer*>(item.component);
+        const Vector3 s = sr->transform->LossyScale();
+        return SdlDraw::WorldSprite(r, *sr->sprite, cam,
+                                    {sr->transform->Position(), {s.x, s.y}, sr->transform->Rotation(), sr->flipX, sr->flipY},
+                                    sr->color, box);
+    }
+    if (item.kind == 1) return SdlDraw::Line(r, *static_cast<LineRenderer*>(item.component), cam, box);
+    auto* ps = static_cast<ParticleSystem*>(item.component);
+    if (!ps->material) return false;
+    bool any = false;
+    SDL_FRect all{0, 0, 0, 0};
+    const Vector2 size = ps->material->WorldSize();
+    const Vector2 scale{size.x > 0 ? ps->startSize / size.x : 1.0f, size.y > 0 ? ps->startSize / size.y : 1.0f};
+    for (const auto& p : ps->Particles()) {
+        SDL_FRect b;
+        if (!SdlDraw::WorldSprite(r, *ps->material, cam, {p.position, scale, p.rotation}, ps->ColorOf(p), &b)) continue;
+        if (!any) all = b;
+        const float x0 = std::min(all.x, b.x), y0 = std::min(all.y, b.y);
+        all = {x0, y0, std::max(all.x + all.w, b.x + b.w) - x0, std::max(all.y + all.h, b.y + b.h) - y0};
+        any = true;
+    }
+    if (box) *box = all;
+    return any;
+}
+
+}  // namespace
+
+int WorldPass::Draw(World& world, SdlRenderer& r) {
+    SDL_Renderer* n = r.Native();
+    Camera* cam = Camera::Main();
+    const Color32 bg = Color32::From(cam ? cam->backgroundColor : Color::Black());
+    SDL_SetRenderTarget(n, nullptr);
+    SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(n);
+    if (!cam) return 0;
+
+    std::vector<Item> items;
+    for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>())
+        if (sr->IsEnabled() && sr->sprite)
+            items.push_back({sr->sortingLayer.value, sr->sortingOrder, sr->GetInstanceID(), sr, 0});
+    for (LineRenderer* lr : world.FindObjectsOfType<LineRenderer>())
+        if (lr->IsEnabled()) items.push_back({lr->sortingLayer.value, lr->sortingOrder, lr->GetInstanceID(), lr, 1});
+    for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>())
+        if (ps->IsEnabled() && ps->IsPlaying())
+            items.push_back({ps->sortingLayer.value, ps->sortingOrder, ps->GetInstanceID(), ps, 2});
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.created < b.created;
+    });
+
+    std::vector<SpriteMask*> masks;
+    for (SpriteMask* m : world.FindObjectsOfType<SpriteMask>())
+        if (m->IsEnabled() && m->sprite) masks.push_back(m);
+    SdlMaskCompositor compositor(r, *cam, std::move(masks));
+
+    int drawn = 0;
+    auto group = SpriteMaskInteraction::None;
+    for (const Item& item : items) {
+        auto mode = item.kind == 0 ? static_cast<SpriteRenderer*>(item.component)->maskInteraction
+                                   : SpriteMaskInteraction::None;
+        if (!compositor.HasMasks()) {
+            // Nothing masks: inside-only renderers show nothing, outside-only show whole.
+            if (mode == SpriteMaskInteraction::VisibleInsideMask) continue;
+            mode = SpriteMaskInteraction::None;
+        }
+        if (mode != group) {
+            if (group != SpriteMaskInteraction::None)
+                compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask);
+            if (mode != SpriteMaskInteraction::None) compositor.BeginGroup();
+            group = mode;
+        }
+        SDL_FRect box;
+        if (!DrawItem(item, r, *cam, &box)) continue;
+        ++drawn;
+        if (group != SpriteMaskInteraction::None) compositor.AddBounds(box);
+    }
+    if (group != SpriteMaskInteraction::None) compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask);
+    return drawn;
+}
+
+}  // namespace Engine

@@ -1,0 +1,17 @@
+#pragma once
+// Private to the engine's .cpp files: the world-space part of a frame.
+
+namespace Engine {
+
+class World;
+class SdlRenderer;
+
+/// Clears to the main camera's background and draws every shown sprite,
+/// line and particle renderer by sorting layer, sorting order, then creation.
+class WorldPass {
+public:
+    /// Returns the number of renderers that reached the frame.
+    static int Draw(World& world, SdlRenderer& renderer);
+};
+
+}  // namespace Engine

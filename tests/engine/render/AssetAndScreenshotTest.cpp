@@ -1,0 +1,102 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/data/Resources.h"
+#include "engine/data/Template.h"
+#include "engine/log/Debug.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace Engine::Testing {
+namespace {
+
+std::vector<std::string>& Logged() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void Capture(LogLevel, std::string_view line) { Logged().emplace_back(line); }
+
+class AssetAndScreenshotTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        Logged().clear();
+        Debug::SetCaptureSink(&Capture);
+        savedContent = Resources::ContentDir();
+        savedCooked = Resources::CookedDir();
+        dir = std::filesystem::temp_directory_path() /
+              ("render_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "content" / "art");
+        Resources::SetContentDir(dir / "content");
+        Resources::SetCookedDir(dir / "cooked");
+    }
+    void TearDown() override {
+        Debug::SetCaptureSink(nullptr);
+        Resources::SetContentDir(savedContent);
+        Resources::SetCookedDir(savedCooked);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir, savedContent, savedCooked;
+};
+
+TEST_F(AssetAndScreenshotTest, MissingPictureLogsItsNameAndShowsTheChecker) {
+    auto sprite = Sprite::LoadAsset("art/not_there");
+    ASSERT_TRUE(sprite);
+    EXPECT_TRUE(sprite->placeholder);
+    bool named = false;
+    for (const auto& line : Logged()) named = named || line.find("art/not_there") != std::string::npos;
+    EXPECT_TRUE(named);
+    AddSprite("missing", sprite, {0, 0, 0});  // 64x64 checker of 16-pixel cells at frame x 328..391, y 608..671
+    Frame();
+    EXPECT_TRUE(PixelIs(330, 610, Color::Black()));
+    EXPECT_TRUE(PixelIs(346, 610, {1, 0, 1, 1}));
+    EXPECT_TRUE(PixelIs(330, 626, {1, 0, 1, 1}));
+}
+
+TEST_F(AssetAndScreenshotTest, ScreenshotRoundTripsThroughAPictureAsset) {
+    AddSprite("s", SolidSprite(100, 100, {1, 0, 0, 1}), {0, 0, 0});
+    Frame();
+    const auto file = dir / "content" / "art" / "shot.png";
+    ASSERT_TRUE(display.SaveScreenshot(file.string()));
+    // No extension: ".png" is tried.
+    auto sprite = Sprite::LoadAsset("art/shot");
+    ASSERT_TRUE(sprite);
+    EXPECT_FALSE(sprite->placeholder);
+    EXPECT_EQ(sprite->texture->Width(), 720);
+    EXPECT_EQ(sprite->texture->Height(), 1280);
+    // Frame (360, 640) is texture row 1280 - 1 - 640 from the bottom.
+    EXPECT_EQ(sprite->texture->GetPixel32(360, 639), Color32(255, 0, 0, 255));
+    EXPECT_EQ(sprite->texture->GetPixel32(10, 10), Color32(0, 0, 0, 255));
+    EXPECT_EQ(Sprite::LoadAsset("art/shot"), sprite);  // shared, loaded once
+}
+
+TEST_F(AssetAndScreenshotTest, UnwritableScreenshotFailsQuietly) {
+    Frame();
+    EXPECT_FALSE(display.SaveScreenshot((dir / "no_such_dir" / "x.png").string()));
+}
+
+TEST_F(AssetAndScreenshotTest, SpriteFieldLoadsFromSceneData) {
+    std::filesystem::copy_file(std::filesystem::path(GAME_SOURCE_DIR) / "tests/engine/render/golden/quad_red_green.png",
+                               dir / "content" / "art" / "quad.png");
+    nlohmann::json doc = nlohmann::json::parse(R"({"objects":[{"name":"q","components":[
+        {"type":"SpriteRenderer","sprite":"art/quad.png","sortingLayer":"Default","sortingOrder":3,
+         "maskInteraction":"VisibleOutsideMask","color":[1,1,1,1]}]}]})");
+    std::string error;
+    auto tpl = Template::Compile("quad", doc, false, error);
+    ASSERT_TRUE(tpl) << error;
+    GameObject* go = tpl->Instantiate();
+    ASSERT_TRUE(go);
+    auto* sr = go->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(sr && sr->sprite);
+    EXPECT_FALSE(sr->sprite->placeholder);
+    EXPECT_EQ(sr->sortingOrder, 3);
+    EXPECT_EQ(sr->maskInteraction, SpriteMaskInteraction::VisibleOutsideMask);
+    Frame();
+    // The 4x4 file: top half red, bottom half green, drawn 4x4 at the centre.
+    EXPECT_TRUE(PixelIs(359, 638, {1, 0, 0, 1}));
+    EXPECT_TRUE(PixelIs(359, 641, {0, 1, 0, 1}));
+}
+
+}  // namespace
+}  // namespace Engine::Testing

@@ -1,0 +1,83 @@
+#include "engine/render/Texture2D.h"
+
+#include "tests/engine/render/RenderFixture.h"
+
+namespace Engine::Testing {
+namespace {
+
+constexpr Color RED{1, 0, 0, 1};
+constexpr Color GREEN{0, 1, 0, 1};
+
+using Texture2DTest = RenderFixture;
+
+TEST_F(Texture2DTest, PixelsRunFromTheBottomRowAndReadsClamp) {
+    Texture2D t(4, 3);
+    t.SetPixel(1, 0, RED);
+    EXPECT_EQ(t.GetPixels32()[1], Color32(255, 0, 0, 255));  // index y * W + x, row 0 at the bottom
+    t.SetPixel(3, 2, GREEN);
+    EXPECT_EQ(t.GetPixels()[2 * 4 + 3], GREEN);
+    EXPECT_EQ(t.GetPixel(50, 90), GREEN);  // clamped to (3, 2)
+    EXPECT_EQ(t.GetPixel(-1, -7), t.GetPixel(0, 0));
+    t.SetPixel(4, 0, RED);  // outside: ignored
+    t.SetPixel(-1, 2, RED);
+    EXPECT_EQ(t.GetPixel(3, 0), Color::Clear());
+    t.SetPixels(std::vector<Color>(5, RED));  // wrong count: ignored
+    EXPECT_EQ(t.GetPixel(0, 0), Color::Clear());
+}
+
+TEST_F(Texture2DTest, BottomRowIsDrawnAtTheBottom) {
+    auto t = SolidTexture(100, 100, GREEN);
+    for (int x = 0; x < 100; ++x) t->SetPixel(x, 0, RED);
+    AddSprite("s", Sprite::Create(t), {0, 0, 0});
+    Frame();
+    EXPECT_TRUE(PixelIs(360, 689, RED));
+    EXPECT_TRUE(PixelIs(360, 590, GREEN));
+}
+
+TEST_F(Texture2DTest, ApplyRectSendsOnlyTheRectangle) {
+    auto t = SolidTexture(100, 100, RED);
+    AddSprite("s", Sprite::Create(t), {0, 0, 0});  // frame x 310..409, y 590..689
+    Frame();
+    const std::uint64_t first = t->UploadedPixels();
+    EXPECT_EQ(first, 100u * 100u);
+
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) t->SetPixel(x, y, GREEN);
+    t->ApplyRect(10, 20, 30, 40);  // texture x 10..39, y 20..59 (from the bottom)
+    EXPECT_EQ(t->UploadedPixels() - first, 30u * 40u);
+    Frame();
+    EXPECT_TRUE(PixelIs(310 + 10, 689 - 20, GREEN));
+    EXPECT_TRUE(PixelIs(310 + 39, 689 - 59, GREEN));
+    EXPECT_TRUE(PixelIs(310 + 40, 689 - 30, RED));  // just right of the rectangle: not sent
+    EXPECT_TRUE(PixelIs(310 + 20, 689 - 60, RED));  // just above it
+    EXPECT_TRUE(PixelIs(310 + 80, 689 - 80, RED));
+
+    t->ApplyRect(90, 90, 50, 50);  // clipped to 10x10
+    EXPECT_EQ(t->UploadedPixels() - first, 30u * 40u + 100u);
+    t->Apply();
+    Frame();
+    EXPECT_TRUE(PixelIs(310 + 80, 689 - 80, GREEN));
+}
+
+TEST_F(Texture2DTest, PointFilteringKeepsHardEdgesBilinearBlends) {
+    auto t = std::make_shared<Texture2D>(2, 1, FilterMode::Point);
+    t->SetPixel(0, 0, Color::Black());
+    t->SetPixel(1, 0, Color::White());
+    // Half a texture pixel per world unit: each texel covers 200 frame pixels (x 160..359, 360..559).
+    AddSprite("s", Sprite::Create(t, {0, 0, 2, 1}, {0.5f, 0.5f}, 0.5f), {0, 0, 0});
+    camera->backgroundColor = {1, 0, 0, 1};
+    Frame();
+    EXPECT_TRUE(PixelIs(350, 640, Color::Black()));
+    EXPECT_TRUE(PixelIs(370, 640, Color::White()));
+
+    t->filterMode = FilterMode::Bilinear;
+    Frame();
+    EXPECT_TRUE(PixelIs(170, 640, Color::Black()));
+    EXPECT_TRUE(PixelIs(550, 640, Color::White()));
+    const Color32 middle = Pixel(360, 640);
+    EXPECT_GT(middle.r, 60);
+    EXPECT_LT(middle.r, 200);
+}
+
+}  // namespace
+}  // namespace Engine::Testing
