@@ -1,15 +1,24 @@
 #include "app/AppRunner.h"
 
+#include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "engine/automation/ScriptRunner.h"
 #include "engine/automation/StateDump.h"
 #include "engine/core/EngineTypes.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/World.h"
+#include "engine/device/Vibration.h"
 #include "engine/data/Resources.h"
 #include "engine/log/Debug.h"
+#include "engine/render/DisplayModule.h"
 #include "engine/settings/PlayerPrefs.h"
+#include "engine/web/BackendAddress.h"
+#include "platform/analytics/AnalyticsDump.h"
+#include "services/ServicesTypes.h"
+#include "shell/GameTypes.h"
 
 using namespace Engine;
 
@@ -32,7 +41,11 @@ int AppRunner::Run() {
         script.emplace(std::move(*parsed));
     }
 
+    if (!options.backend.empty()) BackendAddress::Set(options.backend);
     RegisterEngineTypes();
+    ZendrikSDK::RegisterServicesTypes();
+    RegisterGameTypes();
+    Platform::RegisterAnalyticsDump();
 
     WorldOptions wo;
     wo.fixedDeltaTime = options.fixedDt > 0 ? static_cast<float>(options.fixedDt)
@@ -41,6 +54,13 @@ int AppRunner::Run() {
     wo.persistentSettings = true;
     wo.randomSeed = options.seed;
     World world(wo);
+    AddEngineModules(world, options.headless);
+    Display& display = world.GetModule<DisplayModule>()->display;
+    StateDump::AddSection("audio", [&world] {
+        auto* audio = world.GetModule<AudioModule>();
+        return audio ? audio->Summary(world) : nlohmann::json();
+    });
+    StateDump::AddSection("vibration", [] { return Vibration::Summary(); });
 
     for (const auto& [k, v] : options.setInts) PlayerPrefs::SetInt(k, v);
     for (const auto& [k, v] : options.setFloats) PlayerPrefs::SetFloat(k, v);
@@ -59,8 +79,13 @@ int AppRunner::Run() {
 
     int exitCode = 0;
     const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
+    auto shots = options.screenshotsAt;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto FRAME = std::chrono::microseconds(16667);
     for (;;) {
         if (limit >= 0 && world.GameTime() >= limit - 1e-9) break;
+        const auto frameStart = Clock::now();
+        if (!display.PumpEvents(world.Input())) break;  // the window was closed
         if (script) {
             std::string error;
             if (!script->Feed(world, error)) {
@@ -71,6 +96,32 @@ int AppRunner::Run() {
             }
         }
         world.Step();
+        for (auto it = shots.begin(); it != shots.end();) {
+            if (world.GameTime() + 1e-9 >= it->first) {
+                if (!display.SaveScreenshot(it->second)) Debug::LogError("screenshot failed: " + it->second);
+                it = shots.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        const bool last = limit >= 0 && world.GameTime() >= limit - 1e-9;
+        if (last && !options.screenshot.empty()) {
+            // Read back before presenting: a window's back buffer is undefined after it.
+            if (!display.SaveScreenshot(options.screenshot)) {
+                Debug::LogError("screenshot failed: " + options.screenshot);
+                exitCode = 1;
+            }
+            options.screenshot.clear();
+        }
+        display.Present();
+        if (!options.headless && wo.fixedDeltaTime == 0.0f) {
+            const auto spent = Clock::now() - frameStart;
+            if (spent < FRAME) std::this_thread::sleep_for(FRAME - spent);
+        }
+    }
+    if (!options.screenshot.empty() && !display.SaveScreenshot(options.screenshot)) {
+        Debug::LogError("screenshot failed: " + options.screenshot);
+        if (exitCode == 0) exitCode = 1;
     }
 
     if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && exitCode == 0) exitCode = 1;

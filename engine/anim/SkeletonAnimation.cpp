@@ -1,0 +1,25 @@
+#include "engine/anim/SkeletonAnimation.h"
+
+namespace Engine {
+
+AnimationState& SkeletonAnimation::AnimationState() {
+    Refresh();
+    return state;
+}
+
+void SkeletonAnimation::OnSkeletonChanged() {
+    state.SetData(skeleton ? skeletonDataAsset : nullptr);
+    if (skeleton && !startingAnimation.empty()) state.SetAnimation(0, startingAnimation, startingLoop);
+    if (skeleton) state.Apply(*skeleton);
+}
+
+void SkeletonAnimation::Advance(float dt) {
+    Refresh();
+    if (!skeleton) return;
+    state.Update(dt * timeScale);
+    if (!skeleton) return;  // a callback may have taken the data away
+    state.Apply(*skeleton);
+    Show();
+}
+
+}  // namespace Engine

@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "levels/core/GameMode.h"
+#include "levels/core/TypeEmoji.h"
+
+namespace Engine {
+class GameObject;
+class Transform;
+}  // namespace Engine
+
+/// The component on the root of every level template. Before the level's
+/// first frame it prepares the level for its mode and reports itself to the
+/// gameplay controller; afterwards the tools ask it, through checkWin,
+/// whether the level is solved, and it presents the success.
+///
+/// The modes' own set-ups and win rules, the level character and the hint
+/// operations attach at the marked seams below.
+class LevelManager : public Engine::Component {
+public:
+    static constexpr int VIBRATE_MILLISECONDS = 25;
+    /// Seconds between the win and the Next button.
+    static constexpr float NEXT_DELAY = 1.0f;
+
+    // Template fields, set by the level's author.
+    GameMode mode = GameMode::Draw;
+    TypeEmoji typeEmoji = TypeEmoji::Tym;
+    Engine::Transform* iconSuccess = nullptr;
+    Engine::Transform* posEmoji = nullptr;
+    std::string textQuest;
+    Engine::GameObject* first = nullptr;
+    Engine::GameObject* success = nullptr;
+    std::vector<Engine::GameObject*> listObjectRemove;
+    std::vector<Engine::GameObject*> listObjectRemove_Xray;
+    Engine::Transform* posSuccessXray = nullptr;
+    Engine::Transform* posSuccessDrag = nullptr;
+    Engine::GameObject* itemDrag = nullptr;
+
+    void Start() override;
+    void OnDestroy() override;
+
+    /// Runs the win check of the level's mode. `dis` matters only for Draw
+    /// (distance between the first and last point of the stroke); others pass 0.
+    void checkWin(float dis);
+    /// The success sequence; only the first report of a level counts.
+    void ShowSuccess();
+
+    // Hints bought in the gameplay scene; the character and hints work fills them in.
+    void ShowHintDraw();
+    void ShowHintDelete();
+    void ShowHintSearch();
+    void ShowHintXray();
+
+private:
+    // Seams for the modes: each mode's set-up (before the report) and win rule.
+    void SetupModeDraw();
+    void SetupModeSearch();
+    bool CheckWinDraw(float dis);
+    bool CheckWinDelete();
+    bool CheckWinSearch();
+    // Seams for the level character: preparation after the report, win animation.
+    void PrepareCharacter();
+    void PlayCharacterWin();
+};

@@ -1,0 +1,5 @@
+#include "shell/EscapeManager.h"
+
+void EscapeManager::Update() {}
+
+void EscapeManager::ChangeCurrentPopup(CurrentPopup /*popup*/) {}

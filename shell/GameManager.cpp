@@ -1,0 +1,78 @@
+#include "shell/GameManager.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/settings/PlayerPrefs.h"
+
+using Engine::AudioSource;
+using Engine::PlayerPrefs;
+
+namespace {
+void Play(AudioSource* source) {
+    if (source) source->Play();
+}
+void SetVolume(AudioSource* source, float volume) {
+    if (source) source->SetVolume(volume);
+}
+}  // namespace
+
+std::string GameManager::LevelKey(Chapter chapter) {
+    return std::string(KEY_LEVEL_PREFIX) + std::string(Engine::EnumName(chapter));
+}
+
+void GameManager::Awake() {
+    // No check for an earlier instance: the first scene is loaded once per run.
+    Instance = this;
+    Engine::GameObject::DontDestroyOnLoad(gameObject);
+}
+
+void GameManager::Start() {
+    currentChapter = Chapter::Max;
+    const int sound = PlayerPrefs::GetInt(KEY_SOUND, 1);
+    for (AudioSource* source : SoundEffects()) SetVolume(source, static_cast<float>(sound));
+    SetVolume(audioNext, sound == 1 ? 1.0f : 0.0f);
+    SetVolume(audioBG, static_cast<float>(PlayerPrefs::GetInt(KEY_MUSIC, 1)));
+}
+
+void GameManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::PlaySoundWin() { Play(audioWin); }
+void GameManager::PLaySoundButton() { Play(audioButton); }
+void GameManager::PlaySoundOutLevel() { Play(audioOutLevel); }
+void GameManager::PlaySoundAchieved() { Play(audioAchieved); }
+void GameManager::PlaySoundNext() { Play(audioNext); }
+void GameManager::PlaySoundItems() { Play(audioItems); }
+
+void GameManager::SetupSound() {
+    if (PlayerPrefs::GetInt(KEY_SOUND, 1) == 1) {
+        for (AudioSource* source : SoundEffects()) SetVolume(source, 0.0f);
+        SetVolume(audioNext, 0.0f);
+        PlayerPrefs::SetInt(KEY_SOUND, 0);
+    } else {
+        for (AudioSource* source : SoundEffects()) SetVolume(source, 1.0f);
+        // Deliberately not 1.0: the next sound comes back at half volume.
+        SetVolume(audioNext, NEXT_VOLUME_AFTER_TOGGLE);
+        PlayerPrefs::SetInt(KEY_SOUND, 1);
+    }
+}
+
+void GameManager::SetupMusic() {
+    if (PlayerPrefs::GetInt(KEY_MUSIC, 1) == 1) {
+        SetVolume(audioBG, 0.0f);
+        PlayerPrefs::SetInt(KEY_MUSIC, 0);
+    } else {
+        SetVolume(audioBG, 1.0f);
+        PlayerPrefs::SetInt(KEY_MUSIC, 1);
+    }
+}
+
+void GameManager::SetupVibrate() {
+    // Read when a level is won; nothing changes at once.
+    PlayerPrefs::SetInt(KEY_VIBRATE, PlayerPrefs::GetInt(KEY_VIBRATE, 1) == 1 ? 0 : 1);
+}
+
+std::array<AudioSource*, 5> GameManager::SoundEffects() const {
+    return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems};
+}

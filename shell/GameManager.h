@@ -1,0 +1,61 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "shell/Chapter.h"
+
+namespace Engine {
+class AudioSource;
+}
+
+/// The long-lived component of the game shell: placed in the first scene
+/// only, it survives every scene load, owns the game's audio sources,
+/// applies the three player settings and carries the chosen chapter to the
+/// gameplay scene. Also the home of every stored key the shell uses.
+class GameManager : public Engine::Component {
+public:
+    // Stored settings of the game shell (integers; flags are 1 or 0, true only for exactly 1).
+    static constexpr std::string_view KEY_SOUND = "mSound";
+    static constexpr std::string_view KEY_MUSIC = "mMusic";
+    static constexpr std::string_view KEY_VIBRATE = "mVibrate";
+    static constexpr std::string_view KEY_LEVEL_PREFIX = "mLevel";
+    static constexpr std::string_view KEY_FIRST_LAUNCH = "isFirt";
+    /// Volume of the next-level sound after sound was switched off and on again.
+    static constexpr float NEXT_VOLUME_AFTER_TOGGLE = 0.5f;
+
+    /// "mLevel" + the chapter's name: the next level to play in that chapter.
+    static std::string LevelKey(Chapter chapter);
+
+    /// Set when the component is created; cleared when it is destroyed.
+    static inline GameManager* Instance = nullptr;
+
+    Engine::AudioSource* audioBG = nullptr;
+    Engine::AudioSource* audioButton = nullptr;
+    Engine::AudioSource* audioWin = nullptr;
+    Engine::AudioSource* audioOutLevel = nullptr;
+    Engine::AudioSource* audioAchieved = nullptr;
+    Engine::AudioSource* audioNext = nullptr;
+    Engine::AudioSource* audioItems = nullptr;
+    Chapter currentChapter = Chapter::Max;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void PlaySoundWin();
+    void PLaySoundButton();
+    void PlaySoundOutLevel();
+    void PlaySoundAchieved();
+    void PlaySoundNext();
+    void PlaySoundItems();
+
+    void SetupSound();
+    void SetupMusic();
+    void SetupVibrate();
+
+private:
+    /// The five sources that follow the sound setting at full or no volume.
+    std::array<Engine::AudioSource*, 5> SoundEffects() const;
+};

@@ -1,0 +1,387 @@
+#include "shell/GamePlayManager.h"
+
+#include <array>
+#include <cstddef>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/core/WeakRef.h"
+#include "engine/data/Resources.h"
+#include "engine/data/Template.h"
+#include "engine/log/Debug.h"
+#include "engine/random/Random.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/settings/PlayerPrefs.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "levels/core/LevelManager.h"
+#include "platform/analytics/AnalyticsService.h"
+#include "platform/analytics/GameAnalyticsService.h"
+#include "shell/GameManager.h"
+
+using Engine::GameObject;
+using Engine::PlayerPrefs;
+
+namespace {
+constexpr std::array<GamePlayManager::ChapterInfo, 5> CHAPTERS{{
+    {"levelschaptercheating", 50, "CHEATING"},
+    {"levelschapterhuman", 25, "HUMAN"},
+    {"levelschaptercircle", 25, "CIRCLE"},
+    {"levelschapteraround", 20, "AROUND"},
+    {"levels", 600, "MAX"},
+}};
+
+void SetShown(GameObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+template <class C>
+void SetShownOf(C* component, bool shown) {
+    if (component) component->gameObject->SetActive(shown);
+}
+}  // namespace
+
+const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) {
+    const auto index = static_cast<std::size_t>(chapter);
+    return index < CHAPTERS.size() ? CHAPTERS[index] : CHAPTERS[static_cast<std::size_t>(Chapter::Max)];
+}
+
+std::string GamePlayManager::LevelPath(Chapter chapter, int level) {
+    return std::string(InfoOf(chapter).folder) + "/Level" + std::to_string(level);
+}
+
+void GamePlayManager::Awake() {
+    Instance = this;
+    listModes = {modeDraw_Line, modeDelete_Erase, modeSearch_Glass, modeXray_Glass};
+    if (modeSearch_Glass) posOld = modeSearch_Glass->transform->LocalPosition();
+    for (GameObject* tool : listModes) SetShown(tool, false);
+    SetShownOf(music, false);
+    SetShownOf(sound, false);
+    SetShownOf(vibrate, false);
+}
+
+void GamePlayManager::Start() {
+    const std::string folder = getNameLevel();
+    currentLevel = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
+    CreateLevel();
+    resetUI();
+    LogLevelEvent(folder + "_" + std::to_string(currentLevel));
+}
+
+void GamePlayManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+Chapter GamePlayManager::CurrentChapter() const {
+    return GameManager::Instance ? GameManager::Instance->currentChapter : Chapter::Max;
+}
+
+std::string GamePlayManager::getNameLevel() const { return std::string(InfoOf(CurrentChapter()).folder); }
+int GamePlayManager::getLevelMax() const { return InfoOf(CurrentChapter()).levelCount; }
+std::string GamePlayManager::getNameLevelNew() const { return std::string(InfoOf(CurrentChapter()).displayName); }
+
+void GamePlayManager::saveLevel() { PlayerPrefs::SetInt(GameManager::LevelKey(CurrentChapter()), currentLevel); }
+
+bool GamePlayManager::CreateLevel() {
+    const Chapter chapter = CurrentChapter();
+    if (currentLevel > InfoOf(chapter).levelCount) {
+        // A finished chapter (entered again, or Next tapped just before its
+        // popup): there is no such level, so the popup leads back to the menu.
+        Engine::Debug::Log("level " + std::to_string(currentLevel) + " is past the end of " +
+                           std::string(InfoOf(chapter).folder) + ": showing the chapter-finished popup");
+        OfferWayBackToMenu();
+        return false;
+    }
+    const std::string path = LevelPath(chapter, currentLevel);
+    const auto source = Engine::Resources::Load(path);
+    GameObject* level = source ? GameObject::Instantiate(*source) : nullptr;
+    if (level && !level->GetComponent<LevelManager>()) {
+        Engine::Debug::LogError("level template \"" + path + "\" has no LevelManager on its root");
+        GameObject::Destroy(level);
+        level = nullptr;
+    }
+    if (!level) {
+        Engine::Debug::LogError("level template \"" + path +
+                                "\" could not be loaded; offering the way back to the menu");
+        OfferWayBackToMenu();
+        return false;
+    }
+    return true;
+}
+
+void GamePlayManager::OfferWayBackToMenu() {
+    for (GameObject* tool : listModes) SetShown(tool, false);
+    for (GameObject* panel : listUIMode) SetShown(panel, false);
+    SetShown(btnHint, false);
+    SetShown(btnSkip, false);
+    SetShown(btnNext, false);
+    HideTutorials();
+    ShowCompleteChapterPopup();
+}
+
+void GamePlayManager::ShowCompleteChapterPopup() {
+    const Chapter chapter = CurrentChapter();
+    if (textChapter) textChapter->SetText(getNameLevelNew());
+    const auto index = static_cast<std::size_t>(chapter);
+    if (avatarChapter && index < listAvatarChapter.size()) avatarChapter->sprite = listAvatarChapter[index];
+    SetShown(popupCompleteChapter, true);
+}
+
+void GamePlayManager::LogLevelEvent(const std::string& eventId) const {
+    Platform::AnalyticsService::LogEvent(eventId);
+    Platform::GameAnalyticsService::NewDesignEvent(eventId);
+}
+
+void GamePlayManager::PlayButtonSound() const {
+    if (GameManager::Instance) GameManager::Instance->PLaySoundButton();
+}
+
+void GamePlayManager::SetupLevel(LevelManager* level) {
+    if (!level) return;
+    levelManager = level;
+    if (modeSearch_Glass) modeSearch_Glass->transform->SetLocalPosition(posOld);
+    if (modeXray_Glass) modeXray_Glass->transform->SetLocalPosition(posOld);
+    onOffMode();
+
+    if (textLevel) textLevel->SetText("Level " + std::to_string(currentLevel));
+    if (textQuest) textQuest->SetText(level->textQuest);
+
+    SetShownOf(fx_emoji, false);
+    SetShown(btnHint, true);
+    SetShown(btnSkip, true);
+    SetShown(btnNext, false);
+    gameState = GameState::Playing;
+
+    if (CurrentChapter() == Chapter::Max) ShowTutorialFor(currentLevel);
+}
+
+void GamePlayManager::onOffMode() {
+    for (GameObject* tool : listModes) SetShown(tool, false);
+    for (GameObject* panel : listUIMode) SetShown(panel, false);
+    if (!levelManager) return;
+
+    GameObject* tool = nullptr;
+    int panel = -1;
+    switch (levelManager->mode) {
+        case GameMode::Draw: tool = modeDraw_Line; panel = 0; break;
+        case GameMode::Delete:
+            tool = modeDelete_Erase;
+            panel = 1;
+            // The erase tool empties its registry here, once it exists.
+            break;
+        case GameMode::Search: tool = modeSearch_Glass; panel = 2; break;
+        case GameMode::Drag: panel = 3; break;
+        case GameMode::Xray: tool = modeXray_Glass; panel = 3; break;
+        case GameMode::Cut:
+        case GameMode::CutDual: break;
+    }
+    SetShown(tool, true);
+    if (panel >= 0 && static_cast<std::size_t>(panel) < listUIMode.size()) SetShown(listUIMode[panel], true);
+}
+
+void GamePlayManager::ShowTutorialFor(int level) {
+    // The overlay names do not follow the level numbers.
+    switch (level) {
+        case 1:
+            // The draw hint of the first level starts here, just before its overlay.
+            SetShown(tutorial_lv1, true);
+            break;
+        case 4: SetShown(tutorial_lv3, true); break;
+        case 5: SetShown(tutorial_lv7, true); break;
+        case 6: SetShown(tutorial_lv8, true); break;
+        case 13: SetShown(tutorial_lv13, true); break;
+        default: break;
+    }
+}
+
+void GamePlayManager::HideTutorials() {
+    for (GameObject* overlay : {tutorial_lv1, tutorial_lv2, tutorial_lv3, tutorial_lv7, tutorial_lv8, tutorial_lv13})
+        SetShown(overlay, false);
+}
+
+void GamePlayManager::WinLevel(float timeDelay) {
+    StopCoroutine("ShowTutDrag");
+    if (modeDrag_Tut) {
+        Engine::Tweens::Kill(modeDrag_Tut);
+        modeDrag_Tut->gameObject->SetActive(false);
+    }
+
+    gameState = GameState::Win;
+
+    for (GameObject* tool : listModes) SetShown(tool, false);
+    if (levelManager && levelManager->mode == GameMode::Xray) SetShown(modeXray_Glass, true);
+
+    if (fxWin) fxWin->Play();
+
+    if (fx_emoji) {
+        fx_emoji->gameObject->SetActive(true);
+        if (levelManager) {
+            const auto index = static_cast<std::size_t>(levelManager->typeEmoji);
+            if (index < listMaterialEmoji.size()) fx_emoji->material = listMaterialEmoji[index];
+        }
+        if (levelManager && levelManager->posEmoji) {
+            fx_emoji->transform->SetPosition(levelManager->posEmoji->Position());
+        } else {
+            const float x = Engine::Random::Range(-EMOJI_RANDOM_X, EMOJI_RANDOM_X);
+            fx_emoji->transform->SetPosition({x, 0.0f, 0.0f});
+        }
+        fx_emoji->Play();
+    }
+
+    HideTutorials();
+    SetShown(btnHint, false);
+    SetShown(btnSkip, false);
+
+    Invoke("ShowButtonNext", timeDelay, [this] { ShowButtonNext(); });
+
+    const int levelMax = getLevelMax();
+    currentLevel = currentLevel + 1;
+    if (currentLevel > levelMax) {
+        StartCoroutine("showFinishChapper", showFinishChapper(levelMax));
+    } else if (btnNext) {
+        // The button is still hidden; its animator starts the state once shown.
+        if (auto* animator = btnNext->GetComponent<Engine::Animator>()) animator->Play("buttonNextAnimation");
+    }
+    saveLevel();
+}
+
+void GamePlayManager::ShowButtonNext() {
+    if (gameState == GameState::Win) SetShown(btnNext, true);
+}
+
+Engine::Routine GamePlayManager::showFinishChapper(int levelMax) {
+    co_await Engine::WaitForSeconds{FINISH_CHAPTER_DELAY};
+    // Not stored: the key keeps levelMax + 1.
+    currentLevel = levelMax;
+    ShowCompleteChapterPopup();
+}
+
+void GamePlayManager::ClickButtonNext() {
+    if (GameManager::Instance) {
+        GameManager::Instance->PLaySoundButton();
+        GameManager::Instance->PlaySoundNext();
+    }
+    if (levelManager) GameObject::Destroy(levelManager->gameObject);
+    levelManager = nullptr;
+
+    LogLevelEvent(getNameLevel() + "_" + std::to_string(currentLevel));
+    CreateLevel();
+
+    // Interstitial cadence: every third move to a next level asks for one.
+    countLevelShowAds = countLevelShowAds + 1;
+    if (countLevelShowAds >= MOVES_PER_INTERSTITIAL) {
+        countLevelShowAds = 0;
+        RequestInterstitial();
+    }
+}
+
+void GamePlayManager::RequestInterstitial() {
+    // The ad controller's interstitial plugs in here; without it nothing is shown.
+}
+
+void GamePlayManager::RequestRewardedVideo(std::function<void()> onReward) {
+    // The ad controller plugs in here: it keeps `onReward` and runs it on the
+    // main thread when the video has been watched. With no ad controller no
+    // video can be shown, so nothing runs.
+    (void)onReward;
+}
+
+void GamePlayManager::ClickButtonHint() {
+    LogLevelEvent("Hint_" + std::to_string(currentLevel));
+    PlayButtonSound();
+    // Hidden until the next level's set-up, whatever the video does.
+    SetShown(btnHint, false);
+    SetShown(btnSkip, false);
+    Engine::WeakRef<GamePlayManager> self(this);
+    RequestRewardedVideo([self] {
+        GamePlayManager* controller = self.Get();
+        if (!controller || !controller->levelManager) return;
+        LevelManager* level = controller->levelManager;
+        switch (level->mode) {
+            case GameMode::Draw: level->ShowHintDraw(); break;
+            case GameMode::Delete: level->ShowHintDelete(); break;
+            case GameMode::Search: level->ShowHintSearch(); break;
+            case GameMode::Drag: controller->StartCoroutine("ShowTutDrag", controller->ShowTutDrag()); break;
+            case GameMode::Xray: level->ShowHintXray(); break;
+            case GameMode::Cut:
+            case GameMode::CutDual: break;
+        }
+    });
+}
+
+void GamePlayManager::ClickButtonSkip() {
+    // No button sound and no win effects on a skip.
+    LogLevelEvent("Skip_" + std::to_string(currentLevel));
+    Engine::WeakRef<GamePlayManager> self(this);
+    RequestRewardedVideo([self] {
+        GamePlayManager* controller = self.Get();
+        if (!controller) return;
+        const int levelMax = controller->getLevelMax();
+        controller->currentLevel = controller->currentLevel + 1;
+        controller->saveLevel();
+        if (controller->currentLevel > levelMax)
+            controller->StartCoroutine("showFinishChapper", controller->showFinishChapper(levelMax));
+        else
+            controller->ClickButtonNext();
+    });
+}
+
+Engine::Routine GamePlayManager::ShowTutDrag() {
+    for (;;) {
+        LevelManager* level = levelManager;
+        if (level && level->itemDrag && level->posSuccessDrag && modeDrag_Tut && gameState != GameState::Win) {
+            modeDrag_Tut->SetPosition(level->itemDrag->transform->Position());
+            modeDrag_Tut->gameObject->SetActive(true);
+            Engine::Tweens::DoMove(modeDrag_Tut, level->posSuccessDrag->Position(), DRAG_HINT_MOVE_SECONDS);
+        }
+        co_await Engine::WaitForSeconds{DRAG_HINT_REPEAT_SECONDS};
+        if (gameState == GameState::Win) co_return;
+    }
+}
+
+void GamePlayManager::ClickButtonSetting() {
+    PlayButtonSound();
+    if (settingAnimator) settingAnimator->Play("SettingsOn");
+    const bool shown = !(music && music->gameObject->ActiveSelf());
+    SetShownOf(music, shown);
+    SetShownOf(sound, shown);
+    SetShownOf(vibrate, shown);
+}
+
+// The toggle runs before the click, so switching sound off clicks silently.
+void GamePlayManager::ButtonMusic() {
+    if (GameManager::Instance) GameManager::Instance->SetupMusic();
+    PlayButtonSound();
+    resetUI();
+}
+
+void GamePlayManager::ButtonSound() {
+    if (GameManager::Instance) GameManager::Instance->SetupSound();
+    PlayButtonSound();
+    resetUI();
+}
+
+void GamePlayManager::ButtonVibrate() {
+    if (GameManager::Instance) GameManager::Instance->SetupVibrate();
+    PlayButtonSound();
+    resetUI();
+}
+
+void GamePlayManager::resetUI() {
+    if (music) music->sprite = PlayerPrefs::GetInt(GameManager::KEY_MUSIC, 1) == 1 ? musicOn : musicOff;
+    if (sound) sound->sprite = PlayerPrefs::GetInt(GameManager::KEY_SOUND, 1) == 1 ? soundOn : soundOff;
+    if (vibrate) vibrate->sprite = PlayerPrefs::GetInt(GameManager::KEY_VIBRATE, 1) == 1 ? vibrateOn : vibrateOff;
+}
+
+// Progress was stored at the win or skip; nothing else to save.
+void GamePlayManager::ClickButtonMenu() {
+    PlayButtonSound();
+    Engine::SceneManager::LoadScene("Menu1");
+}
+
+void GamePlayManager::ClickButtonCompleteChapter() {
+    PlayButtonSound();
+    Engine::SceneManager::LoadScene("Menu1");
+}

@@ -1,0 +1,9 @@
+#include "shell/VersionLabel.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
+
+void VersionLabel::Awake() {
+    if (auto* label = GetComponent<Engine::Text>()) label->SetText(prefix + Engine::Application::Version());
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/core/Component.h"
+
+/// A gift-box progress effect; placed in scenes for its settings only, it has no effect.
+class BoxGiftProcess : public Engine::Component {};

@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/core/Component.h"
+
+/// A frame-rate readout; placed in scenes for its settings only, it has no effect.
+class ShowFps : public Engine::Component {};
