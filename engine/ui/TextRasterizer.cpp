@@ -23,17 +23,27 @@ std::filesystem::path FontFile(bool bold) {
     return p;
 }
 
+// Fonts stay open for the process (labels reuse a handful of sizes) and are
+// closed at exit, so leak checkers see a clean shutdown.
+struct FontCache {
+    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    bool ready = TTF_WasInit() || TTF_Init() == 0;
+    ~FontCache() {
+        for (auto& [key, font] : fonts)
+            if (font) TTF_CloseFont(font);
+        if (ready) TTF_Quit();
+    }
+};
+
 TTF_Font* Font(int size, bool bold) {
-    // Fonts stay open for the process: labels reuse a handful of sizes.
-    static std::map<std::pair<int, bool>, TTF_Font*> fonts;
-    static bool ready = TTF_WasInit() || TTF_Init() == 0;
-    if (!ready) return nullptr;
+    static FontCache cache;
+    if (!cache.ready) return nullptr;
     const auto key = std::pair{size, bold};
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    if (auto it = cache.fonts.find(key); it != cache.fonts.end()) return it->second;
     const std::filesystem::path file = FontFile(bold);
     TTF_Font* font = TTF_OpenFont(file.string().c_str(), size);
     if (!font) Debug::LogError("font \"" + file.string() + "\": cannot be opened: " + TTF_GetError());
-    fonts[key] = font;
+    cache.fonts[key] = font;
     return font;
 }
 

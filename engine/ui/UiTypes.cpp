@@ -33,7 +33,7 @@ void RegisterUiTypes() {
         .Field("sprite", &Image::sprite)
         .Field("color", &Graphic::color)
         .Field("raycastTarget", &Graphic::raycastTarget)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)  // "type" names the component itself
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillOrigin", &Image::fillOrigin);
     TypeRegistry::Register<Text>("Text")
