@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <map>
+
+#include "platform/ads/AdSettings.h"
 
 namespace {
 
@@ -36,6 +39,9 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     cli.add_option("--backend", o.backend, "Base address of the backend service");
     cli.add_flag("--dev", o.dev, "Developer options (the menu's level jump)");
     cli.add_option("--seed", o.seed, "Seed of the random source");
+    std::map<std::string, std::string> adsValues;
+    for (const auto& info : Platform::AdSettings::Options())
+        cli.add_option(info.name, adsValues[info.name], info.help)->type_name(info.valueName);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -78,6 +84,8 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         if (!SplitAssignment(a, k, v)) return bad("--set-text needs KEY=VALUE: " + a);
         o.setTexts.emplace_back(k, v);
     }
+    for (const auto& info : Platform::AdSettings::Options())
+        if (cli.count(info.name) > 0) o.adsOptions.emplace_back(info.name, adsValues[info.name]);
     for (std::size_t i = 0; i + 1 < shotsAt.size(); i += 2) {
         try {
             o.screenshotsAt.emplace_back(std::stod(shotsAt[i]), shotsAt[i + 1]);

@@ -22,6 +22,8 @@ struct AppOptions {
     std::string backend;
     bool dev = false;
     unsigned seed = 12345;
+    /// --ads-* options of the ad-mediation stand-in, as given (name, value).
+    std::vector<std::pair<std::string, std::string>> adsOptions;
 
     /// Parses argv; on a usage error prints it and sets `exitCode`.
     static std::optional<AppOptions> Parse(int argc, char** argv, int& exitCode);

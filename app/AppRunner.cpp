@@ -16,6 +16,11 @@
 #include "engine/render/DisplayModule.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
+#include "ads/AdsTypes.h"
+#include "engine/app/Application.h"
+#include "platform/ads/AdMediation.h"
+#include "platform/ads/AdSettings.h"
+#include "platform/ads/AdsDump.h"
 #include "platform/analytics/AnalyticsDump.h"
 #include "services/ServicesTypes.h"
 #include "shell/GameTypes.h"
@@ -45,6 +50,7 @@ int AppRunner::Run() {
     RegisterEngineTypes();
     ZendrikSDK::RegisterServicesTypes();
     RegisterGameTypes();
+    RegisterAdsTypes();
     Platform::RegisterAnalyticsDump();
 
     WorldOptions wo;
@@ -61,6 +67,18 @@ int AppRunner::Run() {
         return audio ? audio->Summary(world) : nlohmann::json();
     });
     StateDump::AddSection("vibration", [] { return Vibration::Summary(); });
+
+    // The ad network's behaviour: ads.json in the data folder, then --ads-* options.
+    auto adSettings = Platform::AdSettings::Load(Application::PersistentDataPath() / "ads.json");
+    for (const auto& [name, value] : options.adsOptions) {
+        std::string error;
+        if (!adSettings.ApplyOption(name, value, error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+    }
+    Platform::AdMediation::Configure(adSettings);
+    Platform::RegisterAdsDump();
 
     for (const auto& [k, v] : options.setInts) PlayerPrefs::SetInt(k, v);
     for (const auto& [k, v] : options.setFloats) PlayerPrefs::SetFloat(k, v);

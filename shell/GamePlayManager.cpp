@@ -1,5 +1,7 @@
 #include "shell/GamePlayManager.h"
 
+#include "ads/AdController.h"
+
 #include <array>
 #include <cstddef>
 
@@ -270,22 +272,13 @@ void GamePlayManager::ClickButtonNext() {
     CreateLevel();
 
     // Interstitial cadence: every third move to a next level asks for one.
-    countLevelShowAds = countLevelShowAds + 1;
-    if (countLevelShowAds >= MOVES_PER_INTERSTITIAL) {
-        countLevelShowAds = 0;
-        RequestInterstitial();
-    }
-}
-
-void GamePlayManager::RequestInterstitial() {
-    // The ad controller's interstitial plugs in here; without it nothing is shown.
+    AdController::OnMoveToNextLevel(countLevelShowAds);
 }
 
 void GamePlayManager::RequestRewardedVideo(std::function<void()> onReward) {
-    // The ad controller plugs in here: it keeps `onReward` and runs it on the
-    // main thread when the video has been watched. With no ad controller no
-    // video can be shown, so nothing runs.
-    (void)onReward;
+    // The reward runs on the main thread once the video was watched; with no
+    // video available nothing runs at all. The closed step does nothing here.
+    AdController::Instance()->ShowRewardBasedVideo(std::move(onReward), [] {});
 }
 
 void GamePlayManager::ClickButtonHint() {

@@ -43,12 +43,11 @@ public:
     static constexpr float DRAG_HINT_MOVE_SECONDS = 2.5f;
     static constexpr float DRAG_HINT_REPEAT_SECONDS = 5.0f;
     static constexpr float EMOJI_RANDOM_X = 2.0f;
-    static constexpr int MOVES_PER_INTERSTITIAL = 3;
 
     /// The controller of the loaded gameplay scene (cleared when it ends).
     static inline GamePlayManager* Instance = nullptr;
     /// Moves to a next level since the last interstitial; kept across scene loads, never stored.
-    static inline int countLevelShowAds = 0;
+    static inline std::int32_t countLevelShowAds = 0;
 
     GameState gameState = GameState::Playing;
     Engine::Text* textLevel = nullptr;
@@ -161,5 +160,4 @@ private:
     /// shown, so nothing runs.
     void RequestRewardedVideo(std::function<void()> onReward);
     /// Where the ad controller's interstitial plugs in (every third move).
-    void RequestInterstitial();
 };

@@ -16,6 +16,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/ui/UiModule.h"
+#include "engine/ui/UiScriptHooks.h"
 #include "engine/ui/UiTypes.h"
 
 namespace Engine {
@@ -38,6 +39,7 @@ void AddEngineModules(World& world, bool headless) {
     auto* display = world.AddModule(std::make_unique<DisplayModule>());
     display->display.Create(headless, "One-line puzzle");
     world.AddModule(std::make_unique<UiModule>());
+    InstallUiScriptHooks();
     world.AddModule(std::make_unique<PhysicsModule>());
     world.AddModule(std::make_unique<AnimationModule>());
     world.AddModule(std::make_unique<TweenModule>());
