@@ -178,6 +178,35 @@ TEST_F(TemplateTest, SceneLoadReplacesAllButKeptObjects) {
     EXPECT_NE(GameObject::Find("two"), nullptr);
 }
 
+namespace {
+class Looper : public Component {
+public:
+    static inline int ticks = 0;
+    Routine Tick() {
+        for (;;) {
+            ++ticks;
+            co_await WaitForNextFrame{};
+        }
+    }
+};
+}  // namespace
+
+TEST_F(TemplateTest, SceneLoadEndsTheSequencesOfUnloadedObjects) {
+    Write("scenes/One.json", R"({"objects":[{"name":"one"}]})");
+    Write("scenes/Two.json", R"({"objects":[{"name":"two"}]})");
+    ASSERT_TRUE(world.LoadSceneNow("One"));
+    auto* looper = GameObject::Find("one")->AddComponent<Looper>();
+    Looper::ticks = 0;
+    looper->StartCoroutine("tick", looper->Tick());
+    world.Step();
+    EXPECT_EQ(Looper::ticks, 2);
+    world.LoadScene("Two");
+    world.Step();  // the load happens at the end of this frame
+    const int atLoad = Looper::ticks;
+    world.RunFor(0.5f);
+    EXPECT_EQ(Looper::ticks, atLoad) << "the sequence ended with its scene";
+}
+
 TEST_F(TemplateTest, MethodsAreCallableByName) {
     auto* l = GameObject::Create("x")->AddComponent<Linker>();
     l->Invoke("Click", 0.0f);
