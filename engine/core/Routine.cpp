@@ -70,7 +70,11 @@ void ToWorkerThread::await_suspend(Routine::Handle h) const {
     s.wait = RoutineWait::OffMainThread;
     s.offMain = true;
     auto state = s.self.lock();
-    WorkerPool::Run([state, h] { h.resume(); });
+    state->workerSegments.fetch_add(1);
+    WorkerPool::Run([state, h] {
+        h.resume();
+        state->workerSegments.fetch_sub(1);
+    });
 }
 
 void ToMainThread::await_suspend(Routine::Handle h) const {

@@ -74,6 +74,7 @@ struct RoutineState {
     std::atomic<bool> stopped{false};
     std::atomic<bool> done{false};
     std::atomic<bool> offMain{false};
+    std::atomic<int> workerSegments{0};  // parts running on a worker right now
     std::weak_ptr<RoutineState> self;
 };
 
@@ -109,7 +110,10 @@ struct WaitUntil {
 };
 
 /// Continue on a worker thread. Until the routine comes back with
-/// ToMainThread it must not touch scene objects or stored settings.
+/// ToMainThread it must not touch scene objects or stored settings, and it
+/// must never wait for the main thread: destroying the owner waits for the
+/// worker part to reach its next suspension, so the owner's members stay
+/// valid while that part runs.
 struct ToWorkerThread {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/app/Application.h"
@@ -370,6 +371,11 @@ void World::DestroyComponentNow(Component& c) {
     }
     if (c.awoken) SafeCall("OnDestroy", [&c] { c.OnDestroy(); });
     StopRoutines(c, {}, true);
+    // A sequence part running on a worker may still use the component's
+    // members: let it reach its next suspension before the component goes.
+    for (const auto& r : routines)
+        if (r->owner == &c)
+            while (r->workerSegments.load() > 0) std::this_thread::yield();
     CancelInvokes(c, {}, true);
     for (auto& m : modules) m->OnComponentDestroyed(c);
     if (c.behaviourIndex < behaviours.size() && behaviours[c.behaviourIndex] == &c)
