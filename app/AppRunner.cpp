@@ -16,7 +16,6 @@
 #include "engine/render/DisplayModule.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
-#include "ads/AdsTypes.h"
 #include "engine/app/Application.h"
 #include "platform/ads/AdMediation.h"
 #include "platform/ads/AdSettings.h"
@@ -50,7 +49,6 @@ int AppRunner::Run() {
     RegisterEngineTypes();
     ZendrikSDK::RegisterServicesTypes();
     RegisterGameTypes();
-    RegisterAdsTypes();
     Platform::RegisterAnalyticsDump();
 
     WorldOptions wo;

@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
+#include "levels/erase/Eraser.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/GameAnalyticsService.h"
 #include "shell/GameManager.h"
@@ -171,7 +172,6 @@ void GamePlayManager::onOffMode() {
         case GameMode::Delete:
             tool = modeDelete_Erase;
             panel = 1;
-            // The erase tool empties its registry here, once it exists.
             break;
         case GameMode::Search: tool = modeSearch_Glass; panel = 2; break;
         case GameMode::Drag: panel = 3; break;
@@ -181,6 +181,9 @@ void GamePlayManager::onOffMode() {
     }
     SetShown(tool, true);
     if (panel >= 0 && static_cast<std::size_t>(panel) < listUIMode.size()) SetShown(listUIMode[panel], true);
+    // Once the tool is shown its registry is emptied; the new level's pieces
+    // register right after this report, before their first frame.
+    if (levelManager->mode == GameMode::Delete && Eraser::Instance) Eraser::Instance->objectErasers.clear();
 }
 
 void GamePlayManager::ShowTutorialFor(int level) {

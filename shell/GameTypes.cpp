@@ -1,5 +1,6 @@
 #include "shell/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TypeRegistry.h"
@@ -9,6 +10,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
+#include "levels/erase/EraseTypes.h"
+#include "levels/search/SearchTypes.h"
 #include "levels/utilities/DontLogIfProd.h"
 #include "shell/EscapeManager.h"
 #include "shell/GameManager.h"
@@ -161,6 +164,8 @@ void RegisterLevels() {
         .Field("posSuccessXray", &LevelManager::posSuccessXray)
         .Field("posSuccessDrag", &LevelManager::posSuccessDrag)
         .Field("itemDrag", &LevelManager::itemDrag)
+        .Field("listObjectItem", &LevelManager::listObjectItem)  // Search
+        .Field("Destination", &LevelManager::Destination)        // Search
         .Method("ShowSuccess", &LevelManager::ShowSuccess)
         .Method("checkWin", &LevelManager::checkWin)
         .Method("ShowHintDraw", &LevelManager::ShowHintDraw)
@@ -173,7 +178,10 @@ void RegisterLevels() {
 }  // namespace
 
 void RegisterGameTypes() {
+    RegisterAdsTypes();  // the first scene holds the ad controller
     RegisterShell();
     RegisterEffects();
     RegisterLevels();
+    RegisterEraseTypes();
+    RegisterSearchTypes();
 }

@@ -98,10 +98,7 @@ void LevelManager::ShowHintSearch() {}
 void LevelManager::ShowHintXray() {}
 
 void LevelManager::SetupModeDraw() {}
-void LevelManager::SetupModeSearch() {}
 // Until their modes exist these levels cannot be won.
 bool LevelManager::CheckWinDraw(float /*dis*/) { return false; }
-bool LevelManager::CheckWinDelete() { return false; }
-bool LevelManager::CheckWinSearch() { return false; }
 void LevelManager::PrepareCharacter() {}
 void LevelManager::PlayCharacterWin() {}

@@ -10,6 +10,7 @@ namespace Engine {
 class GameObject;
 class Transform;
 }  // namespace Engine
+class ItemSearch;
 
 /// The component on the root of every level template. Before the level's
 /// first frame it prepares the level for its mode and reports itself to the
@@ -52,6 +53,16 @@ public:
     void ShowHintDelete();
     void ShowHintSearch();
     void ShowHintXray();
+
+    // Search and X-ray: the hidden items, their row of slots, and the
+    // detector's report of a found item.
+    std::vector<Engine::GameObject*> listObjectItem;
+    Engine::Transform* Destination = nullptr;
+    /// A found search item grows to ITEM_SCALE, then flies into its slot (seconds each).
+    static constexpr float ITEM_SCALE = 1.3f;
+    static constexpr float ITEM_SCALE_SECONDS = 0.2f;
+    static constexpr float ITEM_FLY_SECONDS = 0.5f;
+    void SuccessItem(ItemSearch* item);
 
 private:
     // Seams for the modes: each mode's set-up (before the report) and win rule.

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers the erase mode's components (Eraser, ObjectEraser, HintObject) for scene data.
+void RegisterEraseTypes();

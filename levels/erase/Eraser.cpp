@@ -1,0 +1,50 @@
+#include "levels/erase/Eraser.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/SpriteRenderer.h"
+#include "levels/core/LevelManager.h"
+#include "shell/GamePlayManager.h"
+
+bool Eraser::BrushPoint(Engine::Vector3& out) {
+    Engine::Camera* camera = Engine::Camera::Main();
+    if (!camera) return false;
+    const Engine::Vector3 finger = Engine::Input::MousePosition();
+    out = camera->ScreenToWorldPoint({finger.x, finger.y, SCREEN_DEPTH});
+    out.y += BRUSH_OFFSET;
+    return true;
+}
+
+void Eraser::Awake() {
+    Instance = this;
+}
+
+void Eraser::Start() {
+    eraserRender = GetComponent<Engine::SpriteRenderer>();
+}
+
+void Eraser::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void Eraser::Update() {
+    GamePlayManager* controller = GamePlayManager::Instance;
+    // A won level keeps the cursor where it is and checks nothing more.
+    if (controller && controller->gameState == GameState::Win) return;
+
+    if (Engine::Input::GetMouseButton(0)) {
+        if (eraserRender) eraserRender->SetEnabled(true);
+        Engine::Vector3 brush;
+        if (BrushPoint(brush)) transform->SetPosition(brush);
+        if (controller) {
+            if (controller->tutorial_lv7) controller->tutorial_lv7->SetActive(false);
+            if (controller->tutorial_lv8) controller->tutorial_lv8->SetActive(false);
+        }
+    }
+    if (Engine::Input::GetMouseButtonUp(0)) {
+        if (eraserRender) eraserRender->SetEnabled(false);
+        if (controller && controller->levelManager) controller->levelManager->checkWin(0);
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Vector2.h"
+#include "engine/render/Color32.h"
+
+namespace Engine {
+class Collider2D;
+class SpriteRenderer;
+class Texture2D;
+}  // namespace Engine
+class HintObject;
+
+/// An erasable piece of an erase level: a sprite whose pixels under the
+/// brush become transparent in a private copy of its texture. An accepted
+/// piece must be rubbed away; a decoy shows its whole picture again at every
+/// finger release and never holds back the win.
+///
+/// The piece's sprite covers its whole source texture, its collider's bounds
+/// are exactly the sprite's area and it is not rotated: brush points map from
+/// the collider's bounds onto the texture.
+///
+/// Cost: a stamp touches only its pixel box and uploads only the rectangle it
+/// changed; the done test is O(1) because the count of transparent inner
+/// pixels is kept up to date as pixels change.
+class ObjectEraser : public Engine::Component {
+public:
+    /// Brush radius in texture pixels, whatever the template holds.
+    static constexpr int BRUSH_RADIUS = 65;
+    /// Part of the texture on each side that the done test never counts.
+    static constexpr float BORDER_FRACTION = 0.1f;
+    static constexpr double DONE_RATIO = 0.9;
+    static constexpr float PIXELS_PER_UNIT = 100.0f;
+    /// Written into erased pixels: transparent black.
+    static constexpr Engine::Color32 zeroAlpha{0, 0, 0, 0};
+
+    struct PixelPoint {
+        int x = 0;
+        int y = 0;
+        constexpr bool operator==(const PixelPoint&) const = default;
+    };
+    /// This frame's point query: the brush point and the collider found there.
+    struct PointHit {
+        Engine::Vector2 point;
+        Engine::Collider2D* collider = nullptr;
+    };
+
+    // Template fields.
+    HintObject* hintObject = nullptr;
+    bool _isAccept = false;
+
+    // Run-time fields.
+    std::shared_ptr<Engine::Texture2D> m_Texture;
+    /// Working pixels, W x H, row by row from the bottom row (index = y * W + x).
+    std::vector<Engine::Color32> m_Colors;
+    /// The source pixels, kept to restore a decoy.
+    std::vector<Engine::Color32> m_ColorDefault;
+    Engine::SpriteRenderer* spriteRend = nullptr;
+    PixelPoint lastPos;
+    int erSize = BRUSH_RADIUS;
+    /// A rub of this piece is in progress (finger held, this piece stamped).
+    bool Drawing = false;
+    PointHit hit;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    /// Decoys always; accepted pieces once at least 90% of the inner part is transparent.
+    bool Checkdone() const;
+    void showHint();
+    /// Stamps the brush at `hit`: a disc on the first stamp of a rub, then the
+    /// capsule from the previous stamp.
+    void UpdateTexture();
+
+    /// Inner pixels (outside the border) whose alpha is below full.
+    int TransparentInnerCount() const { return innerTransparent; }
+    /// The inner area the done test divides by.
+    int InnerArea() const;
+
+private:
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 excluded
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        void Add(int x, int y);
+        void Add(const Box& other);
+    };
+
+    bool IsInner(int x, int y) const {
+        return x >= marginX && x < width - marginX && y >= marginY && y < height - marginY;
+    }
+    void ErasePixel(int x, int y, Engine::Color32& pixel, Box& changed);
+    /// Sends a rectangle of the working pixels to the texture and uploads only it.
+    void CopyToTexture(const Box& box);
+    void RestoreDefault();
+
+    int width = 0;
+    int height = 0;
+    int marginX = 0;
+    int marginY = 0;
+    int innerTransparent = 0;
+    int defaultInnerTransparent = 0;
+    /// Every pixel changed since the picture was last whole (what a decoy restores).
+    Box changedSinceRestore;
+};

@@ -1,0 +1,24 @@
+#include "levels/search/CheckMask.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Debug.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "levels/core/LevelManager.h"
+#include "levels/search/ItemSearch.h"
+#include "shell/GamePlayManager.h"
+
+void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
+    if (!other || !other->CompareTag(ITEM_TAG)) return;
+    auto* item = other->gameObject->GetComponent<ItemSearch>();
+    if (!item) {
+        Engine::Debug::LogWarning("\"" + other->gameObject->name + "\" is tagged " + ITEM_TAG +
+                                  " but has no ItemSearch; ignored");
+        return;
+    }
+    item->done = true;
+    // Items hidden by a disabled renderer show up once found.
+    if (auto* renderer = other->gameObject->GetComponent<Engine::SpriteRenderer>()) renderer->SetEnabled(true);
+    if (GamePlayManager* controller = GamePlayManager::Instance)
+        if (controller->levelManager) controller->levelManager->SuccessItem(item);
+}

@@ -1,0 +1,15 @@
+#include "levels/search/SearchTypes.h"
+
+#include "engine/data/TypeRegistry.h"
+#include "levels/search/CheckMask.h"
+#include "levels/search/ItemSearch.h"
+#include "levels/search/MoveGlass.h"
+
+void RegisterSearchTypes() {
+    using Engine::TypeRegistry;
+    TypeRegistry::Register<ItemSearch>("ItemSearch")
+        .Field("done", &ItemSearch::done)
+        .Field("index", &ItemSearch::index);
+    TypeRegistry::Register<MoveGlass>("MoveGlass");
+    TypeRegistry::Register<CheckMask>("CheckMask");
+}

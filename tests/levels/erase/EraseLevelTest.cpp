@@ -1,0 +1,192 @@
+// Erase levels played headless in the real gameplay scene through injected
+// touches, on this folder's fixture templates (chapter "HUMAN" here).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ads/AdsTypes.h"
+#include "engine/anim/Animator.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "levels/core/LevelManager.h"
+#include "levels/erase/Eraser.h"
+#include "levels/erase/ObjectEraser.h"
+#include "shell/GamePlayManager.h"
+#include "tests/shell/ShellFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class EraseLevelTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        RegisterAdsTypes();  // the first scene carries the ad controller
+        ShellFixture::SetUp();
+        const fs::path from = contentDir / "resources" / "erase";
+        const fs::path to = contentDir / "resources" / "levelschapterhuman";
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(from))
+            if (entry.path().extension() == ".json") fs::copy_file(entry.path(), to / entry.path().filename());
+    }
+
+    ObjectEraser* Piece(const std::string& name) const {
+        Engine::GameObject* go = world->Find(name);
+        return go ? go->GetComponent<ObjectEraser>() : nullptr;
+    }
+    std::vector<std::string> RegistryNames() const {
+        std::vector<std::string> names;
+        for (ObjectEraser* piece : Eraser::Instance->objectErasers) names.push_back(piece->gameObject->name);
+        return names;
+    }
+    /// The finger's screen point that puts the brush on pixel (px, py) of a 200 x 200 piece.
+    Engine::Vector2 FingerFor(const ObjectEraser* piece, float px, float py) const {
+        const Engine::Vector3 p = piece->transform->Position();
+        const Engine::Vector3 s = Engine::Camera::Main()->WorldToScreenPoint(
+            {p.x - 1.0f + (px + 0.5f) / 100.0f, p.y - 1.0f + (py + 0.5f) / 100.0f - Eraser::BRUSH_OFFSET, 0});
+        const Engine::Vector2 screen{s.x, s.y};
+        EXPECT_FALSE(Engine::EventSystem::IsPointerOver(screen)) << "a rub over a button";
+        return screen;
+    }
+    void Press(Engine::Vector2 screen) {
+        Engine::Input::InjectPointerDown(screen);
+        world->Step();
+    }
+    void MoveTo(Engine::Vector2 screen) {
+        Engine::Input::InjectPointerMove(screen);
+        world->Step();
+    }
+    void Release() {
+        Engine::Input::InjectPointerUp();
+        world->Step();
+    }
+    /// Two passes across the piece, 80 pixels apart: every pixel goes.
+    void RubAway(const ObjectEraser* piece) {
+        Press(FingerFor(piece, 2, 60));
+        for (float x : {50.0f, 100.0f, 150.0f, 197.0f}) MoveTo(FingerFor(piece, x, 60));
+        for (float x : {197.0f, 150.0f, 100.0f, 50.0f, 2.0f}) MoveTo(FingerFor(piece, x, 140));
+    }
+    static int CountErased(const ObjectEraser* piece) {
+        int n = 0;
+        for (Engine::Color32 c : piece->m_Colors) n += c == ObjectEraser::zeroAlpha;
+        return n;
+    }
+    static bool AnimatorOn(Engine::GameObject* marker) { return marker->GetComponent<Engine::Animator>()->IsEnabled(); }
+};
+
+TEST_F(EraseLevelTest, RubbingEveryAcceptedPieceWinsAtTheRelease) {
+    GamePlayManager& gpm = StartGamePlay(Chapter::Human, 1);
+    ASSERT_NE(Eraser::Instance, nullptr);
+    EXPECT_TRUE(Shown("modeDelete_Erase"));
+    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"pieceA", "pieceB", "decoy"}));
+    ObjectEraser* a = Piece("pieceA");
+    ObjectEraser* b = Piece("pieceB");
+    ObjectEraser* decoy = Piece("decoy");
+    auto* cursor = gpm.modeDelete_Erase->GetComponent<Engine::SpriteRenderer>();
+
+    RubAway(a);
+    // The cursor sits on the brush, half a unit above the finger.
+    const Engine::Vector3 finger = Engine::Camera::Main()->ScreenToWorldPoint(
+        {Engine::Input::MousePosition().x, Engine::Input::MousePosition().y, 10});
+    EXPECT_NEAR(gpm.modeDelete_Erase->transform->Position().x, finger.x, 1e-4);
+    EXPECT_NEAR(gpm.modeDelete_Erase->transform->Position().y, finger.y + 0.5f, 1e-4);
+    EXPECT_TRUE(cursor->IsEnabled());
+    Release();
+    EXPECT_FALSE(cursor->IsEnabled());
+    EXPECT_EQ(CountErased(a), 200 * 200);
+    EXPECT_TRUE(a->Checkdone());
+    EXPECT_EQ(gpm.gameState, GameState::Playing);  // pieceB is still whole
+
+    RubAway(decoy);
+    Release();
+    EXPECT_EQ(CountErased(decoy), 0);
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+
+    RubAway(b);
+    EXPECT_EQ(gpm.gameState, GameState::Playing);  // the win waits for the release
+    Release();
+    EXPECT_EQ(gpm.gameState, GameState::Win);
+    EXPECT_EQ(gpm.currentLevel, 2);
+
+    // After the win the cursor stays put, but rubbing still erases and decoys still restore.
+    const Engine::Vector3 resting = gpm.modeDelete_Erase->transform->Position();
+    RubAway(decoy);
+    EXPECT_GT(CountErased(decoy), 0);
+    EXPECT_EQ(gpm.modeDelete_Erase->transform->Position().x, resting.x);
+    EXPECT_EQ(gpm.modeDelete_Erase->transform->Position().y, resting.y);
+    Release();
+    EXPECT_EQ(CountErased(decoy), 0);
+}
+
+TEST_F(EraseLevelTest, ReleaseWinsAtOnceOnlyWhenEveryPieceIsAlreadyDone) {
+    struct Case {
+        Chapter chapter;
+        int level;
+        bool wins;
+    };
+    // Two decoys only; one accepted piece left whole.
+    for (const Case c : {Case{Chapter::Human, 2, true}, Case{Chapter::Max, 2, false}}) {
+        GamePlayManager& gpm = StartGamePlay(c.chapter, c.level);
+        ASSERT_EQ(Eraser::Instance->objectErasers.size(), c.wins ? 2u : 1u);
+        Engine::Input::InjectPointerDown({360, 1000});
+        Engine::Input::InjectPointerUp();
+        world->Step();
+        world->Step();
+        EXPECT_EQ(gpm.gameState == GameState::Win, c.wins) << "level " << c.level;
+    }
+}
+
+TEST_F(EraseLevelTest, TheNextEraseLevelsReportEmptiesTheRegistryBeforeItsPiecesRegister) {
+    GamePlayManager& gpm = StartGamePlay(Chapter::Human, 1);
+    ASSERT_EQ(Eraser::Instance->objectErasers.size(), 3u);
+    gpm.levelManager->ShowSuccess();
+    world->RunFor(1.1f);
+    Tap("btnNext");
+    ASSERT_NE(gpm.levelManager, nullptr);
+    EXPECT_EQ(gpm.levelManager->textQuest, "Decoys only");
+    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"decoy1", "decoy2"}));
+    EXPECT_EQ(CountLevels(), 1);
+}
+
+TEST_F(EraseLevelTest, AHeldFingerHidesTheEraseTutorials) {
+    GamePlayManager& gpm = StartGamePlay(Chapter::Human, 1);
+    ASSERT_NE(gpm.tutorial_lv7, nullptr);
+    ASSERT_NE(gpm.tutorial_lv8, nullptr);
+    gpm.tutorial_lv7->SetActive(true);
+    gpm.tutorial_lv8->SetActive(true);
+    world->Step();
+    EXPECT_TRUE(gpm.tutorial_lv7->ActiveSelf());
+    Press({360, 1000});
+    EXPECT_FALSE(gpm.tutorial_lv7->ActiveSelf());
+    EXPECT_FALSE(gpm.tutorial_lv8->ActiveSelf());
+}
+
+TEST_F(EraseLevelTest, LevelSevenStartsTheAcceptedPiecesHintAndAReleaseStopsIt) {
+    StartGamePlay(Chapter::Human, 7);
+    Engine::GameObject* hint = world->Find("hintA");
+    Engine::GameObject* decoyHint = world->Find("hintDecoy");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(AnimatorOn(hint));
+    EXPECT_FALSE(AnimatorOn(decoyHint));  // decoys never start theirs at set-up
+    Piece("decoy")->showHint();
+    EXPECT_TRUE(AnimatorOn(decoyHint));
+    Press({360, 1000});
+    EXPECT_TRUE(AnimatorOn(hint));
+    Release();
+    EXPECT_FALSE(AnimatorOn(hint));
+    EXPECT_FALSE(AnimatorOn(decoyHint));
+}
+
+TEST_F(EraseLevelTest, OtherLevelsLeaveTheHintStopped) {
+    StartGamePlay(Chapter::Human, 1);
+    EXPECT_FALSE(AnimatorOn(world->Find("hintA")));
+}
+
+}  // namespace
