@@ -22,6 +22,7 @@
 #include "platform/ads/AdsDump.h"
 #include "platform/analytics/AnalyticsDump.h"
 #include "services/ServicesTypes.h"
+#include "shell/DevOptions.h"
 #include "shell/GameTypes.h"
 
 using namespace Engine;
@@ -46,6 +47,7 @@ int AppRunner::Run() {
     }
 
     if (!options.backend.empty()) BackendAddress::Set(options.backend);
+    DevOptions::SetEnabled(options.dev);
     RegisterEngineTypes();
     ZendrikSDK::RegisterServicesTypes();
     RegisterGameTypes();
