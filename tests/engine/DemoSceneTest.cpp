@@ -105,7 +105,7 @@ TEST_F(DemoSceneTest, LoadsWithoutWarningsAndShowsEveryFeature) {
     auto* title = EnabledOn<Text>("Canvas/Title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text, "Engine demo");
-    EXPECT_NE(Shown("Canvas")->GetComponent<Canvas>(), nullptr);
+    EXPECT_NE(EnabledOn<Canvas>("Canvas"), nullptr);
     for (const char* name : {"Canvas/ButtonBurst", "Canvas/ButtonSpin", "Canvas/ButtonBounce"}) {
         auto* button = EnabledOn<Button>(name);
         ASSERT_NE(button, nullptr);
@@ -162,8 +162,8 @@ TEST_F(DemoSceneTest, FeaturesMoveOverTime) {
 
 // A tap on each button (through the UI hit test) runs the method its data names.
 TEST_F(DemoSceneTest, TappingAButtonCallsItsBoundMethod) {
-    auto* burst = Shown("Burst")->GetComponent<ParticleSystem>();
-    auto* bouncer = Shown("Bouncer")->GetComponent<Animator>();
+    auto* burst = EnabledOn<ParticleSystem>("Burst");
+    auto* bouncer = EnabledOn<Animator>("Bouncer");
     ASSERT_NE(burst, nullptr);
     ASSERT_NE(bouncer, nullptr);
     auto tap = [this](const std::string& path) {
@@ -192,8 +192,8 @@ TEST_F(DemoSceneTest, TappingAButtonCallsItsBoundMethod) {
 // The hidden picture shows under the lens and nowhere else: compared with a
 // frame drawn without it, only the pixels inside the lens change.
 TEST_F(DemoSceneTest, HiddenPictureShowsOnlyUnderTheLens) {
-    auto* hidden = Shown("MaskDemo/Hidden")->GetComponent<SpriteRenderer>();
-    auto* cover = Shown("MaskDemo/Cover")->GetComponent<SpriteRenderer>();
+    auto* hidden = EnabledOn<SpriteRenderer>("MaskDemo/Hidden");
+    auto* cover = EnabledOn<SpriteRenderer>("MaskDemo/Cover");
     ASSERT_NE(hidden, nullptr);
     ASSERT_NE(cover, nullptr);
     if (!hidden->sprite || hidden->sprite->placeholder || !cover->sprite || cover->sprite->placeholder)
