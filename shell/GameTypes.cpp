@@ -10,6 +10,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragTypes.h"
+#include "levels/draw/DrawTypes.h"
 #include "levels/erase/EraseTypes.h"
 #include "levels/search/SearchTypes.h"
 #include "levels/utilities/DontLogIfProd.h"
@@ -17,6 +19,10 @@
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
 #include "shell/MainPlayManager.h"
+#include "engine/anim/SkeletonData.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "shell/ChapterItem.h"
 #include "shell/MenuManager.h"
 #include "shell/Splash.h"
 #include "shell/VersionLabel.h"
@@ -124,7 +130,41 @@ void RegisterShell() {
         .Field("fx1", &Splash::fx1);
     TypeRegistry::Register<EscapeManager>("EscapeManager").Field("currentPopup", &EscapeManager::currentPopup);
     TypeRegistry::Register<MenuManager>("MenuManager")
-        .Method("ClickButtonTapToStart", &MenuManager::ClickButtonTapToStart);
+        .Field("popupUnlock", &MenuManager::popupUnlock)
+        .Field("iconModePopupUnlock", &MenuManager::iconModePopupUnlock)
+        .Field("textPopupUnlock", &MenuManager::textPopupUnlock)
+        .Field("iconChapter", &MenuManager::iconChapter)
+        .Field("popupSetting", &MenuManager::popupSetting)
+        .Field("musicOn", &MenuManager::musicOn)
+        .Field("musicOff", &MenuManager::musicOff)
+        .Field("soundOn", &MenuManager::soundOn)
+        .Field("soundOff", &MenuManager::soundOff)
+        .Field("vibrateOn", &MenuManager::vibrateOn)
+        .Field("vibrateOff", &MenuManager::vibrateOff)
+        .Field("anim", &MenuManager::anim)
+        .Field("parentC", &MenuManager::parentC)
+        .Field("dropTest", &MenuManager::dropTest)
+        .Field("levelTest", &MenuManager::levelTest)
+        .Field("panelLevelTest", &MenuManager::panelLevelTest)
+        .Method("ClickButtonTapToStart", &MenuManager::ClickButtonTapToStart)
+        .Method("ClickButtonSetting", &MenuManager::ClickButtonSetting)
+        .Method("ClickButtonCloseSetting", &MenuManager::ClickButtonCloseSetting)
+        .Method("ButtonMusic", &MenuManager::ButtonMusic)
+        .Method("ButtonSound", &MenuManager::ButtonSound)
+        .Method("ButtonVibrate", &MenuManager::ButtonVibrate)
+        .Method("ClickButtonSelectChapter", &MenuManager::ClickButtonSelectChapter)
+        .Method("ClocePopupUnlockChapter", &MenuManager::ClocePopupUnlockChapter)
+        .Method("WatchAdsUnlockChapter", &MenuManager::WatchAdsUnlockChapter)
+        .Method("goLevelTest", &MenuManager::goLevelTest);
+    TypeRegistry::Register<ChapterItem>("ChapterItem")
+        // "type" names the component in scene data, so the chapter goes by "chapter" there.
+        .Field("chapter", &ChapterItem::type)
+        .Field("complete", &ChapterItem::complete)
+        .Field("unLockNow", &ChapterItem::unLockNow)
+        .Field("levelMax", &ChapterItem::levelMax)
+        .Field("levelRequiceUnlock", &ChapterItem::levelRequiceUnlock)
+        .Method("loadChapter", &ChapterItem::loadChapter)
+        .Method("UnLock", &ChapterItem::UnLock);
     TypeRegistry::Register<MainPlayManager>("MainPlayManager")
         .Method("ClickButtonMenu", &MainPlayManager::ClickButtonMenu);
     TypeRegistry::Register<VersionLabel>("VersionLabel").Field("prefix", &VersionLabel::prefix);
@@ -166,6 +206,8 @@ void RegisterLevels() {
         .Field("itemDrag", &LevelManager::itemDrag)
         .Field("listObjectItem", &LevelManager::listObjectItem)  // Search
         .Field("Destination", &LevelManager::Destination)        // Search
+        .Field("hint", &LevelManager::hint)                      // Draw
+        .Field("hintInstan", &LevelManager::hintInstan)          // Draw
         .Method("ShowSuccess", &LevelManager::ShowSuccess)
         .Method("checkWin", &LevelManager::checkWin)
         .Method("ShowHintDraw", &LevelManager::ShowHintDraw)
@@ -184,4 +226,6 @@ void RegisterGameTypes() {
     RegisterLevels();
     RegisterEraseTypes();
     RegisterSearchTypes();
+    RegisterDrawTypes();
+    RegisterDragTypes();
 }

@@ -97,8 +97,5 @@ void LevelManager::ShowHintDelete() {}
 void LevelManager::ShowHintSearch() {}
 void LevelManager::ShowHintXray() {}
 
-void LevelManager::SetupModeDraw() {}
-// Until their modes exist these levels cannot be won.
-bool LevelManager::CheckWinDraw(float /*dis*/) { return false; }
 void LevelManager::PrepareCharacter() {}
 void LevelManager::PlayCharacterWin() {}

@@ -11,6 +11,7 @@ class GameObject;
 class Transform;
 }  // namespace Engine
 class ItemSearch;
+class Point;
 
 /// The component on the root of every level template. Before the level's
 /// first frame it prepares the level for its mode and reports itself to the
@@ -63,6 +64,15 @@ public:
     static constexpr float ITEM_SCALE_SECONDS = 0.2f;
     static constexpr float ITEM_FLY_SECONDS = 0.5f;
     void SuccessItem(ItemSearch* item);
+
+    // Draw: the markers (children of `hint`) give the point positions; the
+    // points are made under `hintInstan`. A winning stroke's ends lie at most
+    // `distance` apart, whatever the template holds.
+    static constexpr float DRAW_DISTANCE = 6.0f;
+    Engine::Transform* hint = nullptr;
+    Engine::Transform* hintInstan = nullptr;
+    std::vector<Point*> listPoint;
+    float distance = DRAW_DISTANCE;
 
 private:
     // Seams for the modes: each mode's set-up (before the report) and win rule.

@@ -29,7 +29,8 @@ TEST_F(LevelManagerTest, DragAndXrayWinAtOnceCutAndUnbuiltModesNever) {
         int level;
         bool wins;
     };
-    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}, Case{5, true}, Case{6, false}}) {
+    // Level 1 is a draw level without points: any stroke with close ends wins it.
+    for (const Case c : {Case{1, true}, Case{2, false}, Case{3, false}, Case{4, true}, Case{5, true}, Case{6, false}}) {
         GamePlayManager& gpm = StartGamePlay(Chapter::Max, c.level);
         gpm.levelManager->checkWin(0);
         EXPECT_EQ(gpm.gameState == GameState::Win, c.wins) << "level " << c.level;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
@@ -28,7 +27,6 @@ namespace {
 class EraseLevelTest : public ShellFixture {
 protected:
     void SetUp() override {
-        RegisterAdsTypes();  // the first scene carries the ad controller
         ShellFixture::SetUp();
         const fs::path from = contentDir / "resources" / "erase";
         const fs::path to = contentDir / "resources" / "levelschapterhuman";

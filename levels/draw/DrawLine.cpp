@@ -1,0 +1,104 @@
+#include "levels/draw/DrawLine.h"
+
+#include <string>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/log/Debug.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/render/LineRenderer.h"
+#include "levels/core/LevelManager.h"
+#include "shell/GamePlayManager.h"
+
+using Engine::Vector2;
+
+Vector2 DrawLine::FingerWorld() {
+    const Engine::Camera* camera = Engine::Camera::Main();
+    const Engine::Vector3 screen = Engine::Input::MousePosition();
+    if (!camera) return {screen.x, screen.y};
+    const Engine::Vector3 p = camera->ScreenToWorldPoint({screen.x, screen.y, FINGER_DEPTH});
+    return {p.x, p.y};
+}
+
+void DrawLine::Update() {
+    // A finger that lands on the interface neither draws nor, at its release, checks.
+    if (Engine::Input::GetMouseButtonDown(0)) {
+        if (Engine::EventSystem::IsPointerOverGameObject()) return;
+        CreateLine();
+        isCreated = currentLine != nullptr;
+    }
+    if (Engine::Input::GetMouseButton(0) && isCreated) {
+        const Vector2 p = FingerWorld();
+        if (Pen) Pen->SetPosition({p.x, p.y, 0.0f});
+        if (fingerPositions.empty() || Vector2::Distance(p, fingerPositions.back()) > MIN_STEP) UpdateLine(p);
+    } else if (Engine::Input::GetMouseButtonUp(0) && isCreated) {
+        FinishLine();
+    }
+}
+
+void DrawLine::OnDisable() {
+    if (!isCreated) return;
+    isCreated = false;
+    if (currentLine) Engine::GameObject::Destroy(currentLine);
+    currentLine = nullptr;
+    lineRenderer = nullptr;
+    edgeCollider = nullptr;
+}
+
+void DrawLine::FinishLine() {
+    isCreated = false;
+    if (Pen) Pen->gameObject->SetActive(false);
+    float dis = 0.0f;
+    if (edgeCollider && edgeCollider->PointCount() >= 2) {
+        const std::vector<Vector2>& points = edgeCollider->GetPoints();
+        dis = Vector2::Distance(points.front(), points.back());
+    }
+    if (currentLine) Engine::GameObject::Destroy(currentLine);
+    currentLine = nullptr;
+    lineRenderer = nullptr;
+    edgeCollider = nullptr;
+    if (GamePlayManager* controller = GamePlayManager::Instance)
+        if (controller->levelManager) controller->levelManager->checkWin(dis);
+}
+
+void DrawLine::CreateLine() {
+    if (!linePrefab) {
+        Engine::Debug::LogWarning("DrawLine on \"" + gameObject->name + "\" has no linePrefab; nothing is drawn");
+        return;
+    }
+    currentLine = Engine::GameObject::Instantiate(linePrefab, {0.0f, 0.0f, 0.0f}, 0.0f);
+    if (!currentLine) return;
+    currentLine->name = std::string(LINE_NAME);
+    lineRenderer = currentLine->GetComponent<Engine::LineRenderer>();
+    edgeCollider = currentLine->GetComponent<Engine::EdgeCollider2D>();
+    if (!lineRenderer || !edgeCollider)
+        Engine::Debug::LogWarning("stroke template \"" + linePrefab->name + "\" lacks a LineRenderer or EdgeCollider2D");
+
+    const Vector2 p = FingerWorld();
+    fingerPositions.clear();
+    fingerPositions.push_back(p);
+    fingerPositions.push_back(p);
+    if (lineRenderer) {
+        lineRenderer->SetPositionCount(2);
+        lineRenderer->SetPosition(0, {p.x, p.y, 0.0f});
+        lineRenderer->SetPosition(1, {p.x, p.y, 0.0f});
+    }
+    if (edgeCollider) edgeCollider->SetPoints(fingerPositions);
+
+    // The template may be kept hidden in the scene; the copy is shown.
+    currentLine->SetActive(true);
+    if (Pen) Pen->gameObject->SetActive(true);
+}
+
+void DrawLine::UpdateLine(Vector2 newFingerPos) {
+    fingerPositions.push_back(newFingerPos);
+    if (lineRenderer) {
+        const int count = lineRenderer->PositionCount() + 1;
+        lineRenderer->SetPositionCount(count);
+        lineRenderer->SetPosition(count - 1, {newFingerPos.x, newFingerPos.y, 0.0f});
+    }
+    if (edgeCollider) edgeCollider->SetPoints(fingerPositions);
+}

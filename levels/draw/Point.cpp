@@ -1,0 +1,25 @@
+#include "levels/draw/Point.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "levels/draw/DrawLine.h"
+
+void Point::Awake() {
+    anim = gameObject->GetComponent<Engine::Animator>();
+    sprite = gameObject->GetComponent<Engine::SpriteRenderer>();
+    if (sprite) sprite->SetEnabled(false);
+}
+
+void Point::OnTriggerEnter2D(Engine::Collider2D* other) {
+    // Only the stroke counts; a re-entry just sets the flag again.
+    if (other && other->gameObject->name == DrawLine::LINE_NAME) isDirty = true;
+}
+
+void Point::PlayAnim(int delay) {
+    Invoke("PlayAnim", static_cast<float>(delay) * REVEAL_STEP_SECONDS, [this] {
+        if (sprite) sprite->SetEnabled(true);
+        if (anim) anim->Play("PointAnimation");
+    });
+}

@@ -1,0 +1,52 @@
+#include "shell/ChapterItem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/settings/PlayerPrefs.h"
+#include "shell/GameManager.h"
+#include "shell/MenuManager.h"
+
+namespace {
+void SetShown(Engine::GameObject* go, bool shown) {
+    if (go) go->SetActive(shown);
+}
+}  // namespace
+
+void ChapterItem::Start() {
+    isLock = true;
+    SetShown(complete, false);
+    SetShown(unLockNow, true);
+
+    const int stored = Engine::PlayerPrefs::GetInt(GameManager::LevelKey(type), 0);
+    if (stored >= 1) {
+        isLock = false;
+        SetShown(unLockNow, false);
+        if (stored == levelMax) SetShown(complete, true);
+        return;
+    }
+    // Far enough on the main line opens it without writing anything, so the
+    // chapter still starts at its level 1 when entered.
+    const int mainLine = Engine::PlayerPrefs::GetInt(GameManager::LevelKey(Chapter::Max), 0);
+    if (mainLine >= levelRequiceUnlock) {
+        isLock = false;
+        SetShown(unLockNow, false);
+    }
+}
+
+void ChapterItem::loadChapter() {
+    if (isLock) {
+        if (MenuManager::Instance) MenuManager::Instance->ShowPopupUnlockChapter(levelRequiceUnlock, this);
+        return;
+    }
+    if (GameManager::Instance) {
+        GameManager::Instance->PLaySoundButton();
+        GameManager::Instance->currentChapter = type;
+    }
+    Engine::SceneManager::LoadScene("GamePlay");
+}
+
+void ChapterItem::UnLock() {
+    Engine::PlayerPrefs::SetInt(GameManager::LevelKey(type), 1);
+    isLock = false;
+    SetShown(unLockNow, false);
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ads/AdsTypes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/data/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "levels/core/LevelManager.h"
+#include "levels/draw/DrawLine.h"
+#include "levels/draw/Point.h"
+#include "shell/GamePlayManager.h"
+#include "tests/shell/ShellFixture.h"
+
+using Engine::Vector2;
+using Engine::Vector3;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float PIXELS_PER_UNIT = 100.0f;
+// Markers of DrawThree.
+const Vector2 M0{-2, 0}, M1{0, 2}, M2{2, 0};
+
+class DrawModeTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        RegisterAdsTypes();  // the first scene carries the ad controller
+        ShellFixture::SetUp();
+    }
+
+    /// Plays a template of tests/levels/fixtures/draw as main-line level 20.
+    GamePlayManager& Play(const std::string& fixture) {
+        const fs::path dir = contentDir / "resources";
+        fs::copy_file(dir / "draw" / (fixture + ".json"), dir / "levels" / "Level20.json",
+                      fs::copy_options::overwrite_existing);
+        Engine::Resources::ClearCache();
+        return StartGamePlay(Chapter::Max, 20);
+    }
+
+    static Vector2 Screen(Vector2 world) {
+        return {360.0f + world.x * PIXELS_PER_UNIT, 640.0f - world.y * PIXELS_PER_UNIT};
+    }
+
+    /// Presses at the first point, moves in small steps through the others and,
+    /// when asked, releases at the last.
+    void Stroke(const std::vector<Vector2>& points, bool release = true) {
+        Engine::Input::InjectPointerDown(Screen(points.front()));
+        world->Step();
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const Vector2 a = points[i - 1], b = points[i];
+            const int steps = std::max(1, static_cast<int>(Vector2::Distance(a, b) / 0.25f));
+            for (int s = 1; s <= steps; ++s) {
+                const float t = static_cast<float>(s) / static_cast<float>(steps);
+                Engine::Input::InjectPointerMove(Screen(a + (b - a) * t));
+                world->Step();
+            }
+        }
+        if (!release) return;
+        Engine::Input::InjectPointerUp();
+        world->Step();
+    }
+
+    bool StrokeExists() const {
+        for (Engine::GameObject* go : world->Objects())
+            if (go->name == DrawLine::LINE_NAME && !go->IsDestroyed()) return true;
+        return false;
+    }
+    static int Dirty(const LevelManager& level) {
+        int n = 0;
+        for (const Point* p : level.listPoint) n += p->isDirty ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(DrawModeTest, SetUpMakesHiddenPointsAtTheMarkersAndAStrokeThroughAllWithCloseEndsWins) {
+    GamePlayManager& gpm = Play("DrawThree");
+    LevelManager* level = gpm.levelManager;
+    ASSERT_NE(level, nullptr);
+    EXPECT_FLOAT_EQ(level->distance, 6.0f);
+    ASSERT_EQ(level->listPoint.size(), 3u);
+    const Vector2 markers[] = {M0, M1, M2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Point* point = level->listPoint[i];
+        EXPECT_EQ(point->transform->Parent(), level->hintInstan);
+        EXPECT_NEAR(point->transform->Position().x, markers[i].x, 1e-4f);
+        EXPECT_NEAR(point->transform->Position().y, markers[i].y, 1e-4f);
+        EXPECT_TRUE(point->gameObject->ActiveInHierarchy());
+        ASSERT_NE(point->sprite, nullptr);
+        EXPECT_FALSE(point->sprite->IsEnabled());  // invisible until the hint reveals it
+        EXPECT_FALSE(level->hint->GetChild(static_cast<int>(i))->gameObject->GetComponent<Engine::CircleCollider2D>()->IsEnabled());
+    }
+    EXPECT_FALSE(level->hint->gameObject->ActiveSelf());
+    ASSERT_TRUE(Shown("modeDraw_Line"));
+
+    // Ends (-2,-1) and (2,-1): 4 units apart.
+    Stroke({{-2, -1}, M0, M1, M2, {2, -1}}, false);
+    EXPECT_TRUE(StrokeExists());
+    EXPECT_EQ(Dirty(*level), 3);  // contacts arrive while the stroke grows
+    auto* tool = world->Find("modeDraw_Line")->GetComponent<DrawLine>();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->edgeCollider->GetPoints(), tool->fingerPositions);
+    EXPECT_EQ(tool->lineRenderer->PositionCount(), static_cast<int>(tool->fingerPositions.size()));
+    EXPECT_NEAR(tool->Pen->Position().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(tool->Pen->Position().y, -1.0f, 1e-4f);
+
+    Engine::Input::InjectPointerUp();
+    world->Step();
+    EXPECT_EQ(gpm.gameState, GameState::Win);
+    EXPECT_FALSE(level->hintInstan->gameObject->ActiveSelf());
+    EXPECT_FALSE(tool->Pen->gameObject->ActiveSelf());
+    world->Step();
+    EXPECT_FALSE(StrokeExists());
+}
+
+TEST_F(DrawModeTest, AStrokeThatMissesAPointClearsEveryPointAndTheNextMustTouchAllAgain) {
+    GamePlayManager& gpm = Play("DrawThree");
+    LevelManager* level = gpm.levelManager;
+    Stroke({M0, M1});
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_EQ(Dirty(*level), 0);
+
+    // Only the missing point now: the earlier touches no longer count.
+    Stroke({{2, -0.5f}, M2, {2, 0.5f}});
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_EQ(Dirty(*level), 0);
+
+    Stroke({M0, M1, M2});
+    EXPECT_EQ(gpm.gameState, GameState::Win);
+}
+
+TEST_F(DrawModeTest, LoopingOverTwoPointsCountsEachOnce) {
+    GamePlayManager& gpm = Play("DrawThree");
+    LevelManager* level = gpm.levelManager;
+    // Over M0 and M1 three times each, with exits in between, never near M2.
+    Stroke({{-2, -1}, {-2, 1}, {-2, -1}, {-2, 1}, M1, {0, 3}, M1, {0, 3}, M1}, false);
+    EXPECT_EQ(Dirty(*level), 2);
+    Engine::Input::InjectPointerUp();
+    world->Step();
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_EQ(Dirty(*level), 0);
+}
+
+TEST_F(DrawModeTest, EndsFurtherThanSixUnitsApartFailAndClearThePoints) {
+    GamePlayManager& gpm = Play("DrawThree");
+    LevelManager* level = gpm.levelManager;
+    // Ends (-3.2,0) and (3.2,0): every point touched, 6.4 apart.
+    Stroke({{-3.2f, 0}, M0, M1, M2, {3.2f, 0}});
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_EQ(Dirty(*level), 0);
+    // Ends (-2.9,0) and (2.9,0): 5.8 apart.
+    Stroke({{-2.9f, 0}, M0, M1, M2, {2.9f, 0}});
+    EXPECT_EQ(gpm.gameState, GameState::Win);
+}
+
+TEST_F(DrawModeTest, TheEndDistanceLimitIsInclusive) {
+    struct Case {
+        float dis;
+        bool wins;
+    };
+    const Case cases[] = {{0.0f, true}, {6.0f, true}, {std::nextafter(6.0f, 7.0f), false}, {6.1f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dis);
+        TearDown();
+        SetUp();
+        GamePlayManager& gpm = Play("DrawThree");
+        LevelManager* level = gpm.levelManager;
+        for (Point* p : level->listPoint) p->isDirty = true;
+        level->checkWin(c.dis);
+        EXPECT_EQ(gpm.gameState == GameState::Win, c.wins);
+        EXPECT_EQ(Dirty(*level), c.wins ? 3 : 0);
+    }
+}
+
+TEST_F(DrawModeTest, ATapMakesATwoPointStrokeAndChecksWithDistanceZero) {
+    GamePlayManager& gpm = Play("DrawEmpty");  // no points: any close-ended stroke wins
+    auto* tool = world->Find("modeDraw_Line")->GetComponent<DrawLine>();
+    Engine::Input::InjectPointerDown(Screen({0.5f, -1.0f}));
+    world->Step();
+    ASSERT_TRUE(StrokeExists());
+    ASSERT_EQ(tool->fingerPositions.size(), 2u);
+    EXPECT_EQ(tool->fingerPositions[0], tool->fingerPositions[1]);
+    // A jitter of 0.1 units or less adds nothing.
+    Engine::Input::InjectPointerMove(Screen({0.58f, -1.0f}));
+    world->Step();
+    EXPECT_EQ(tool->fingerPositions.size(), 2u);
+    Engine::Input::InjectPointerUp();
+    world->Step();
+    EXPECT_EQ(gpm.gameState, GameState::Win);
+}
+
+TEST_F(DrawModeTest, AFingerThatGoesDownOnAButtonDrawsNothingAndChecksNothing) {
+    GamePlayManager& gpm = Play("DrawEmpty");
+    ASSERT_TRUE(Shown("btnHint"));
+    const Vector2 button = ScreenCentre("btnHint");
+    Engine::Input::InjectPointerDown(button);
+    world->Step();
+    EXPECT_FALSE(StrokeExists());
+    // Dragging off the button onto the picture still draws nothing.
+    Engine::Input::InjectPointerMove(Screen({0, 0}));
+    world->Step();
+    Engine::Input::InjectPointerMove(Screen({1, 0}));
+    world->Step();
+    EXPECT_FALSE(StrokeExists());
+    Engine::Input::InjectPointerUp();
+    world->Step();
+    // A check here would have won this pointless level.
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+}
+
+TEST_F(DrawModeTest, AStrokeCutShortByHidingTheToolIsDroppedWithoutACheck) {
+    GamePlayManager& gpm = Play("DrawEmpty");
+    Stroke({{0, 0}, {1, 0}}, false);
+    ASSERT_TRUE(StrokeExists());
+    gpm.modeDraw_Line->SetActive(false);
+    world->Step();
+    EXPECT_FALSE(StrokeExists());
+    gpm.modeDraw_Line->SetActive(true);
+    Engine::Input::InjectPointerUp();
+    world->Step();
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+}
