@@ -12,7 +12,7 @@
 namespace Engine {
 namespace {
 
-struct PropertySpec {
+struct PropertyInfo {
     std::string_view name;
     ClipProperty property;
     int minValues, maxValues;
@@ -20,7 +20,7 @@ struct PropertySpec {
 };
 
 // "position" is local like every other track: clips move objects relative to their parent.
-constexpr PropertySpec PROPERTIES[] = {
+constexpr PropertyInfo PROPERTIES[] = {
     {"position", ClipProperty::LocalPosition, 2, 3, false},
     {"localPosition", ClipProperty::LocalPosition, 2, 3, false},
     {"scale", ClipProperty::Scale, 1, 3, false},
@@ -79,24 +79,24 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
             track.path = p->get<std::string>();
         }
         const auto prop = t.find("property");
-        const PropertySpec* spec = nullptr;
+        const PropertyInfo* info = nullptr;
         if (prop != t.end() && prop->is_string())
             for (const auto& s : PROPERTIES)
-                if (s.name == prop->get<std::string>()) spec = &s;
-        if (!spec) {
+                if (s.name == prop->get<std::string>()) info = &s;
+        if (!info) {
             Debug::LogWarning(where + "unknown \"property\" " + (prop != t.end() ? prop->dump() : "(none)") +
                               "; skipped");
             continue;
         }
-        track.property = spec->property;
+        track.property = info->property;
         std::string error;
         const auto keys = t.find("keys");
-        if (keys == t.end() || !track.keys.Parse(*keys, spec->minValues, spec->maxValues, spec->text, error)) {
+        if (keys == t.end() || !track.keys.Parse(*keys, info->minValues, info->maxValues, info->text, error)) {
             Debug::LogWarning(where + (keys == t.end() ? std::string("no \"keys\"") : error) + "; skipped");
             continue;
         }
         // Sprites and on/off switches cannot blend, so they always step.
-        const bool stepOnly = spec->property == ClipProperty::Sprite || spec->property == ClipProperty::Active;
+        const bool stepOnly = info->property == ClipProperty::Sprite || info->property == ClipProperty::Active;
         track.keys.interpolation = stepOnly ? Interpolation::Step : Interpolation::Linear;
         if (auto interp = t.find("interp"); interp != t.end()) {
             if (*interp == "step") track.keys.interpolation = Interpolation::Step;

@@ -11,13 +11,13 @@
 namespace Engine {
 namespace {
 
-struct ChannelSpec {
+struct ChannelInfo {
     std::string_view name;
     SkeletonAnimationData::Channel channel;
     int minValues, maxValues;
 };
 
-constexpr ChannelSpec CHANNELS[] = {
+constexpr ChannelInfo CHANNELS[] = {
     {"rotate", SkeletonAnimationData::Channel::Rotate, 1, 1},
     {"translate", SkeletonAnimationData::Channel::Translate, 2, 2},
     {"scale", SkeletonAnimationData::Channel::Scale, 1, 2},
@@ -104,17 +104,17 @@ void ReadAnimation(SkeletonData& data, const std::string& animName, const nlohma
             continue;
         }
         for (const auto& [channelName, value] : channels.items()) {
-            const ChannelSpec* spec = nullptr;
+            const ChannelInfo* info = nullptr;
             for (const auto& c : CHANNELS)
-                if (c.name == channelName) spec = &c;
+                if (c.name == channelName) info = &c;
             const std::string at = where + "bone \"" + boneName + "\", \"" + channelName + "\": ";
-            if (!spec) {
+            if (!info) {
                 Debug::LogWarning(at + "unknown channel; skipped");
                 continue;
             }
             SkeletonAnimationData::Timeline timeline;
             timeline.bone = bone;
-            timeline.channel = spec->channel;
+            timeline.channel = info->channel;
             // Either a bare key list, or {"interp": "step", "keys": [...]}.
             const nlohmann::json* keys = &value;
             if (value.is_object()) {
@@ -126,7 +126,7 @@ void ReadAnimation(SkeletonData& data, const std::string& animName, const nlohma
                 }
             }
             std::string error;
-            if (!keys || !timeline.keys.Parse(*keys, spec->minValues, spec->maxValues, false, error)) {
+            if (!keys || !timeline.keys.Parse(*keys, info->minValues, info->maxValues, false, error)) {
                 Debug::LogWarning(at + (keys ? error : std::string("no \"keys\"")) + "; skipped");
                 continue;
             }
