@@ -191,6 +191,7 @@ void GamePlayManager::ShowTutorialFor(int level) {
     switch (level) {
         case 1:
             // The draw hint of the first level starts here, just before its overlay.
+            if (levelManager) levelManager->ShowHintDraw();
             SetShown(tutorial_lv1, true);
             break;
         case 4: SetShown(tutorial_lv3, true); break;

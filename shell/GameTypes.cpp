@@ -208,6 +208,7 @@ void RegisterLevels() {
         .Field("Destination", &LevelManager::Destination)        // Search
         .Field("hint", &LevelManager::hint)                      // Draw
         .Field("hintInstan", &LevelManager::hintInstan)          // Draw
+        .Field("anim", &LevelManager::anim)                      // Character
         .Method("ShowSuccess", &LevelManager::ShowSuccess)
         .Method("checkWin", &LevelManager::checkWin)
         .Method("ShowHintDraw", &LevelManager::ShowHintDraw)

@@ -92,10 +92,3 @@ void LevelManager::ShowSuccess() {
     controller->WinLevel(NEXT_DELAY);
 }
 
-void LevelManager::ShowHintDraw() {}
-void LevelManager::ShowHintDelete() {}
-void LevelManager::ShowHintSearch() {}
-void LevelManager::ShowHintXray() {}
-
-void LevelManager::PrepareCharacter() {}
-void LevelManager::PlayCharacterWin() {}

@@ -2,13 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/SkeletonData.h"
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/WeakRef.h"
+#include "engine/render/SpriteMaskInteraction.h"
 #include "levels/core/GameMode.h"
 #include "levels/core/TypeEmoji.h"
 
 namespace Engine {
 class GameObject;
 class Transform;
+class Animator;
+class SpriteRenderer;
 }  // namespace Engine
 class ItemSearch;
 class Point;
@@ -74,7 +80,27 @@ public:
     std::vector<Point*> listPoint;
     float distance = DRAW_DISTANCE;
 
+    // Character and hints. `anim` is the authored character (animator plus
+    // animator-driven skeleton); at set-up it is replaced by `spineNew`, a copy
+    // that plays its own animations. Empty without `anim`.
+    static constexpr float CHARACTER_SWAP_DELAY = 0.01f;
+    static constexpr float CHARACTER_IDLE_DELAY = 0.001f;
+    static constexpr float HINT_BLINK_SECONDS = 0.5f;
+    static constexpr float HINT_POINT_STEP = 0.25f;
+    static constexpr int HINT_ORDER_LOW = 3;
+    static constexpr int HINT_ORDER_HIGH = 7;
+    static constexpr int WIN_ONCE_LEVEL = 12;
+    Engine::Animator* anim = nullptr;
+    Engine::GameObject* spineNew = nullptr;
+    std::shared_ptr<Engine::SkeletonData> spineDataNew;
+    Engine::SpriteMaskInteraction spineMaskNew = Engine::SpriteMaskInteraction::None;
+
 private:
+    Engine::Routine StartCharacterCopy(Engine::WeakRef<Engine::GameObject> copy,
+                                       Engine::WeakRef<Engine::GameObject> authored);
+    Engine::Routine BlinkSortingOrder(Engine::WeakRef<Engine::SpriteRenderer> renderer);
+    Engine::Routine BlinkVisibility(Engine::WeakRef<Engine::SpriteRenderer> renderer);
+
     // Seams for the modes: each mode's set-up (before the report) and win rule.
     void SetupModeDraw();
     void SetupModeSearch();
