@@ -6,6 +6,7 @@
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/math/Vector2.h"
+#include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
 #include "shell/GamePlayManager.h"
 
@@ -15,10 +16,9 @@ void ItemDrag::Update() {
     if (Engine::EventSystem::IsPointerOverGameObject()) return;
     if (!Engine::Input::GetMouseButton(0)) return;
 
-    const Engine::Camera* camera = Engine::Camera::Main();
-    if (!camera) return;
-    const Engine::Vector3 screen = Engine::Input::MousePosition();
-    const Engine::Vector3 p = camera->ScreenToWorldPoint({screen.x, screen.y, FINGER_DEPTH});
+    const auto finger = Finger::WorldPosition();
+    if (!finger) return;
+    const Engine::Vector3 p = *finger;
     transform->SetPosition({p.x, p.y + FINGER_OFFSET_Y, p.z});
 
     LevelManager* level = controller->levelManager;

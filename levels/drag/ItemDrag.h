@@ -10,7 +10,6 @@ public:
     /// Strictly closer than this (x and y only) reaches the target.
     static constexpr float REACH = 1.5f;
     /// Depth of the finger in front of the camera: lands on the scene's plane.
-    static constexpr float FINGER_DEPTH = 10.0f;
 
     void Update() override;
 };

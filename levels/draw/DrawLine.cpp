@@ -10,17 +10,19 @@
 #include "engine/log/Debug.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/LineRenderer.h"
+#include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
 #include "shell/GamePlayManager.h"
 
 using Engine::Vector2;
 
 Vector2 DrawLine::FingerWorld() {
-    const Engine::Camera* camera = Engine::Camera::Main();
-    const Engine::Vector3 screen = Engine::Input::MousePosition();
-    if (!camera) return {screen.x, screen.y};
-    const Engine::Vector3 p = camera->ScreenToWorldPoint({screen.x, screen.y, FINGER_DEPTH});
-    return {p.x, p.y};
+    const auto finger = Finger::WorldPosition();
+    if (!finger) {
+        const Engine::Vector3 screen = Engine::Input::MousePosition();
+        return {screen.x, screen.y};
+    }
+    return {finger->x, finger->y};
 }
 
 void DrawLine::Update() {

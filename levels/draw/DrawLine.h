@@ -22,7 +22,6 @@ public:
     /// A finger movement must exceed this (world units) to add a point.
     static constexpr float MIN_STEP = 0.1f;
     /// Depth of the finger in front of the camera: lands on the scene's plane.
-    static constexpr float FINGER_DEPTH = 10.0f;
 
     Engine::GameObject* linePrefab = nullptr;
     Engine::GameObject* currentLine = nullptr;

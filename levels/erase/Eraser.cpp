@@ -5,14 +5,14 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
+#include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
 #include "shell/GamePlayManager.h"
 
 bool Eraser::BrushPoint(Engine::Vector3& out) {
-    Engine::Camera* camera = Engine::Camera::Main();
-    if (!camera) return false;
-    const Engine::Vector3 finger = Engine::Input::MousePosition();
-    out = camera->ScreenToWorldPoint({finger.x, finger.y, SCREEN_DEPTH});
+    const auto finger = Finger::WorldPosition();
+    if (!finger) return false;
+    out = *finger;
     out.y += BRUSH_OFFSET;
     return true;
 }

@@ -17,7 +17,6 @@ public:
     /// The brush sits this many world units above the finger.
     static constexpr float BRUSH_OFFSET = 0.5f;
     /// The finger is converted to the world at this depth in front of the camera.
-    static constexpr float SCREEN_DEPTH = 10.0f;
 
     /// The tool of the loaded gameplay scene (set when it is created).
     static inline Eraser* Instance = nullptr;

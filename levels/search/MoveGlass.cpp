@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
+#include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
 #include "shell/GamePlayManager.h"
 
@@ -14,10 +15,9 @@ void MoveGlass::Update() {
     if (Engine::EventSystem::IsPointerOverGameObject()) return;
     if (!Engine::Input::GetMouseButton(0)) return;
 
-    const Engine::Camera* camera = Engine::Camera::Main();
-    if (!camera) return;
-    const Engine::Vector3 screen = Engine::Input::MousePosition();
-    const Engine::Vector3 p = camera->ScreenToWorldPoint({screen.x, screen.y, FINGER_DEPTH});
+    const auto finger = Finger::WorldPosition();
+    if (!finger) return;
+    const Engine::Vector3 p = *finger;
 
     const bool search = controller->levelManager && controller->levelManager->mode == GameMode::Search;
     // No smoothing: the glass sits at the finger in the same frame.

@@ -11,7 +11,6 @@ public:
     static constexpr float SEARCH_OFFSET_Y = 1.2f;
     static constexpr float XRAY_OFFSET_Y = 0.8f;
     /// Depth of the finger in front of the camera: lands on the scene's plane.
-    static constexpr float FINGER_DEPTH = 10.0f;
 
     void Update() override;
 };
