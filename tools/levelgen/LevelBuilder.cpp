@@ -1,0 +1,425 @@
+#include "tools/levelgen/LevelBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Json = LevelBuilder::Json;
+using Vec = LevelBuilder::Vec;
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double PX_PER_UNIT = 100.0;
+
+// Play area for object centres: below the HUD (quest card, mode chip), above
+// the hint/skip buttons. Finger positions derived from these stay off the UI.
+constexpr Vec AREA_LO{-3.0, -3.2};
+constexpr Vec AREA_HI{3.0, 2.2};
+constexpr Vec STAGE_AT{0.0, -0.7};
+// Where the glasses rest when a level starts: nothing findable may lie there.
+constexpr Vec GLASS_REST{1.84, -2.84};
+
+// Friendly emoji for the win effect (TypeEmoji names; Cry and Angry are kept for jokes).
+const std::array<const char*, 10> EMOJI{"Haha", "Socool", "Like", "Woaw", "Blink",
+                                        "SideSmile", "Tym", "Smirked", "Moaz", "Think"};
+
+double R2(double v) {
+    const double r = std::round(v * 100.0) / 100.0;
+    return r == 0.0 ? 0.0 : r;  // no "-0.0" in the files
+}
+Json Pos(Vec v) { return Json::array({R2(v.x), R2(v.y), 0}); }
+double Dist(Vec a, Vec b) { return std::hypot(a.x - b.x, a.y - b.y); }
+std::string ArtPath(const std::string& name) { return "art/levels/" + name + ".png"; }
+
+// Slot layouts for 1..6 pieces of a grid level (erase, x-ray), with the scale that fits.
+struct Layout {
+    std::vector<Vec> cells;
+    double scale;
+};
+Layout GridLayout(int count) {
+    switch (count) {
+        case 1: return {{{0, -0.4}}, 1.0};
+        case 2: return {{{-1.6, -0.4}, {1.6, -0.4}}, 1.0};
+        case 3: return {{{-1.6, 0.9}, {1.6, 0.9}, {0, -1.8}}, 0.95};
+        case 4: return {{{-1.6, 0.9}, {1.6, 0.9}, {-1.6, -1.8}, {1.6, -1.8}}, 0.95};
+        case 5: return {{{-1.6, 1.3}, {1.6, 1.3}, {0, -0.5}, {-1.6, -2.3}, {1.6, -2.3}}, 0.75};
+        default: return {{{-1.6, 1.3}, {1.6, 1.3}, {-1.6, -0.5}, {1.6, -0.5}, {-1.6, -2.3}, {1.6, -2.3}}, 0.75};
+    }
+}
+
+}  // namespace
+
+ArtCatalog::Size LevelBuilder::SizeOf(const std::string& name) {
+    ArtCatalog::Size size = art.SizeOf(name);
+    if (size.width > 0) return size;
+    if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+    return {120, 120};
+}
+
+Json LevelBuilder::Node(const std::string& name, Vec at) {
+    Json node;
+    node["name"] = name;
+    node["id"] = name;
+    node["position"] = Pos(at);
+    return node;
+}
+
+Json LevelBuilder::Sprite(const std::string& name, const std::string& artName, Vec at, int order, double scale) {
+    SizeOf(artName);  // remembers missing art
+    Json node = Node(name, at);
+    if (scale != 1.0) node["scale"] = Json::array({R2(scale), R2(scale)});
+    node["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(artName)}, {"sortingOrder", order}}});
+    return node;
+}
+
+Json LevelBuilder::Character(Vec at) {
+    const std::string name = designs.Theme(theme).value("character", "cat");
+    Json node = Node("character", at);
+    node["scale"] = Json::array({0.8, 0.8});
+    node["components"] = Json::array({
+        Json{{"type", "Animator"}, {"controller", "anim/levels/" + name + "_controller"}},
+        Json{{"type", "SkeletonAnimator"}, {"skeletonDataAsset", "anim/levels/" + name}, {"sortingOrder", 15}},
+    });
+    manager["anim"] = "character";
+    return node;
+}
+
+void LevelBuilder::AddStage() {
+    const std::string stage = designs.Theme(theme).value("stage", "stage/stage_max");
+    children.push_back(Sprite("stage", stage, STAGE_AT, 1));
+}
+
+void LevelBuilder::AddMarkers(Vec successAt, Vec emojiAt) {
+    auto inside = [](Vec v) { return Vec{std::clamp(v.x, -3.0, 3.0), std::clamp(v.y, -3.2, 2.2)}; };
+    successAt = inside(successAt);
+    emojiAt = inside(emojiAt);
+    Json tick = Node("iconSuccess", successAt);
+    tick["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", "art/ui/tick.png"}, {"sortingOrder", 40}}});
+    children.push_back(tick);
+    children.push_back(Node("posEmoji", emojiAt));
+}
+
+bool LevelBuilder::Place(Vec lo, Vec hi, double gap, const std::vector<Vec>& taken, Vec& out) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        const Vec p{random.Range(lo.x, hi.x), random.Range(lo.y, hi.y)};
+        bool ok = true;
+        for (const Vec& t : taken)
+            if (Dist(p, t) < gap) ok = false;
+        if (ok) {
+            out = {R2(p.x), R2(p.y)};
+            return true;
+        }
+    }
+    return false;
+}
+
+Json LevelBuilder::Build(const PlanEntry& planEntry, const std::string& themeName, std::string& error) {
+    entry = &planEntry;
+    theme = themeName;
+    random = LevelRandom(planEntry.seed);
+    const Design* design = designs.Find(theme, planEntry.mode, planEntry.design);
+    if (!design) {
+        error = "unknown " + planEntry.mode + " design \"" + planEntry.design + "\" for theme " + theme;
+        return nullptr;
+    }
+    manager = Json::object();
+    manager["type"] = "LevelManager";
+    manager["mode"] = planEntry.mode;
+    manager["typeEmoji"] = EMOJI[static_cast<std::size_t>(random.Below(static_cast<int>(EMOJI.size())))];
+    manager["textQuest"] = "";
+    manager["iconSuccess"] = "iconSuccess";
+    manager["posEmoji"] = "posEmoji";
+    children = Json::array();
+    AddStage();
+
+    Json body;
+    if (planEntry.mode == "Draw") body = BuildDraw(*design);
+    else if (planEntry.mode == "Delete") body = BuildDelete(*design);
+    else if (planEntry.mode == "Search") body = BuildSearch(*design);
+    else if (planEntry.mode == "Xray") body = BuildXray(*design);
+    else if (planEntry.mode == "Drag") body = BuildDrag(*design);
+    else {
+        error = "unknown mode \"" + planEntry.mode + "\"";
+        return nullptr;
+    }
+    if (body.is_string()) {
+        error = body.get<std::string>();
+        return nullptr;
+    }
+
+    Json root;
+    root["name"] = "Level" + std::to_string(planEntry.level);
+    root["id"] = "root";
+    root["components"] = Json::array({manager});
+    root["children"] = children;
+    Json doc;
+    doc["comment"] = "Generated by levelgen from content/levels/plan.txt (" + planEntry.folder + " " +
+                     std::to_string(planEntry.level) + " " + planEntry.mode + " " + planEntry.design + " " +
+                     std::to_string(planEntry.difficulty) + " " + std::to_string(planEntry.seed) + "); do not edit.";
+    doc["objects"] = Json::array({root});
+    return doc;
+}
+
+// Draw: connect-the-dots around a picture; the winning stroke is a closed loop.
+Json LevelBuilder::BuildDraw(const Design& d) {
+    const int difficulty = entry->difficulty;
+    const int count = std::min(9, 2 + difficulty + (difficulty >= 5 ? 1 : 0));
+    const Vec centre{0.0, -0.5};
+    const double radius = std::min(2.5, 1.8 + 0.12 * difficulty);
+    const bool star = difficulty >= 4 && count % 2 == 0 && random.Below(2) == 0;
+    const double turn = random.Range(0, 2 * PI);
+    std::vector<Vec> points;
+    for (int i = 0; i < count; ++i) {
+        const double jitter = random.Range(-0.12, 0.12) * (2 * PI / count);
+        const double a = turn + 2 * PI * i / count + jitter;
+        const double r = (star && i % 2) ? radius * 0.62 : radius * random.Range(0.92, 1.0);
+        Vec p{centre.x + r * std::cos(a), centre.y + r * 1.08 * std::sin(a)};
+        p.x = std::clamp(p.x, AREA_LO.x, AREA_HI.x);
+        p.y = std::clamp(p.y, AREA_LO.y, AREA_HI.y);
+        points.push_back({R2(p.x), R2(p.y)});
+    }
+
+    children.push_back(Sprite("picture", d.data.value("picture", ""), centre, 3));
+    Json dots = Node("dots", {});
+    Json hint = Node("hint", {});
+    Json marker = Json::array();
+    Json dotList = Json::array();
+    Json loop = Json::array();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Json m;
+        m["name"] = "marker" + std::to_string(i);
+        m["position"] = Pos(points[i]);
+        m["components"] = Json::array({Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.4}}});
+        marker.push_back(m);
+        Json dot = Sprite("dot" + std::to_string(i), "common/dot_target", points[i], 18, 0.6);
+        dot.erase("id");
+        dotList.push_back(dot);
+        loop.push_back(Pos(points[i]));
+    }
+    loop.push_back(Pos(points.front()));
+    hint["children"] = marker;
+    dots["children"] = dotList;
+    children.push_back(dots);
+    children.push_back(hint);
+    children.push_back(Node("hintInstan", {}));
+    // The finished fence, shown on success.
+    Json fence = Node("fence", {});
+    fence["active"] = false;
+    fence["components"] = Json::array({Json{{"type", "LineRenderer"},
+                                            {"positions", loop},
+                                            {"startWidth", 0.16},
+                                            {"endWidth", 0.16},
+                                            {"startColor", "#FFB020"},
+                                            {"endColor", "#FF7AB6"},
+                                            {"numCapVertices", 6},
+                                            {"sortingOrder", 17}}});
+    children.push_back(fence);
+    manager["hint"] = "hint";
+    manager["hintInstan"] = "hintInstan";
+    manager["success"] = "fence";
+    manager["listObjectRemove"] = Json::array({"dots"});
+    manager["textQuest"] = d.data.value("quest", "Draw one line through every dot");
+    AddMarkers(centre, {centre.x + 1.2, centre.y + 1.2});
+    return nullptr;
+}
+
+// Delete: accepted covers hide a prize; decoys are ordinary scenery.
+Json LevelBuilder::BuildDelete(const Design& d) {
+    const int difficulty = entry->difficulty;
+    const int accepted = 1 + (difficulty - 1) / 2;
+    const int decoys = difficulty / 2;
+    const Layout layout = GridLayout(accepted + decoys);
+    std::vector<int> order(layout.cells.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random.Below(static_cast<int>(i))]);
+
+    const std::string cover = d.data.value("cover", "");
+    const std::string under = d.data.value("under", "");
+    const auto& decoyArt = designs.Theme(theme)["decoys"];
+    auto piece = [&](const std::string& name, const std::string& artName, Vec at, bool accept) {
+        const ArtCatalog::Size size = SizeOf(artName);
+        Json node = Sprite(name, artName, at, 10, layout.scale);
+        node["components"].push_back(
+            Json{{"type", "BoxCollider2D"}, {"size", Json::array({size.width / PX_PER_UNIT, size.height / PX_PER_UNIT})}});
+        node["components"].push_back(Json{{"type", "ObjectEraser"}, {"_isAccept", accept}});
+        return node;
+    };
+    for (int i = 0; i < accepted + decoys; ++i) {
+        const Vec base = layout.cells[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+        const Vec at{R2(base.x + random.Range(-0.12, 0.12)), R2(base.y + random.Range(-0.1, 0.1))};
+        if (i < accepted) {
+            children.push_back(Sprite("prize" + std::to_string(i), under, at, 5, std::max(0.8, layout.scale)));
+            children.push_back(piece("cover" + std::to_string(i), cover, at, true));
+        } else {
+            const std::string prop = decoyArt.empty()
+                                         ? std::string("common/bush")
+                                         : decoyArt[static_cast<std::size_t>(random.Below(static_cast<int>(decoyArt.size())))]
+                                               .get<std::string>();
+            children.push_back(piece("decoy" + std::to_string(i - accepted), prop, at, false));
+        }
+    }
+    manager["textQuest"] = d.data.value("quest", "Rub away what hides the prize");
+    AddMarkers({0, -0.4}, {1.2, 0.8});
+    return nullptr;
+}
+
+// Search: items seen only through the lens, collected into a row of slots.
+Json LevelBuilder::BuildSearch(const Design& d) {
+    const int difficulty = entry->difficulty;
+    const int count = std::min(4, 1 + (difficulty - 1) * 3 / 5 + (difficulty == 6 ? 1 : 0));
+    const std::string item = d.data.value("item", "");
+    std::vector<Vec> taken{GLASS_REST};
+    // Harder levels spread the items wider, into the corners.
+    const double spread = 0.6 + 0.08 * difficulty;
+    const Vec lo{-2.9 * spread, -2.3 * spread}, hi{2.2 * spread, 2.2 * spread};
+    Json items = Json::array();
+    const auto& scenery = designs.Theme(theme)["scenery"];
+    for (int i = 0; i < count; ++i) {
+        Vec at;
+        if (!Place(lo, hi, 1.5, taken, at) && !Place({-2.9, -2.3}, {2.2, 2.2}, 1.3, taken, at))
+            return "no room for search item " + std::to_string(i);
+        taken.push_back(at);
+        const std::string name = "item" + std::to_string(i);
+        Json node = Node(name, at);
+        node["tag"] = "ObjectSearch";
+        node["components"] = Json::array({
+            Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(item)}, {"sortingOrder", 12}, {"enabled", false}},
+            Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}},
+            Json{{"type", "ItemSearch"}},
+        });
+        SizeOf(item);
+        Json peek;
+        peek["name"] = "lensView";
+        peek["components"] = Json::array({Json{{"type", "SpriteRenderer"},
+                                               {"sprite", ArtPath(item)},
+                                               {"sortingOrder", 13},
+                                               {"maskInteraction", "VisibleInsideMask"}}});
+        node["children"] = Json::array({peek});
+        children.push_back(node);
+        items.push_back(name);
+    }
+    // Scenery to search among; it never covers the lens view.
+    const int props = std::min(5, difficulty + 1);
+    for (int i = 0; i < props && !scenery.empty(); ++i) {
+        Vec at;
+        if (!Place({-3.0, -2.6}, {3.0, 2.1}, 1.1, taken, at)) break;
+        taken.push_back(at);
+        const std::string prop = scenery[static_cast<std::size_t>(random.Below(static_cast<int>(scenery.size())))];
+        children.push_back(Sprite("scenery" + std::to_string(i), prop, at, 4, 0.8));
+    }
+    Json destination = Node("Destination", {0, -3.3});
+    Json slots = Json::array();
+    for (int i = 0; i < 4; ++i) {
+        Json slot = Sprite("slot" + std::to_string(i), "common/slot", {-3.0 + 2.0 * i, 0}, 6, 0.9);
+        slot.erase("id");
+        slots.push_back(slot);
+    }
+    destination["children"] = slots;
+    children.push_back(destination);
+    manager["listObjectItem"] = items;
+    manager["Destination"] = "Destination";
+    const std::string quest = count == 1 ? "Find the hidden " + d.data.value("one", std::string("item"))
+                                         : "Find " + std::to_string(count) + " hidden " +
+                                               d.data.value("many", std::string("items"));
+    manager["textQuest"] = quest;
+    AddMarkers({0, -0.5}, {1.2, 0.7});
+    return nullptr;
+}
+
+// Xray: closed containers; the X-ray lens shows what each holds, one holds the prize.
+Json LevelBuilder::BuildXray(const Design& d) {
+    const int difficulty = entry->difficulty;
+    const int count = std::min(4, 1 + (difficulty - 1) / 2 + (entry->level % 10 == 0 ? 1 : 0));
+    const Layout layout = GridLayout(count);
+    const double scale = count <= 2 ? 1.0 : 0.85;
+    const int winner = random.Below(count);
+    const std::string container = d.data.value("container", "");
+    const std::string inside = d.data.value("inside", "");
+    const std::string junk = d.data.value("junk", "");
+    Vec prizeAt;
+    for (int i = 0; i < count; ++i) {
+        Vec at = layout.cells[static_cast<std::size_t>(i)];
+        // Keep every container clear of the resting glass.
+        if (Dist(at, GLASS_REST) < 1.3) at.y += 0.4;
+        children.push_back(Sprite("box" + std::to_string(i), container, at, 8, scale));
+        const bool prize = i == winner;
+        Json node = Node(prize ? "treasure" : "junk" + std::to_string(i), at);
+        node["components"] = Json::array({Json{{"type", "SpriteRenderer"},
+                                               {"sprite", ArtPath(prize ? inside : junk)},
+                                               {"sortingOrder", 12},
+                                               {"maskInteraction", "VisibleInsideMask"}}});
+        SizeOf(prize ? inside : junk);
+        if (prize) {
+            node["tag"] = "ObjectSearch";
+            node["components"].push_back(Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}});
+            node["components"].push_back(Json{{"type", "ItemSearch"}});
+            prizeAt = at;
+            manager["listObjectRemove_Xray"] = Json::array({"box" + std::to_string(i)});
+        }
+        children.push_back(node);
+    }
+    Json found = Sprite("found", inside, prizeAt, 14, 1.1);
+    found["active"] = false;
+    children.push_back(found);
+    children.push_back(Node("posSuccessXray", prizeAt));
+    manager["success"] = "found";
+    manager["posSuccessXray"] = "posSuccessXray";
+    manager["textQuest"] = d.data.value("quest", "Find it with the X-ray");
+    AddMarkers(prizeAt, {prizeAt.x + 1.0, prizeAt.y + 1.0});
+    return nullptr;
+}
+
+// Drag: carry the item to its target; harder levels put it farther away among look-alike targets.
+Json LevelBuilder::BuildDrag(const Design& d) {
+    const int difficulty = entry->difficulty;
+    const std::string item = d.data.value("item", "");
+    const std::string target = d.data.value("target", "");
+    const Vec lo{-2.4, -2.6}, hi{2.4, 1.6};
+    const double want = std::min(5.2, 1.9 + 0.55 * difficulty + random.Range(0, 0.4));
+    Vec targetAt, itemAt;
+    bool placed = false;
+    for (int attempt = 0; attempt < 400 && !placed; ++attempt) {
+        targetAt = {R2(random.Range(lo.x, hi.x)), R2(random.Range(lo.y, hi.y))};
+        const double a = random.Range(0, 2 * PI);
+        itemAt = {R2(targetAt.x + want * std::cos(a)), R2(targetAt.y + want * std::sin(a))};
+        placed = itemAt.x >= lo.x && itemAt.x <= hi.x && itemAt.y >= lo.y && itemAt.y <= hi.y &&
+                 Dist(itemAt, targetAt) > 2.0;
+    }
+    if (!placed) return "no room for the drag item and its target";
+    std::vector<Vec> taken{targetAt, itemAt};
+    // Other targets of the theme as decoys.
+    std::vector<std::string> others;
+    for (const Design& other : designs.Designs(theme, "Drag")) {
+        const std::string t = other.data.value("target", "");
+        if (t != target && std::find(others.begin(), others.end(), t) == others.end()) others.push_back(t);
+    }
+    const int decoys = std::max(0, std::min(3, difficulty - 2));
+    for (int i = 0; i < decoys && !others.empty(); ++i) {
+        Vec at;
+        if (!Place(lo, hi, 2.3, taken, at)) break;
+        taken.push_back(at);
+        const std::string t = others[static_cast<std::size_t>(random.Below(static_cast<int>(others.size())))];
+        children.push_back(Sprite("other" + std::to_string(i), t, at, 6, 0.85));
+    }
+    if (entry->character) {
+        Vec at;
+        if (Place({-2.6, -3.0}, {2.6, -1.0}, 2.1, taken, at)) {
+            taken.push_back(at);
+            children.push_back(Character({at.x, at.y - 0.8}));
+        }
+    }
+    children.push_back(Sprite("posSuccessDrag", target, targetAt, 6));
+    Json delivered = Sprite("delivered", item, {targetAt.x, targetAt.y + 0.15}, 21);
+    delivered["active"] = false;
+    children.push_back(delivered);
+    Json dragged = Sprite("itemDrag", item, itemAt, 20);
+    dragged["components"].push_back(Json{{"type", "ItemDrag"}});
+    children.push_back(dragged);
+    manager["itemDrag"] = "itemDrag";
+    manager["posSuccessDrag"] = "posSuccessDrag";
+    manager["success"] = "delivered";
+    manager["textQuest"] = d.data.value("quest", "Drag it to its place");
+    AddMarkers({targetAt.x + 0.9, targetAt.y + 0.9}, {targetAt.x - 0.9, targetAt.y + 1.1});
+    return nullptr;
+}
