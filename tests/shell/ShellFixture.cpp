@@ -30,7 +30,6 @@ void ShellFixture::SetUp() {
     fs::remove_all(contentDir, ec);
     fs::create_directories(contentDir / "resources");
     fs::create_directory_symlink(real / "scenes", contentDir / "scenes");
-    fs::create_directory_symlink(real / "sounds", contentDir / "sounds");
     fs::create_directory_symlink(real / "resources" / "anim", contentDir / "resources" / "anim");
     fs::copy(fs::path(GAME_SOURCE_DIR) / "tests/levels/fixtures", contentDir / "resources", fs::copy_options::recursive);
     previousContent = Engine::Resources::ContentDir();
