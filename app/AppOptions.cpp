@@ -39,6 +39,16 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     cli.add_option("--backend", o.backend, "Base address of the backend service");
     cli.add_flag("--dev", o.dev, "Developer options (the menu's level jump)");
     cli.add_option("--seed", o.seed, "Seed of the random source");
+    bool autoplay = false;
+    std::string chapter = "Max", contactSheet;
+    int from = 1, to = 0;
+    cli.add_flag("--autoplay", autoplay, "Play levels through touches, as a player would");
+    auto* chapterOption =
+        cli.add_option("--chapter", chapter, "Autoplay: Max, Cheating, Human, Circle or Around (default Max)");
+    auto* fromOption = cli.add_option("--from", from, "Autoplay: first level (default 1)");
+    auto* toOption = cli.add_option("--to", to, "Autoplay: last level (default the chapter's last)");
+    auto* sheetOption = cli.add_option("--contact-sheet", contactSheet,
+                                       "Autoplay: folder for a screenshot per won level and index.html");
     std::map<std::string, std::string> adsValues;
     for (const auto& info : Platform::AdSettings::Options())
         cli.add_option(info.name, adsValues[info.name], info.help)->type_name(info.valueName);
@@ -83,6 +93,14 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         std::string k, v;
         if (!SplitAssignment(a, k, v)) return bad("--set-text needs KEY=VALUE: " + a);
         o.setTexts.emplace_back(k, v);
+    }
+    if (autoplay) {
+        std::string error;
+        o.autoplay = AutoplayRequest::Make(chapter, from, to, contactSheet, error);
+        if (!o.autoplay) return bad(error);
+    } else {
+        for (const auto* option : {chapterOption, fromOption, toOption, sheetOption})
+            if (option->count() > 0) return bad(option->get_name() + " needs --autoplay");
     }
     for (const auto& info : Platform::AdSettings::Options())
         if (cli.count(info.name) > 0) o.adsOptions.emplace_back(info.name, adsValues[info.name]);

@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/autoplay/AutoplayRequest.h"
+
 /// The app's command line (the automation options are documented in the README).
 struct AppOptions {
     bool headless = false;
-    double fixedDt = 0.0;  // 0: 1/60 headless, real time in a window
+    double fixedDt = 0.0;   // 0: 1/60 headless, real time in a window
     double seconds = -1.0;  // < 0: run until the window closes
     std::string dataDir;
     std::string scene;
@@ -24,6 +26,8 @@ struct AppOptions {
     unsigned seed = 12345;
     /// --ads-* options of the ad-mediation stand-in, as given (name, value).
     std::vector<std::pair<std::string, std::string>> adsOptions;
+    /// --autoplay with its --chapter, --from, --to and --contact-sheet, checked.
+    std::optional<AutoplayRequest> autoplay;
 
     /// Parses argv; on a usage error prints it and sets `exitCode`.
     static std::optional<AppOptions> Parse(int argc, char** argv, int& exitCode);

@@ -5,18 +5,23 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+#include "app/autoplay/Autoplay.h"
+#include "app/autoplay/ProgressReporter.h"
+
+#include "engine/app/Application.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/automation/StateDump.h"
 #include "engine/core/EngineTypes.h"
-#include "engine/audio/AudioModule.h"
 #include "engine/core/World.h"
-#include "engine/device/Vibration.h"
 #include "engine/data/Resources.h"
+#include "engine/device/Vibration.h"
 #include "engine/log/Debug.h"
 #include "engine/render/DisplayModule.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
-#include "engine/app/Application.h"
 #include "platform/ads/AdMediation.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/ads/AdsDump.h"
@@ -54,8 +59,8 @@ int AppRunner::Run() {
     Platform::RegisterAnalyticsDump();
 
     WorldOptions wo;
-    wo.fixedDeltaTime = options.fixedDt > 0 ? static_cast<float>(options.fixedDt)
-                                            : (options.headless ? 1.0f / 60.0f : 0.0f);
+    wo.fixedDeltaTime =
+        options.fixedDt > 0 ? static_cast<float>(options.fixedDt) : (options.headless ? 1.0f / 60.0f : 0.0f);
     wo.dataDir = options.dataDir;
     wo.persistentSettings = true;
     wo.randomSeed = options.seed;
@@ -83,6 +88,12 @@ int AppRunner::Run() {
     for (const auto& [k, v] : options.setInts) PlayerPrefs::SetInt(k, v);
     for (const auto& [k, v] : options.setFloats) PlayerPrefs::SetFloat(k, v);
     for (const auto& [k, v] : options.setTexts) PlayerPrefs::SetString(k, v);
+
+    if (options.autoplay) {
+        const int code = RunAutoplay(world, display, !options.headless && wo.fixedDeltaTime == 0.0f);
+        if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && code == 0) return 1;
+        return code;
+    }
 
     std::string scene = options.scene;
     if (scene.empty()) {
@@ -144,4 +155,50 @@ int AppRunner::Run() {
 
     if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && exitCode == 0) exitCode = 1;
     return exitCode;
+}
+
+int AppRunner::RunAutoplay(World& world, Display& display, bool realTime) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto FRAME = std::chrono::microseconds(16667);
+    const AutoplayRequest& request = *options.autoplay;
+    ProgressReporter reporter(request.to - request.from + 1, isatty(STDERR_FILENO) == 1, std::cerr, std::cout);
+    Autoplay::Settings settings;
+    settings.request = request;
+    // A window shows every frame; headless, only the frames that are saved are drawn.
+    settings.drawEveryFrame = !options.headless;
+    settings.reporter = &reporter;
+    Autoplay autoplay(settings);
+
+    const auto wallStart = Clock::now();
+    std::string error;
+    if (!autoplay.Begin(world, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    bool closed = false;
+    while (!autoplay.Finished()) {
+        const auto frameStart = Clock::now();
+        if (!display.PumpEvents(world.Input())) {
+            closed = true;  // the window was closed
+            break;
+        }
+        autoplay.BeforeStep(world);
+        world.Step();
+        autoplay.AfterStep(world);
+        display.Present();
+        if (realTime) {
+            const auto spent = Clock::now() - frameStart;
+            if (spent < FRAME) std::this_thread::sleep_for(FRAME - spent);
+        }
+    }
+    reporter.Summary(autoplay.Results(), std::chrono::duration<double>(Clock::now() - wallStart).count());
+    if (autoplay.ExitCode() != 0) {
+        std::cerr << autoplay.Failure() << "\n";
+        return 1;
+    }
+    if (closed) {
+        std::cerr << "autoplay: the window was closed before every level was won\n";
+        return 1;
+    }
+    return 0;
 }

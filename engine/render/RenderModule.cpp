@@ -11,7 +11,7 @@ RenderModule::RenderModule(Display& target) : display(&target) {}
 
 void RenderModule::OnRender(World& world) {
     SdlRenderer* r = display->Renderer();
-    if (!r) return;
+    if (!r || !enabled) return;
     lastDrawCount = WorldPass::Draw(world, *r);
     CanvasPass::Draw(world, *r);
 }

@@ -12,6 +12,8 @@ class RenderModule : public WorldModule {
 public:
     explicit RenderModule(Display& display);
     void OnRender(World& world) override;
+    /// Off: frames are not drawn (a headless run that saves none of them).
+    bool enabled = true;
     /// World renderers that reached the last frame (for tests and profiling).
     int LastDrawCount() const { return lastDrawCount; }
 

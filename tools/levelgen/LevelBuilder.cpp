@@ -264,27 +264,37 @@ Json LevelBuilder::BuildDelete(const Design& d) {
     return nullptr;
 }
 
-// Search: items seen only through the lens, collected into a row of slots.
+// Search: items hidden behind scenery (sorting order 3 under the hiders' 5),
+// seen through the lens and collected into a row of slots. The search hint
+// blinks the first item between orders 3 and 7, so it pops out from its hiding place.
 Json LevelBuilder::BuildSearch(const Design& d) {
     const int difficulty = entry->difficulty;
     const int count = std::min(4, 1 + (difficulty - 1) * 3 / 5 + (difficulty == 6 ? 1 : 0));
+    const int empty = std::min(4, difficulty);  // hiding places with nothing behind them
     const std::string item = d.data.value("item", "");
+    const auto& hiders = designs.Theme(theme)["hiders"];
+    auto hider = [&](const std::string& name, Vec at) {
+        const std::string prop = hiders.empty() ? std::string("common/bush")
+                                                : hiders[static_cast<std::size_t>(random.Below(static_cast<int>(hiders.size())))]
+                                                      .get<std::string>();
+        return Sprite(name, prop, {at.x, at.y + 0.12}, 5, 0.75);
+    };
     std::vector<Vec> taken{GLASS_REST};
-    // Harder levels spread the items wider, into the corners.
+    // Harder levels spread the hiding places wider, into the corners.
     const double spread = 0.6 + 0.08 * difficulty;
-    const Vec lo{-2.9 * spread, -2.3 * spread}, hi{2.2 * spread, 2.2 * spread};
+    const Vec lo{-2.9 * spread, -2.3 * spread}, hi{2.2 * spread, 1.6 * spread};
     Json items = Json::array();
-    const auto& scenery = designs.Theme(theme)["scenery"];
     for (int i = 0; i < count; ++i) {
         Vec at;
-        if (!Place(lo, hi, 1.5, taken, at) && !Place({-2.9, -2.3}, {2.2, 2.2}, 1.3, taken, at))
+        if (!Place(lo, hi, 1.9, taken, at) && !Place({-2.9, -2.3}, {2.2, 1.6}, 1.8, taken, at))
             return "no room for search item " + std::to_string(i);
         taken.push_back(at);
         const std::string name = "item" + std::to_string(i);
         Json node = Node(name, at);
         node["tag"] = "ObjectSearch";
+        node["scale"] = Json::array({0.8, 0.8});  // small enough to hide fully
         node["components"] = Json::array({
-            Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(item)}, {"sortingOrder", 12}, {"enabled", false}},
+            Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(item)}, {"sortingOrder", 3}},
             Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}},
             Json{{"type", "ItemSearch"}},
         });
@@ -297,21 +307,20 @@ Json LevelBuilder::BuildSearch(const Design& d) {
                                                {"maskInteraction", "VisibleInsideMask"}}});
         node["children"] = Json::array({peek});
         children.push_back(node);
+        children.push_back(hider("hider" + std::to_string(i), at));
         items.push_back(name);
     }
-    // Scenery to search among; it never covers the lens view.
-    const int props = std::min(5, difficulty + 1);
-    for (int i = 0; i < props && !scenery.empty(); ++i) {
+    for (int i = 0; i < empty; ++i) {
         Vec at;
-        if (!Place({-3.0, -2.6}, {3.0, 2.1}, 1.1, taken, at)) break;
+        if (!Place({-2.7, -2.4}, {2.6, 1.6}, 1.8, taken, at)) break;
         taken.push_back(at);
-        const std::string prop = scenery[static_cast<std::size_t>(random.Below(static_cast<int>(scenery.size())))];
-        children.push_back(Sprite("scenery" + std::to_string(i), prop, at, 4, 0.8));
+        children.push_back(hider("hider" + std::to_string(count + i), at));
     }
+    // Slots sit under the found items (order 2), which fly in at order 3.
     Json destination = Node("Destination", {0, -3.3});
     Json slots = Json::array();
     for (int i = 0; i < 4; ++i) {
-        Json slot = Sprite("slot" + std::to_string(i), "common/slot", {-3.0 + 2.0 * i, 0}, 6, 0.9);
+        Json slot = Sprite("slot" + std::to_string(i), "common/slot", {-3.0 + 2.0 * i, 0}, 2, 0.9);
         slot.erase("id");
         slots.push_back(slot);
     }
