@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <list>
 #include <unordered_map>
 
 #include "engine/data/Template.h"
@@ -17,11 +18,40 @@
 namespace Engine {
 namespace {
 
+// Templates kept parsed after their last use. A player moves through
+// hundreds of levels; keeping every one would grow memory with each level,
+// while sixteen cover every template copied again and again (points,
+// effects, the current and next level). Scenes are few and always kept.
+constexpr std::size_t KEPT_TEMPLATES = 16;
+
 struct Cache {
     std::filesystem::path contentDir;
     std::filesystem::path cookedDir;
-    // A null entry remembers a file that failed, so it is not parsed again.
-    std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
+    struct Entry {
+        // Null remembers a file that failed, so it is not parsed again.
+        std::shared_ptr<const Template> value;
+        std::list<std::string>::iterator recent;
+    };
+    std::unordered_map<std::string, Entry> templates;
+    std::list<std::string> recentTemplates;  // most recently used first; resource templates only
+
+    void Touch(Entry& entry) { recentTemplates.splice(recentTemplates.begin(), recentTemplates, entry.recent); }
+    void Store(const std::string& key, std::shared_ptr<const Template> value, bool scene) {
+        Entry entry{std::move(value), recentTemplates.end()};
+        if (!scene) {
+            recentTemplates.push_front(key);
+            entry.recent = recentTemplates.begin();
+            if (recentTemplates.size() > KEPT_TEMPLATES) {
+                templates.erase(recentTemplates.back());
+                recentTemplates.pop_back();
+            }
+        }
+        templates[key] = std::move(entry);
+    }
+    void Clear() {
+        templates.clear();
+        recentTemplates.clear();
+    }
 };
 
 Cache& State() {
@@ -65,8 +95,9 @@ std::shared_ptr<const Template> Resources::LoadFile(const std::filesystem::path&
                                                     bool scene) {
     auto& c = State();
     if (auto it = c.templates.find(key); it != c.templates.end()) {
-        if (!it->second) Debug::LogError(file.string() + ": not found or broken (see the first error)");
-        return it->second;
+        if (it->second.recent != c.recentTemplates.end()) c.Touch(it->second);
+        if (!it->second.value) Debug::LogError(file.string() + ": not found or broken (see the first error)");
+        return it->second.value;
     }
     std::shared_ptr<const Template> result;
     if (auto doc = ReadJson(file, true)) {
@@ -74,7 +105,7 @@ std::shared_ptr<const Template> Resources::LoadFile(const std::filesystem::path&
         result = Template::Compile(file.string(), std::move(*doc), scene, error);
         if (!result) Debug::LogError(error);
     }
-    c.templates[key] = result;
+    c.Store(key, result, scene);
     return result;
 }
 
@@ -126,6 +157,6 @@ void Resources::SetContentDir(const std::filesystem::path& dir) {
 }
 std::filesystem::path Resources::CookedDir() { return State().cookedDir; }
 void Resources::SetCookedDir(const std::filesystem::path& dir) { State().cookedDir = dir; }
-void Resources::ClearCache() { State().templates.clear(); }
+void Resources::ClearCache() { State().Clear(); }
 
 }  // namespace Engine

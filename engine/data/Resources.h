@@ -16,7 +16,8 @@ class Template;
 ///   content/resources/<path>.json     templates and data assets ("levels/Level12")
 ///   content/<path>                    art, sounds and other assets
 /// Cooked assets (PNG made from SVG by the build) are looked up in the cooked
-/// folder first. Parsed files are cached: a second copy costs no parsing.
+/// folder first. Parsed files are cached: a second copy costs no parsing
+/// (scenes always, resource templates for the sixteen most recently used).
 class Resources {
 public:
     /// A template by resource path; nullptr with a log line "not found" when missing or broken.

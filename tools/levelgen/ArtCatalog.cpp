@@ -1,8 +1,21 @@
 #include "tools/levelgen/ArtCatalog.h"
 
+#include <charconv>
 #include <fstream>
-#include <regex>
 #include <sstream>
+
+namespace {
+// The integer value of attribute `name` inside the tag text, or 0.
+int Attribute(const std::string& tag, const std::string& name) {
+    const std::string key = " " + name + "=\"";
+    const auto at = tag.find(key);
+    if (at == std::string::npos) return 0;
+    const char* first = tag.data() + at + key.size();
+    int value = 0;
+    const auto [end, ec] = std::from_chars(first, tag.data() + tag.size(), value);
+    return ec == std::errc() && *end == '"' ? value : 0;
+}
+}  // namespace
 
 ArtCatalog::Size ArtCatalog::SizeOf(const std::string& name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
@@ -12,14 +25,15 @@ ArtCatalog::Size ArtCatalog::SizeOf(const std::string& name) {
         std::stringstream text;
         text << in.rdbuf();
         const std::string svg = text.str();
-        static const std::regex ROOT("<svg[^>]*>");
-        static const std::regex WIDTH("\\bwidth=\"([0-9]+)\"");
-        static const std::regex HEIGHT("\\bheight=\"([0-9]+)\"");
-        std::smatch root, w, h;
-        if (std::regex_search(svg, root, ROOT)) {
-            const std::string tag = root.str();
-            if (std::regex_search(tag, w, WIDTH) && std::regex_search(tag, h, HEIGHT))
-                size = {std::stoi(w[1].str()), std::stoi(h[1].str())};
+        const auto open = svg.find("<svg");
+        const auto close = open == std::string::npos ? open : svg.find('>', open);
+        if (close != std::string::npos) {
+            // Whitespace before each attribute may be a newline; normalise it.
+            std::string tag = svg.substr(open, close - open);
+            for (char& c : tag)
+                if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+            size = {Attribute(tag, "width"), Attribute(tag, "height")};
+            if (size.width <= 0 || size.height <= 0) size = {};
         }
     }
     cache[name] = size;

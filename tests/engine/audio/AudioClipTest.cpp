@@ -69,11 +69,11 @@ TEST_F(AudioClipTest, MissingClipStillPlaysInTheLogForItsAssumedLength) {
     World world;
     auto* audio = world.AddModule(std::make_unique<AudioModule>(true));
     auto* source = GameObject::Create("audioWin")->AddComponent<AudioSource>();
-    source->clip = AudioClip::LoadAsset("sounds/win.wav");
-    EXPECT_TRUE(LoggedContaining("sounds/win.wav", "not found"));
+    source->clip = AudioClip::LoadAsset("sounds/not_made.wav");
+    EXPECT_TRUE(LoggedContaining("sounds/not_made.wav", "not found"));
     source->Play();
     ASSERT_EQ(audio->PlayLog().size(), 1u);
-    EXPECT_EQ(audio->PlayLog()[0].clip, "sounds/win.wav");
+    EXPECT_EQ(audio->PlayLog()[0].clip, "sounds/not_made.wav");
     world.RunFor(0.95f);
     EXPECT_TRUE(source->IsPlaying());
     world.RunFor(0.1f);
