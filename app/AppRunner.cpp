@@ -1,6 +1,8 @@
 #include "app/AppRunner.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -62,6 +64,17 @@ int AppRunner::Run() {
     wo.fixedDeltaTime =
         options.fixedDt > 0 ? static_cast<float>(options.fixedDt) : (options.headless ? 1.0f / 60.0f : 0.0f);
     wo.dataDir = options.dataDir;
+    if (options.autoplay && wo.dataDir.empty()) {
+        // Autoplay rewrites the stored level and wins levels: never in the
+        // player's own data folder unless asked for with --data-dir.
+        std::string dir = (std::filesystem::temp_directory_path() / "onelinepuzzle-autoplay-XXXXXX").string();
+        if (!mkdtemp(dir.data())) {
+            std::cerr << "autoplay: cannot create a temporary data folder\n";
+            return 1;
+        }
+        wo.dataDir = dir;
+        std::cerr << "autoplay: data folder " << dir << "\n";
+    }
     wo.persistentSettings = true;
     wo.randomSeed = options.seed;
     World world(wo);
