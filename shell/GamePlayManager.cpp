@@ -111,7 +111,16 @@ bool GamePlayManager::CreateLevel() {
         OfferWayBackToMenu();
         return false;
     }
+    StartCoroutine("PrefetchNextLevel", PrefetchNextLevel());
     return true;
+}
+
+Engine::Routine GamePlayManager::PrefetchNextLevel() {
+    // Parse the next level (and decode its pictures) while this one is played,
+    // so Next only copies it. Not in the frame that set this level up.
+    co_await Engine::WaitForSeconds{PREFETCH_DELAY};
+    const Chapter chapter = CurrentChapter();
+    if (currentLevel < InfoOf(chapter).levelCount) Engine::Resources::Load(LevelPath(chapter, currentLevel + 1));
 }
 
 void GamePlayManager::OfferWayBackToMenu() {

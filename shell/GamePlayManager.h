@@ -40,6 +40,8 @@ public:
     static std::string LevelPath(Chapter chapter, int level);
 
     static constexpr float FINISH_CHAPTER_DELAY = 2.0f;
+    /// Game seconds after a level is set up before the next one is parsed ahead.
+    static constexpr float PREFETCH_DELAY = 0.5f;
     static constexpr float DRAG_HINT_MOVE_SECONDS = 2.5f;
     static constexpr float DRAG_HINT_REPEAT_SECONDS = 5.0f;
     static constexpr float EMOJI_RANDOM_X = 2.0f;
@@ -149,6 +151,7 @@ private:
     /// chapter's end, or a missing or broken file) shows the chapter-finished
     /// popup instead, whose button leads back to the menu.
     bool CreateLevel();
+    Engine::Routine PrefetchNextLevel();
     void OfferWayBackToMenu();
     void ShowCompleteChapterPopup();
     void LogLevelEvent(const std::string& eventId) const;
