@@ -32,11 +32,6 @@ protected:
 };
 
 TEST_F(AdOverlayRenderTest, BannerStripAndFullScreenCardDrawOverTheGame) {
-#ifdef __SANITIZE_ADDRESS__
-    // Drawing text leaves SDL_ttf/HarfBuzz allocations that LeakSanitizer
-    // reports at exit (the engine keeps its fonts open for the process).
-    GTEST_SKIP() << "text rendering is not leak-clean under LeakSanitizer";
-#endif
     AdMediation::Scripted()->CompleteLoad(AdTypes::BANNER_VIEW);
     AdMediation::Show(AdTypes::BANNER_BOTTOM, "default");
     Frame();
