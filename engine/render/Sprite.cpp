@@ -29,14 +29,19 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture) {
     return Create(std::move(texture), whole);
 }
 
+std::filesystem::path Sprite::FindFile(const std::string& path) {
+    std::filesystem::path file = Resources::FindAsset(path);
+    if (file.empty() && std::filesystem::path(path).extension().empty()) file = Resources::FindAsset(path + ".png");
+    return file;
+}
+
 std::shared_ptr<Sprite> Sprite::LoadAsset(const std::string& path) {
     // Pictures are shared by every renderer that names them; code that edits
     // pixels makes its own texture first.
     static std::unordered_map<std::string, std::shared_ptr<Sprite>> cache;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
 
-    std::filesystem::path file = Resources::FindAsset(path);
-    if (file.empty() && std::filesystem::path(path).extension().empty()) file = Resources::FindAsset(path + ".png");
+    const std::filesystem::path file = FindFile(path);
     std::shared_ptr<Texture2D> texture = file.empty() ? nullptr : Texture2D::LoadFromFile(file);
     if (!texture) Debug::LogError("sprite \"" + path + "\": not found, showing the placeholder");
     auto sprite = Create(std::move(texture));

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     /// Loads a picture from content ("art/x" tries "art/x.png"); loaded once
     /// and shared. A missing file logs its name and gives the placeholder.
     static std::shared_ptr<Sprite> LoadAsset(const std::string& path);
+    /// The file LoadAsset reads for `path`; empty when there is none.
+    static std::filesystem::path FindFile(const std::string& path);
 
     /// Size in world units at unit scale.
     Vector2 WorldSize() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }

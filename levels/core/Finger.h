@@ -11,4 +11,7 @@ public:
     static constexpr float DEPTH = 10.0f;
     /// The finger on the scene's plane; nullopt without a main camera.
     static std::optional<Engine::Vector3> WorldPosition();
+    /// The held finger while a level is in play and the pointer is not over
+    /// the UI: what the drag item and the glasses follow. nullopt otherwise.
+    static std::optional<Engine::Vector3> FollowedPosition();
 };

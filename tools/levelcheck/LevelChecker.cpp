@@ -398,9 +398,7 @@ void LevelChecker::CheckSpriteAssets(const Engine::GameObject& root, std::vector
 
 std::filesystem::path LevelChecker::ResolveSprite(const std::string& spritePath) {
     if (auto it = spriteFiles.find(spritePath); it != spriteFiles.end()) return it->second;
-    std::filesystem::path file = Engine::Resources::FindAsset(spritePath);
-    if (file.empty() && std::filesystem::path(spritePath).extension().empty())
-        file = Engine::Resources::FindAsset(spritePath + ".png");
+    std::filesystem::path file = Engine::Sprite::FindFile(spritePath);
     spriteFiles.emplace(spritePath, file);
     return file;
 }

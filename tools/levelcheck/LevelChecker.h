@@ -50,7 +50,7 @@ private:
     void CheckPiece(const ObjectEraser& piece, std::vector<std::string>& problems);
     void CheckSpriteAssets(const Engine::GameObject& root, std::vector<std::string>& problems);
 
-    /// Where a sprite path lies on disk (as Sprite::LoadAsset finds it); empty when missing.
+    /// Where a sprite path lies on disk (Sprite::FindFile, cached per run); empty when missing.
     std::filesystem::path ResolveSprite(const std::string& spritePath);
     /// Decoded once per file; nullptr when unreadable.
     std::shared_ptr<Engine::Texture2D> LoadTexture(const std::filesystem::path& file);
