@@ -7,7 +7,9 @@
 
 #include "engine/app/Application.h"
 #include "engine/log/Debug.h"
+#include "engine/web/BackendAddress.h"
 #include "engine/web/WebRequest.h"
+#include "services/prefs/CorvanePlayerPrefs.h"
 
 namespace ZendrikSDK::Network {
 namespace {
@@ -69,10 +71,27 @@ bool RedactMembers(nlohmann::ordered_json& node) {
     return changed;
 }
 
+constexpr std::string_view UNAUTHENTICATED_PATHS[] = {
+    "/v3/games/players",         // registration
+    "/v4/games/services/login",  // account log-in
+};
+
+constexpr std::string_view REDACTED = "<redacted>";
+
+std::string ReplaceAll(std::string text, std::string_view what) {
+    if (what.empty()) return text;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + REDACTED.size())) {
+        text.replace(at, what.size(), REDACTED);
+    }
+    return text;
+}
+
 // The text for a log line: unchanged unless it holds a secret member, whose
 // value is then replaced. Text that is not JSON but may hold a secret is not
-// shown at all.
-std::string ForLog(const std::string& text) {
+// shown at all. `secret` (the stored player secret) is scrubbed wherever it
+// stands.
+std::string ForLog(const std::string& original, const std::string& secret) {
+    const std::string text = ReplaceAll(original, secret);
     const std::string lower = Lower(text);
     const bool suspicious = lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
                             lower.find("secret") != std::string::npos || text.find("\\u") != std::string::npos;
@@ -83,6 +102,24 @@ std::string ForLog(const std::string& text) {
 }
 
 }  // namespace
+
+bool RestClient::IsUnauthenticatedPath(std::string_view path) {
+    if (Engine::BackendAddress::HasScheme(path)) {
+        // Drop "scheme://authority" so only the path is compared.
+        const std::size_t authority = path.find("://") + 3;
+        const std::size_t slash = path.find('/', authority);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash);
+    }
+    path = path.substr(0, path.find_first_of("?#"));
+    for (const std::string_view open : UNAUTHENTICATED_PATHS) {
+        if (path == open) return true;
+    }
+    return false;
+}
+
+std::string RestClient::RedactSecret(std::string text) {
+    return ReplaceAll(std::move(text), CorvanePlayerPrefs::PlayerSecret());
+}
 
 void RestClient::SendRequest(const std::string& method, const std::string& path,
                              std::optional<QueryParams> queryParams, std::optional<std::string> sJson,
@@ -99,12 +136,13 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
             url += FormEncode(value);
         }
     }
-    Debug::Log("rest request url: " + url);
+    const std::string secret = CorvanePlayerPrefs::PlayerSecret();
+    Debug::Log("rest request url: " + ReplaceAll(url, secret));
 
     Engine::WebRequest request(method, url);
     // Case-sensitive on purpose: "post" is sent, but without a body.
     if ((method == "POST" || method == "PUT") && sJson && !sJson->empty()) {
-        Debug::Log("Post body: " + ForLog(*sJson));
+        Debug::Log("Post body: " + ForLog(*sJson, secret));
         request.SetRequestHeader("Content-Type", "application/json");
         request.SetBody(std::move(*sJson));
     }
@@ -113,12 +151,21 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
     request.SetRequestHeader("pn", packageName);
     request.SetRequestHeader("p", "1");
     Debug::Log("Request Header pn: " + packageName + " p: 1");
+    if (!secret.empty() && !IsUnauthenticatedPath(path)) {
+        // The value stays out of the log; only its presence is noted.
+        request.SetRequestHeader("Authorization", "Bearer " + secret);
+        Debug::Log("Request Header Authorization: Bearer " + std::string(REDACTED));
+    }
 
     request.Send([onRequestFinished = std::move(onRequestFinished)](long statusCode, std::string message,
                                                                     std::string data) {
+        // Read again: the answer may just have brought or replaced the secret
+        // (it is stored by the caller, after these lines, so the member name
+        // redaction covers a new one).
+        const std::string secretNow = CorvanePlayerPrefs::PlayerSecret();
         Debug::Log("http response code: " + std::to_string(statusCode));
-        Debug::Log("error message: " + message);
-        Debug::Log("str response: " + ForLog(data));
+        Debug::Log("error message: " + ReplaceAll(message, secretNow));
+        Debug::Log("str response: " + ForLog(data, secretNow));
         if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
     });
 }

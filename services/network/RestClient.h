@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,11 @@ using QueryParams = std::vector<std::pair<std::string, std::string>>;
 /// thread, whatever the outcome. Success is the caller's decision. No
 /// time-out, retry or cancellation. Paths without a scheme get the backend
 /// address of the deployment in front (Engine::BackendAddress).
+///
+/// Once the backend has handed out a player secret (CorvanePlayerPrefs::
+/// PlayerSecret), every request carries "Authorization: Bearer <secret>",
+/// except the requests that obtain one (IsUnauthenticatedPath). The secret
+/// never appears in a developer log line.
 class RestClient {
 public:
     using OnRequestFinished = Network::OnRequestFinished;
@@ -39,6 +45,14 @@ public:
     /// A POST never carries query parameters.
     static void SendPostRequest(const std::string& path, std::optional<std::string> sJson,
                                 OnRequestFinished onRequestFinished);
+
+    /// Registration and account log-in: the requests that hand out a player
+    /// secret, sent without one. Path only ("/v3/games/players"), or a full
+    /// address whose path is one of them; a query does not count.
+    static bool IsUnauthenticatedPath(std::string_view path);
+    /// `text` with every occurrence of the stored player secret replaced, for
+    /// log lines of any origin.
+    static std::string RedactSecret(std::string text);
 };
 
 }  // namespace ZendrikSDK::Network

@@ -55,29 +55,39 @@ void CorvanePlayerPrefs::FacebookLoggedIn(bool value) { Flag(FACEBOOK_LOGGED_IN_
 std::string CorvanePlayerPrefs::AvatarUrl() { return PlayerPrefs::GetString(AVATAR_URL_KEY, ""); }
 void CorvanePlayerPrefs::AvatarUrl(std::string_view value) { PlayerPrefs::SetString(AVATAR_URL_KEY, value); }
 
-std::string CorvanePlayerPrefs::LoginToken() {
-    const std::string stored = PlayerPrefs::GetString(LOGIN_TOKEN_KEY, "");
+namespace {
+
+std::string OpenSealed(const char* key, const char* what) {
+    const std::string stored = PlayerPrefs::GetString(key, "");
     if (stored.empty()) return "";
-    if (auto plain = SecretCipher::Open(stored, LOGIN_TOKEN_KEY)) return *plain;
-    Engine::Debug::LogWarning("CorvanePlayerPrefs: stored login token cannot be read; treating it as empty");
+    if (auto plain = SecretCipher::Open(stored, key)) return *plain;
+    Engine::Debug::LogWarning(std::string("CorvanePlayerPrefs: stored ") + what + " cannot be read; treating it as empty");
     return "";
 }
 
-void CorvanePlayerPrefs::LoginToken(std::string_view value) {
-    // An empty token carries no secret.
+void StoreSealed(const char* key, std::string_view value, const char* what) {
+    // An empty value carries no secret.
     if (value.empty()) {
-        PlayerPrefs::SetString(LOGIN_TOKEN_KEY, "");
+        PlayerPrefs::SetString(key, "");
         return;
     }
-    if (auto sealed = SecretCipher::Seal(value, LOGIN_TOKEN_KEY)) {
-        PlayerPrefs::SetString(LOGIN_TOKEN_KEY, *sealed);
+    if (auto sealed = SecretCipher::Seal(value, key)) {
+        PlayerPrefs::SetString(key, *sealed);
         return;
     }
-    // Never fall back to storing the token in the clear; also drop any older
-    // token so a stale one is not used.
-    Engine::Debug::LogError("CorvanePlayerPrefs: login token could not be sealed and is not stored");
-    PlayerPrefs::SetString(LOGIN_TOKEN_KEY, "");
+    // Never fall back to storing it in the clear; also drop any older value
+    // so a stale one is not used.
+    Engine::Debug::LogError(std::string("CorvanePlayerPrefs: ") + what + " could not be sealed and is not stored");
+    PlayerPrefs::SetString(key, "");
 }
+
+}  // namespace
+
+std::string CorvanePlayerPrefs::LoginToken() { return OpenSealed(LOGIN_TOKEN_KEY, "login token"); }
+void CorvanePlayerPrefs::LoginToken(std::string_view value) { StoreSealed(LOGIN_TOKEN_KEY, value, "login token"); }
+
+std::string CorvanePlayerPrefs::PlayerSecret() { return OpenSealed(PLAYER_SECRET_KEY, "player secret"); }
+void CorvanePlayerPrefs::PlayerSecret(std::string_view value) { StoreSealed(PLAYER_SECRET_KEY, value, "player secret"); }
 
 DateTime CorvanePlayerPrefs::FirstOpen() { return SDKPlayerPrefs::GetDateTime(FIRST_OPEN_KEY, DateTime::MinValue()); }
 void CorvanePlayerPrefs::FirstOpen(const DateTime& value) { SDKPlayerPrefs::SetDateTime(FIRST_OPEN_KEY, value); }

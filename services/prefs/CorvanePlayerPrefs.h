@@ -15,6 +15,8 @@ namespace ZendrikSDK {
 /// The login token is sealed (SecretCipher) before it is stored; its read
 /// gives the plain token, or "" when the stored value does not open.
 ///
+/// The backend's player secret is sealed the same way under its own key.
+///
 /// PlayerId is also cached for the process: a read consults stored settings
 /// while the cache is -1, so an id stored by another path is seen at the next
 /// read; a write sets both. Main thread (the cache itself is atomic).
@@ -27,6 +29,8 @@ public:
     static constexpr const char* FACEBOOK_LOGGED_IN_KEY = "corvane_fb_logged_in";
     static constexpr const char* AVATAR_URL_KEY = "corvane_avatar_url";
     static constexpr const char* LOGIN_TOKEN_KEY = "login_token";
+    /// The backend's per-player secret, sent as a bearer token (sealed).
+    static constexpr const char* PLAYER_SECRET_KEY = "corvane_player_secret";
     static constexpr const char* FIRST_OPEN_KEY = "corvane_first_open";
     static constexpr const char* CAMPAIGN_SOURCE_KEY = "from_campaign_source";
     static constexpr const char* NETWORK_SOURCE_KEY = "from_network_source";
@@ -59,6 +63,12 @@ public:
     /// Stores the token sealed; when it cannot be sealed nothing secret is
     /// stored (the key then holds "") and an error is logged.
     static void LoginToken(std::string_view value);
+    /// The backend's player secret; "" when none is known or the stored value
+    /// does not open. Sealed like the login token, under its own key.
+    static std::string PlayerSecret();
+    /// Stores the secret sealed; "" forgets it. When it cannot be sealed
+    /// nothing secret is stored (the key then holds "") and an error is logged.
+    static void PlayerSecret(std::string_view value);
     /// DateTime::MinValue() when absent, empty or not a valid date-time.
     static DateTime FirstOpen();
     static void FirstOpen(const DateTime& value);
