@@ -1,0 +1,9 @@
+#pragma once
+#include <string_view>
+
+namespace ZendrikSDK::SocialPlatforms {
+
+/// The account providers of the SDK.
+enum class AuthPlatform { google = 0, facebook = 1, apple = 2 };
+
+}  // namespace ZendrikSDK::SocialPlatforms

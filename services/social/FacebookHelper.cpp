@@ -1,0 +1,48 @@
+#include "services/social/FacebookHelper.h"
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "services/network/RestClient.h"
+#include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/social/BindAccountHelper.h"
+
+namespace ZendrikSDK::SocialPlatforms {
+namespace {
+
+std::atomic<FacebookHelper*> instance{nullptr};
+
+}  // namespace
+
+std::mutex FacebookHelper::instanceLock;
+
+FacebookHelper& FacebookHelper::Instance() {
+    FacebookHelper* current = instance.load(std::memory_order_acquire);
+    if (current == nullptr) {
+        std::lock_guard lock(instanceLock);
+        current = instance.load(std::memory_order_relaxed);
+        if (current == nullptr) {
+            current = new FacebookHelper();  // lives for the process
+            instance.store(current, std::memory_order_release);
+        }
+    }
+    return *current;
+}
+
+void FacebookHelper::Login(OnLoginFailedEvent failed, OnLoginSuccessEvent success) {
+    onLoginFailed = std::move(failed);
+    onLoginSuccess = std::move(success);
+}
+
+void FacebookHelper::Logout(OnLogoutFinishedEvent callback) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["playerId"] = CorvanePlayerPrefs::PlayerId();
+    body["deviceId"] = CorvanePlayerPrefs::DeviceId();
+    Network::RestClient::SendPostRequest(
+        LOGOUT_PATH, body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+        [callback = std::move(callback)](long statusCode, std::string message, std::string) {
+            BindAccountHelper::FinishLogout(statusCode, message, callback);
+        });
+}
+
+}  // namespace ZendrikSDK::SocialPlatforms
