@@ -101,6 +101,16 @@ std::string ForLog(const std::string& original, const std::string& secret) {
     return RedactMembers(json) ? json.dump() : text;
 }
 
+// A log line never carries a whole large body (it would cost its full size
+// on the logging thread).
+std::string Capped(std::string text) {
+    constexpr std::size_t LOG_LIMIT = 2048;
+    if (text.size() <= LOG_LIMIT) return text;
+    const std::size_t size = text.size();
+    text.resize(LOG_LIMIT);
+    return text + "... (" + std::to_string(size) + " bytes)";
+}
+
 }  // namespace
 
 bool RestClient::IsUnauthenticatedPath(std::string_view path) {
@@ -142,7 +152,7 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
     Engine::WebRequest request(method, url);
     // Case-sensitive on purpose: "post" is sent, but without a body.
     if ((method == "POST" || method == "PUT") && sJson && !sJson->empty()) {
-        Debug::Log("Post body: " + ForLog(*sJson, secret));
+        Debug::Log("Post body: " + Capped(ForLog(*sJson, secret)));
         request.SetRequestHeader("Content-Type", "application/json");
         request.SetBody(std::move(*sJson));
     }
@@ -165,7 +175,7 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
         const std::string secretNow = CorvanePlayerPrefs::PlayerSecret();
         Debug::Log("http response code: " + std::to_string(statusCode));
         Debug::Log("error message: " + ReplaceAll(message, secretNow));
-        Debug::Log("str response: " + ForLog(data, secretNow));
+        Debug::Log("str response: " + Capped(ForLog(data, secretNow)));
         if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
     });
 }
