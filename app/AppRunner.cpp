@@ -28,6 +28,7 @@
 #include "platform/ads/AdSettings.h"
 #include "platform/ads/AdsDump.h"
 #include "platform/analytics/AnalyticsDump.h"
+#include "samples/SampleTypes.h"
 #include "services/ServicesTypes.h"
 #include "shell/DevOptions.h"
 #include "shell/GameTypes.h"
@@ -57,6 +58,7 @@ int AppRunner::Run() {
     DevOptions::SetEnabled(options.dev);
     RegisterEngineTypes();
     ZendrikSDK::RegisterServicesTypes();
+    ZendrikSDK::Samples::RegisterSampleTypes();
     RegisterGameTypes();
     Platform::RegisterAnalyticsDump();
 

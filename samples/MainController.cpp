@@ -1,0 +1,22 @@
+#include "samples/MainController.h"
+
+#include <string>
+
+#include "engine/log/Debug.h"
+#include "services/social/FacebookHelper.h"
+
+namespace ZendrikSDK::Samples {
+
+void MainController::OnClickLogin() {
+    SocialPlatforms::FacebookHelper::Instance().Login(
+        [](std::string message) { Engine::Debug::Log("login failed: " + message); },
+        [](bool) { Engine::Debug::Log("Login success"); });
+}
+
+void MainController::OnClickUpdateLeaderboard() {}
+
+void MainController::OnClickGetLeaderboard() {}
+
+void MainController::OnClickShowElapsedTime() {}
+
+}  // namespace ZendrikSDK::Samples
