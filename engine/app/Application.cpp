@@ -87,6 +87,12 @@ std::string Application::AbsoluteURL() {
     return s.url;
 }
 
+void Application::SetLaunchLink(const std::string& url) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.url = url;
+}
+
 void Application::OpenLink(const std::string& url) {
     {
         auto& s = State();

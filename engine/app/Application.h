@@ -27,6 +27,9 @@ public:
     /// Delivers a link as if it opened the app: sets AbsoluteURL and notifies
     /// every listener on the main thread.
     static void OpenLink(const std::string& url);
+    /// The link the app was started with, before anything listens: sets
+    /// AbsoluteURL only (no listener is told; they read it when they start).
+    static void SetLaunchLink(const std::string& url);
     static int AddDeepLinkListener(std::function<void(const std::string&)> listener);
     static void RemoveDeepLinkListener(int id);
 

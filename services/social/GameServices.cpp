@@ -7,10 +7,17 @@
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/DateTime.h"
 #include "services/social/ReportPlayerTask.h"
+#include "services/startup/KeepAcrossScenes.h"
 
 namespace ZendrikSDK::SocialPlatforms {
 
 using Engine::Debug;
+
+namespace {
+Engine::WeakRef<GameServices> firstGameServices;
+}  // namespace
+
+void GameServices::Awake() { KeepFirstAcrossScenes(*this, firstGameServices); }
 
 void GameServices::Initialize() {
     if (initialized.load() || initializing) return;

@@ -15,6 +15,9 @@ namespace ZendrikSDK::SocialPlatforms {
 /// after this component is gone still store the identity.
 class GameServices : public ::ZendrikSDK::Singleton<GameServices> {
 public:
+    /// The first one is kept across scene loads; a later copy removes itself.
+    void Awake() override;
+
     void Initialize();
     static bool IsInitialized() { return initialized.load(); }
     bool IsInitializing() const { return initializing; }
