@@ -39,6 +39,13 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     cli.add_option("--backend", o.backend, "Base address of the backend service");
     cli.add_flag("--dev", o.dev, "Developer options (the menu's level jump)");
     cli.add_option("--seed", o.seed, "Seed of the random source");
+    cli.add_option("--attribution", o.attribution, "JSON object file: the install's conversion data (default organic)");
+    cli.add_option("--open-link", o.openLink, "A link that opened the app");
+    cli.add_option("--services-platform", o.servicesPlatform, "Services platform check: ok, repairable or broken")
+        ->check(CLI::IsMember({"ok", "repairable", "broken"}));
+    std::string advertisingId;
+    auto* advertisingOption =
+        cli.add_option("--advertising-id", advertisingId, "An advertising identifier for the desktop to give");
     bool autoplay = false;
     std::string chapter = "Max", contactSheet;
     int from = 1, to = 0;
@@ -102,6 +109,7 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         for (const auto* option : {chapterOption, fromOption, toOption, sheetOption})
             if (option->count() > 0) return bad(option->get_name() + " needs --autoplay");
     }
+    if (advertisingOption->count() > 0) o.advertisingId = advertisingId;
     for (const auto& info : Platform::AdSettings::Options())
         if (cli.count(info.name) > 0) o.adsOptions.emplace_back(info.name, adsValues[info.name]);
     for (std::size_t i = 0; i + 1 < shotsAt.size(); i += 2) {

@@ -26,6 +26,14 @@ struct AppOptions {
     unsigned seed = 12345;
     /// --ads-* options of the ad-mediation stand-in, as given (name, value).
     std::vector<std::pair<std::string, std::string>> adsOptions;
+    /// --attribution FILE: the install's conversion data (a JSON object).
+    std::string attribution;
+    /// --open-link URL: the link that opened the app.
+    std::string openLink;
+    /// --services-platform ok|repairable|broken: the dependency check's outcome.
+    std::string servicesPlatform;
+    /// --advertising-id ID: an advertising identifier the desktop simulates.
+    std::optional<std::string> advertisingId;
     /// --autoplay with its --chapter, --from, --to and --contact-sheet, checked.
     std::optional<AutoplayRequest> autoplay;
 

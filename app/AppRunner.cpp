@@ -28,8 +28,13 @@
 #include "platform/ads/AdSettings.h"
 #include "platform/ads/AdsDump.h"
 #include "platform/analytics/AnalyticsDump.h"
-#include "samples/SampleTypes.h"
+#include "platform/android/RecordingAndroidBridge.h"
+#include "platform/attribution/InstallAttribution.h"
+#include "platform/servicesplatform/ServicesPlatform.h"
+#include "levels/utilities/Extension.h"
+#include "services/core/ZendrikSDK.h"
 #include "services/ServicesTypes.h"
+#include "samples/SampleTypes.h"
 #include "shell/DevOptions.h"
 #include "shell/GameTypes.h"
 
@@ -55,6 +60,7 @@ int AppRunner::Run() {
     }
 
     if (!options.backend.empty()) BackendAddress::Set(options.backend);
+    InstallServicesStandIns();
     DevOptions::SetEnabled(options.dev);
     RegisterEngineTypes();
     ZendrikSDK::RegisterServicesTypes();
@@ -119,7 +125,9 @@ int AppRunner::Run() {
         }
         scene = scenes.front();
     }
+    if (!options.openLink.empty()) Application::SetLaunchLink(options.openLink);
     if (!world.LoadSceneNow(scene)) return 1;
+    ZendrikSDK::Core::ZendrikSDK::Init();
 
     int exitCode = 0;
     const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
@@ -170,6 +178,33 @@ int AppRunner::Run() {
 
     if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && exitCode == 0) exitCode = 1;
     return exitCode;
+}
+
+void AppRunner::InstallServicesStandIns() {
+    // The desktop's Java side: calls are journalled and answered with zero values.
+    static Platform::RecordingAndroidBridge bridge;
+    AndroidBridge::Install(&bridge);
+    Extension::SetPlayServicesQuery([]() -> std::optional<int> {
+        AndroidBridge& java = AndroidBridge::Current();
+        const JavaRef availability = java.CallStaticObject(
+            java.FindClass("com.google.android.gms.common.GoogleApiAvailability"), "getInstance");
+        if (availability.IsNull()) return std::nullopt;
+        const JavaValue code =
+            java.Call(availability, "isGooglePlayServicesAvailable", JavaType::Int, {java.CurrentActivity()});
+        if (const auto* value = std::get_if<std::int32_t>(&code)) return *value;
+        return std::nullopt;
+    });
+
+    if (!options.servicesPlatform.empty()) {
+        Platform::ServicesPlatformOutcome outcome{};
+        if (Platform::ParseServicesPlatformOutcome(options.servicesPlatform, outcome)) {
+            Platform::ServicesPlatform::Configure(outcome);
+        }
+    }
+    if (!options.attribution.empty() && !Platform::InstallAttribution::SetDataFile(options.attribution)) {
+        std::cerr << "--attribution " << options.attribution << ": not a JSON object file; organic data is used\n";
+    }
+    Application::SimulateAdvertisingIdentifier(options.advertisingId);
 }
 
 int AppRunner::RunAutoplay(World& world, Display& display, bool realTime) {

@@ -18,5 +18,10 @@ private:
     /// --autoplay: plays the requested levels; 0 all won, 1 otherwise.
     int RunAutoplay(Engine::World& world, Engine::Display& display, bool realTime);
 
+    /// The desktop stand-ins of the services SDK's platform: the Android
+    /// bridge fake, the services platform's outcome, install attribution,
+    /// the simulated advertising identifier.
+    void InstallServicesStandIns();
+
     AppOptions options;
 };

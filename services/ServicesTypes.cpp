@@ -2,6 +2,10 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "services/demo/PopupManager.h"
+#include "services/social/GameServices.h"
+#include "services/startup/DeeplinkTest.h"
+#include "services/startup/SDKInitializer.h"
+#include "services/startup/ServicesInit.h"
 
 namespace ZendrikSDK {
 
@@ -10,6 +14,10 @@ void RegisterServicesTypes() {
         .Field("popup", &Demo::PopupManager::popup)
         .Method("ShowPopUp", &Demo::PopupManager::ShowPopUp)
         .Method("ClosePopUp", &Demo::PopupManager::ClosePopUp);
+    Engine::TypeRegistry::Register<SDKInitializer>("SDKInitializer").Field("initOrder", &SDKInitializer::initOrder);
+    Engine::TypeRegistry::Register<SocialPlatforms::GameServices>("GameServices");
+    Engine::TypeRegistry::Register<ServicesInit>("ServicesInit");
+    Engine::TypeRegistry::Register<DeeplinkTest>("DeeplinkTest");
 }
 
 }  // namespace ZendrikSDK

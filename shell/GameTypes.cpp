@@ -34,6 +34,7 @@
 #include "shell/effects/Shining.h"
 #include "shell/effects/ShowFps.h"
 #include "shell/effects/UILogin7Day.h"
+#include "services/ServicesTypes.h"
 
 using Engine::TypeRegistry;
 
@@ -222,6 +223,7 @@ void RegisterLevels() {
 
 void RegisterGameTypes() {
     RegisterAdsTypes();  // the first scene holds the ad controller
+    ZendrikSDK::RegisterServicesTypes();  // ... and the SDK's start-up components
     RegisterShell();
     RegisterEffects();
     RegisterLevels();

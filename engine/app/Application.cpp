@@ -87,6 +87,12 @@ std::string Application::AbsoluteURL() {
     return s.url;
 }
 
+void Application::SetLaunchLink(const std::string& url) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.url = url;
+}
+
 void Application::OpenLink(const std::string& url) {
     {
         auto& s = State();
@@ -117,12 +123,34 @@ void Application::RemoveDeepLinkListener(int id) {
     std::erase_if(s.linkListeners, [id](const auto& p) { return p.first == id; });
 }
 
+namespace {
+std::mutex& SimulatedAdvertisingMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::optional<std::string>& SimulatedAdvertisingIdentifier() {
+    static std::optional<std::string> identifier;
+    return identifier;
+}
+}  // namespace
+
 bool Application::RequestAdvertisingIdentifierAsync(
     std::function<void(const std::string&, bool, const std::string&)> callback) {
     if (!callback) return false;
-    // Desktop platforms have no advertising identifier.
-    MainThreadDispatcher::Enqueue([callback] { callback("", false, "not supported"); });
+    std::optional<std::string> simulated;
+    {
+        std::lock_guard lock(SimulatedAdvertisingMutex());
+        simulated = SimulatedAdvertisingIdentifier();
+    }
+    // Desktop platforms have no advertising identifier of their own.
+    if (!simulated) return false;
+    MainThreadDispatcher::Enqueue([callback, id = *simulated] { callback(id, true, ""); });
     return true;
+}
+
+void Application::SimulateAdvertisingIdentifier(std::optional<std::string> identifier) {
+    std::lock_guard lock(SimulatedAdvertisingMutex());
+    SimulatedAdvertisingIdentifier() = std::move(identifier);
 }
 
 }  // namespace Engine

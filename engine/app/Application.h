@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -26,15 +27,21 @@ public:
     /// Delivers a link as if it opened the app: sets AbsoluteURL and notifies
     /// every listener on the main thread.
     static void OpenLink(const std::string& url);
+    /// The link the app was started with, before anything listens: sets
+    /// AbsoluteURL only (no listener is told; they read it when they start).
+    static void SetLaunchLink(const std::string& url);
     static int AddDeepLinkListener(std::function<void(const std::string&)> listener);
     static void RemoveDeepLinkListener(int id);
 
     /// Asks for the advertising identifier; the callback runs on the main
-    /// thread with (id, trackingEnabled, error). On desktop the platform
-    /// answers that it cannot give one: ("", false, "not supported").
-    /// Returns false when the request cannot be made at all.
+    /// thread (a later frame) with (id, trackingEnabled, error). Returns
+    /// false when the platform cannot give one; the callback then never
+    /// runs. Desktop has none, unless one is simulated.
     static bool RequestAdvertisingIdentifierAsync(
         std::function<void(const std::string&, bool, const std::string&)> callback);
+    /// Desktop: the identifier RequestAdvertisingIdentifierAsync answers
+    /// with (tests, --advertising-id); nullopt: none (the default).
+    static void SimulateAdvertisingIdentifier(std::optional<std::string> identifier);
 };
 
 }  // namespace Engine

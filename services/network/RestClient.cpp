@@ -77,6 +77,7 @@ constexpr std::string_view UNAUTHENTICATED_PATHS[] = {
 };
 
 constexpr std::string_view REDACTED = "<redacted>";
+constexpr int MAX_LOGGED_DEPTH = 64;
 
 std::string ReplaceAll(std::string text, std::string_view what) {
     if (what.empty()) return text;
@@ -96,8 +97,14 @@ std::string ForLog(const std::string& original, const std::string& secret) {
     const bool suspicious = lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
                             lower.find("secret") != std::string::npos || text.find("\\u") != std::string::npos;
     if (!suspicious) return text;
-    auto json = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return "<" + std::to_string(text.size()) + " bytes, not shown>";
+    // Redaction walks the value recursively: refuse deep nesting before it.
+    bool tooDeep = false;
+    const nlohmann::ordered_json::parser_callback_t guard = [&tooDeep](int depth, auto, auto&) {
+        if (depth > MAX_LOGGED_DEPTH) tooDeep = true;
+        return !tooDeep;
+    };
+    auto json = nlohmann::ordered_json::parse(text, guard, /*allow_exceptions=*/false);
+    if (tooDeep || json.is_discarded()) return "<" + std::to_string(text.size()) + " bytes, not shown>";
     return RedactMembers(json) ? json.dump() : text;
 }
 

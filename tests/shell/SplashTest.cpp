@@ -15,9 +15,12 @@ using Engine::PlayerPrefs;
 namespace {
 class SplashTest : public ShellFixture {};
 
+// The game's own events: the SDK's start-up also logs the install's
+// attribution ("appsflyer_..."), once per install.
 std::vector<std::string> Names(const std::vector<Platform::AnalyticsEvent>& events) {
     std::vector<std::string> out;
-    for (const auto& e : events) out.push_back(e.name);
+    for (const auto& e : events)
+        if (!e.name.starts_with("appsflyer_")) out.push_back(e.name);
     return out;
 }
 }  // namespace

@@ -1,0 +1,23 @@
+#include "services/startup/ServicesInit.h"
+
+#include "engine/log/Debug.h"
+#include "services/social/GameServices.h"
+#include "services/startup/KeepAcrossScenes.h"
+
+namespace ZendrikSDK {
+namespace {
+Engine::WeakRef<ServicesInit> firstServicesInit;
+}  // namespace
+
+void ServicesInit::Awake() { KeepFirstAcrossScenes(*this, firstServicesInit); }
+
+void ServicesInit::Start() {
+    if (IsDestroyed()) return;
+    if (auto* services = ::ZendrikSDK::Singleton<SocialPlatforms::GameServices>::Instance()) {
+        services->Initialize();
+    } else {
+        Engine::Debug::LogWarning("ServicesInit: no GameServices in the scene; the player is not registered");
+    }
+}
+
+}  // namespace ZendrikSDK
