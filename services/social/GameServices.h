@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/Singleton.h"
+#include "services/social/LeaderboardTypes.h"
 
 namespace ZendrikSDK::SocialPlatforms {
 
@@ -15,6 +16,9 @@ namespace ZendrikSDK::SocialPlatforms {
 /// after this component is gone still store the identity.
 class GameServices : public ::ZendrikSDK::Singleton<GameServices> {
 public:
+    /// Leaderboard scope names ("lifetime", "periodically", "monthly").
+    using LeaderboardTypes = SocialPlatforms::LeaderboardTypes;
+
     /// The first one is kept across scene loads; a later copy removes itself.
     void Awake() override;
 

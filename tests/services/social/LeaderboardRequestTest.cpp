@@ -8,6 +8,7 @@
 
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/FetchLeaderboardTask.h"
+#include "services/social/GameServices.h"
 #include "services/social/LeaderboardAddScoreTask.h"
 #include "services/social/LeaderboardFetchPeriodicallyInfoTask.h"
 #include "services/social/LeaderboardRequest.h"
@@ -85,6 +86,12 @@ TEST_F(LeaderboardRequestTest, ScopeSegmentKeepsPlainNamesAndEncodesDotSegments)
     EXPECT_EQ(LeaderboardRequest::PathSegment(".."), "%2E%2E");
     EXPECT_EQ(LeaderboardRequest::PathSegment("."), "%2E");
     EXPECT_EQ(LeaderboardRequest::PathSegment("a b/\xC3\xA9"), "a%20b%2F%C3%A9");
+}
+
+TEST_F(LeaderboardRequestTest, ScopeNamesAreReachedThroughGameServices) {
+    EXPECT_STREQ(GameServices::LeaderboardTypes::LifeTime, "lifetime");
+    EXPECT_STREQ(GameServices::LeaderboardTypes::Periodically, "periodically");
+    EXPECT_STREQ(GameServices::LeaderboardTypes::Monthly, "monthly");
 }
 
 TEST_F(LeaderboardRequestTest, PeriodInfoIsABareGet) {
