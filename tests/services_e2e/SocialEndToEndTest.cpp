@@ -166,7 +166,14 @@ protected:
 
     std::filesystem::path folder;
     std::filesystem::path previousDataPath;
-    GameServerProcess server{{.games = {GameServerProcess::GamePackageId()}, .fakeVerifier = true}};
+    static GameServerProcess::Options ServerOptions() {
+        GameServerProcess::Options options;
+        options.games = {GameServerProcess::GamePackageId()};
+        options.fakeVerifier = true;
+        return options;
+    }
+
+    GameServerProcess server{ServerOptions()};
 };
 
 TEST_F(SocialEndToEndTest, ScoresRanksPeriodBindingAndLogout) {
@@ -290,7 +297,7 @@ TEST_F(SocialEndToEndTest, ScoresOfAClassAreRankedApart) {
     ASSERT_EQ(AddScore(std::nullopt, 10, std::nullopt).successes, 1);
 
     Use(a);
-    const auto ofClass = Fetch(10, 0, 2);
+    const auto ofClass = Fetch(10, 9, 2);
     ASSERT_EQ(ofClass.successes, 1) << ofClass.message;
     ASSERT_EQ(ofClass.value->items.size(), 2u);
     EXPECT_EQ(ofClass.value->items[0].playerId, b.playerId);
