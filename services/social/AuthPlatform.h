@@ -1,5 +1,4 @@
 #pragma once
-#include <string_view>
 
 namespace ZendrikSDK::SocialPlatforms {
 

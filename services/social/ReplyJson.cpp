@@ -48,9 +48,4 @@ std::optional<nlohmann::ordered_json> ReplyJson::ParseMetadata(const std::option
     return parsed;
 }
 
-std::string ReplyJson::ForLog(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return std::string(text);
-    return std::string(text.substr(0, limit)) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
 }  // namespace ZendrikSDK::SocialPlatforms

@@ -23,10 +23,6 @@ public:
     /// nullopt with the reason in `error`.
     static std::optional<nlohmann::ordered_json> ParseMetadata(const std::optional<std::string>& jsonMetadata,
                                                               std::string& error);
-
-    /// The first `limit` bytes of `text` for a log line, with the full size
-    /// when it was cut.
-    static std::string ForLog(std::string_view text, std::size_t limit = 512);
 };
 
 }  // namespace ZendrikSDK::SocialPlatforms
