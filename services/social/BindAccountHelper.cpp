@@ -5,6 +5,7 @@
 
 #include "engine/log/Debug.h"
 #include "services/network/RestClient.h"
+#include "services/social/LoginCallbackChain.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/JsonMember.h"
 #include "services/social/LeaderboardRequest.h"
@@ -137,6 +138,14 @@ void BindAccountHelper::FinishLogout(long statusCode, const std::string& message
         CorvanePlayerPrefs::AvatarUrl("");
     }
     if (callback) callback(success);
+}
+
+void BindAccountHelper::AddOnLoginFailed(OnLoginFailedEvent handler) {
+    onLoginFailed = LoginCallbackChain::Then(std::move(onLoginFailed), std::move(handler));
+}
+
+void BindAccountHelper::AddOnLoginSuccess(OnLoginSuccessEvent handler) {
+    onLoginSuccess = LoginCallbackChain::Then(std::move(onLoginSuccess), std::move(handler));
 }
 
 }  // namespace ZendrikSDK::SocialPlatforms

@@ -39,6 +39,13 @@ public:
     OnLoginFailedEvent onLoginFailed;
     OnLoginSuccessEvent onLoginSuccess;
 
+    /// Event-style access to the pending callbacks: Add runs `handler` after
+    /// the ones already set; Remove drops them all.
+    void AddOnLoginFailed(OnLoginFailedEvent handler);
+    void RemoveOnLoginFailed() { onLoginFailed = nullptr; }
+    void AddOnLoginSuccess(OnLoginSuccessEvent handler);
+    void RemoveOnLoginSuccess() { onLoginSuccess = nullptr; }
+
     /// The log-out completion both helpers share: marks cleared on success,
     /// then `callback` (when set) with the outcome.
     static void FinishLogout(long statusCode, const std::string& message, const OnLogoutFinishedEvent& callback);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/network/RestClient.h"
+#include "services/social/LoginCallbackChain.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/BindAccountHelper.h"
 
@@ -43,6 +44,14 @@ void FacebookHelper::Logout(OnLogoutFinishedEvent callback) {
         [callback = std::move(callback)](long statusCode, std::string message, std::string) {
             BindAccountHelper::FinishLogout(statusCode, message, callback);
         });
+}
+
+void FacebookHelper::AddOnLoginFailed(OnLoginFailedEvent handler) {
+    onLoginFailed = LoginCallbackChain::Then(std::move(onLoginFailed), std::move(handler));
+}
+
+void FacebookHelper::AddOnLoginSuccess(OnLoginSuccessEvent handler) {
+    onLoginSuccess = LoginCallbackChain::Then(std::move(onLoginSuccess), std::move(handler));
 }
 
 }  // namespace ZendrikSDK::SocialPlatforms

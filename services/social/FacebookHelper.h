@@ -29,6 +29,13 @@ public:
     OnLoginFailedEvent onLoginFailed;
     OnLoginSuccessEvent onLoginSuccess;
 
+    /// Event-style access to the pending callbacks: Add runs `handler` after
+    /// the ones already set; Remove drops them all.
+    void AddOnLoginFailed(OnLoginFailedEvent handler);
+    void RemoveOnLoginFailed() { onLoginFailed = nullptr; }
+    void AddOnLoginSuccess(OnLoginSuccessEvent handler);
+    void RemoveOnLoginSuccess() { onLoginSuccess = nullptr; }
+
 private:
     FacebookHelper() = default;
     static std::mutex instanceLock;

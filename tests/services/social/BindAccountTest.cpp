@@ -232,6 +232,26 @@ TEST_F(BindAccountTest, FacebookLogoutPostsPlayerAndDevice) {
     }
 }
 
+TEST_F(BindAccountTest, AddedHandlersRunInOrderOnceAndRemoveDropsThem) {
+    backend.SetReply(LOGIN, 200, LoginAnswer(77));
+    std::vector<std::string> calls;
+    auto& helper = BindAccountHelper::Instance();
+    helper.RequestBindAccount("{}", nullptr, [&](bool reload) { calls.push_back(reload ? "first:reload" : "first"); });
+    helper.AddOnLoginSuccess([&](bool) { calls.push_back("second"); });
+    helper.AddOnLoginFailed([&](std::string) { calls.push_back("failed"); });
+    ASSERT_TRUE(CompletionProbe::PumpUntil([&] { return !calls.empty(); }));
+    CompletionProbe::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first:reload", "second"}));
+
+    calls.clear();
+    helper.RequestBindAccount("{}", [&](std::string) { calls.push_back("failed"); }, [&](bool) { calls.push_back("x"); });
+    helper.RemoveOnLoginSuccess();
+    helper.RemoveOnLoginFailed();
+    ASSERT_TRUE(CompletionProbe::PumpUntil([&] { return backend.Requests().size() == 2; }));
+    CompletionProbe::PumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(BindAccountTest, FacebookLoginSendsNothingAndNeverCallsBack) {
     OutcomeProbe<bool> probe;
     FacebookHelper::Instance().Login(probe.Failed(), probe.Succeeded());
