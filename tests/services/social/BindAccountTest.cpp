@@ -12,6 +12,8 @@
 #include "services/social/BindAccountHelper.h"
 #include "services/social/FacebookHelper.h"
 #include "tests/services/network/CompletionProbe.h"
+#include "tests/services/network/RawCaptureServer.h"
+#include "services/social/FetchLeaderboardTask.h"
 #include "tests/services/social/OutcomeProbe.h"
 #include "tests/services/social/ScriptedBackend.h"
 #include "tests/services/social/UnusedPort.h"
@@ -161,6 +163,27 @@ TEST_F(BindAccountTest, FailedOrUnreadableBindingsStoreNothing) {
         EXPECT_EQ(CorvanePlayerPrefs::LoginToken(), "tok-0");
         EXPECT_FALSE(CorvanePlayerPrefs::FacebookLoggedIn());
     }
+}
+
+// A 200 status line whose body is cut off (the connection closes early) is
+// no success, even when the part that came reads as a complete record.
+TEST_F(BindAccountTest, A200WithACutTransferIsAFailure) {
+    const std::string record = LoginAnswer(77);
+    RawCaptureServer cut("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                         std::to_string(record.size() + 50) + "\r\nConnection: close\r\n\r\n" + record);
+    Engine::BackendAddress::Set(cut.BaseUrl());
+    const auto probe = Bind();
+    EXPECT_EQ(probe->failures, 1);
+    EXPECT_FALSE(probe->message.empty());
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 42);
+    EXPECT_FALSE(CorvanePlayerPrefs::FacebookLoggedIn());
+
+    OutcomeProbe<LeaderboardResponse> fetched;
+    FetchLeaderboardTask(7, fetched.Failed(), fetched.Succeeded())
+        .Fetch("lifetime", std::nullopt, LeaderboardType::Basic, std::nullopt, 50, 3);
+    ASSERT_TRUE(fetched.Wait());
+    EXPECT_EQ(fetched->failures, 1);
+    EXPECT_EQ(fetched->successes, 0);
 }
 
 TEST_F(BindAccountTest, RefusedConnectionFailsOnceWithTheTransportMessage) {
