@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/services/support/FakeGameBackend.h"
+#include "tests/support/GameServerProcess.h"
 
 namespace {
 
@@ -88,6 +89,27 @@ TEST_F(TwoLaunchTest, FirstLaunchRegistersAndTheSecondSendsNothing) {
     EXPECT_EQ(logs.find("rest request url: /v3/games/players"), std::string::npos);
     EXPECT_EQ(logs.find(SECRET), std::string::npos);
     ExpectNoFileHolds(SECRET);
+}
+
+TEST_F(TwoLaunchTest, AgainstTheRealBackend) {
+    TestSupport::GameServerProcess::Options options;
+    options.games = {TestSupport::GameServerProcess::GamePackageId()};
+    TestSupport::GameServerProcess server(options);
+    ASSERT_TRUE(server.Start()) << server.Log();
+
+    const auto first = Launch(server.BaseUrl(), 1);
+    const int id = first.value("corvane_player_id", -1);
+    EXPECT_GE(id, 0) << logs;
+    EXPECT_TRUE(first.value("corvane_player_secret", "").starts_with("v1:"));
+    EXPECT_TRUE(first.value("corvane_first_open", "").starts_with("-"));
+    EXPECT_EQ(first.value("session_id", -9), 0);
+    EXPECT_NE(logs.find("rest request url: /v3/games/players"), std::string::npos);
+    EXPECT_NE(logs.find("ReportPlayerTask 200"), std::string::npos);
+
+    const auto second = Launch(server.BaseUrl(), 2);
+    EXPECT_EQ(second.value("corvane_player_id", -1), id);
+    EXPECT_EQ(second.value("session_id", -9), 1);
+    EXPECT_EQ(logs.find("rest request url: /v3/games/players"), std::string::npos);
 }
 
 }  // namespace
