@@ -1,10 +1,10 @@
 #pragma once
-#include "services/others/Singleton.h"
+#include "services/Singleton.h"
 #include "shell/CurrentPopup.h"
 
 /// Holder of the popup the back key would act on. The back key does nothing
 /// in this game: the frame step and the change are deliberately empty.
-class EscapeManager : public ZendrikSDK::Others::Singleton<EscapeManager> {
+class EscapeManager : public ZendrikSDK::Singleton<EscapeManager> {
 public:
     CurrentPopup currentPopup = CurrentPopup::GamePlay;
 

@@ -42,7 +42,7 @@ AnalyticsCalls::Parameters CollectParameters(const SDKInitializer::AttributionDa
 void SDKInitializer::Awake() { KeepFirstAcrossScenes(*this, firstInitializer); }
 
 void SDKInitializer::Start() {
-    if (IsDestroyed()) return;  // a second copy of the first scene
+    if (IsDestroyed() || gameObject->IsDestroyed()) return;  // a second copy of the first scene
     sdkInitDic = {
         {ThirdPartySDK::FIREBASE, [this] { InitializeFirebase(); }},
         {ThirdPartySDK::FB_SDK, [this] { InitializeFacebook(); }},

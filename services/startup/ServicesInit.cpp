@@ -12,7 +12,7 @@ Engine::WeakRef<ServicesInit> firstServicesInit;
 void ServicesInit::Awake() { KeepFirstAcrossScenes(*this, firstServicesInit); }
 
 void ServicesInit::Start() {
-    if (IsDestroyed()) return;
+    if (IsDestroyed() || gameObject->IsDestroyed()) return;  // a second copy of the first scene
     if (auto* services = ::ZendrikSDK::Singleton<SocialPlatforms::GameServices>::Instance()) {
         services->Initialize();
     } else {

@@ -1,5 +1,5 @@
 #pragma once
-#include "services/others/Singleton.h"
+#include "services/Singleton.h"
 #include "shell/effects/TypePopup.h"
 
 namespace Engine {
@@ -8,7 +8,7 @@ class GameObject;
 
 /// Popup transitions, as settings only: every popup of the game is shown
 /// and hidden at once, so the operations do nothing.
-class AnimationPopup : public ZendrikSDK::Others::Singleton<AnimationPopup> {
+class AnimationPopup : public ZendrikSDK::Singleton<AnimationPopup> {
 public:
     TypePopup typeShowPopup = TypePopup::Scale;
     TypePopup typeHidePopup = TypePopup::Scale;

@@ -1,0 +1,294 @@
+// Registration against a real HTTP server on 127.0.0.1: what is sent, what is
+// kept, and what a failed or odd answer leaves behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/app/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/settings/PlayerPrefs.h"
+#include "engine/web/BackendAddress.h"
+#include "platform/analytics/AnalyticsService.h"
+#include "services/AnalyticsCalls.h"
+#include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/social/GameServices.h"
+#include "services/social/RenamePlayerTask.h"
+#include "tests/services/support/FakeGameBackend.h"
+#include "tests/services/support/LogRecorder.h"
+#include "tests/services/support/SdkSandbox.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ZendrikSDK::AnalyticsCalls;
+using ZendrikSDK::CorvanePlayerPrefs;
+using ZendrikSDK::DateTime;
+using ZendrikSDK::SocialPlatforms::GameServices;
+using ZendrikSDK::SocialPlatforms::RenamePlayerTask;
+
+constexpr const char* REGISTER = "/v3/games/players";
+constexpr const char* RENAME = "/v3/games/players/name";
+constexpr const char* SECRET = "k9-Secret-For-Player-42";
+
+class GameServicesTest : public ::testing::Test {
+protected:
+    GameServicesTest() {
+        Engine::BackendAddress::Set(backend.BaseUrl());
+        GameServices::ResetForTests();
+        AnalyticsCalls::Reset();
+        Engine::Application::SimulateAdvertisingIdentifier(std::nullopt);
+        services = Engine::GameObject::Create("GameServices")->AddComponent<GameServices>();
+        world.Step();
+    }
+    ~GameServicesTest() override {
+        Engine::BackendAddress::Set("");
+        GameServices::ResetForTests();
+        AnalyticsCalls::Reset();
+        Engine::Application::SimulateAdvertisingIdentifier(std::nullopt);
+    }
+
+    // Steps the world (which drains the dispatcher) until `done` or 10 s.
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            world.Step();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    void StepFor(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            world.Step();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    // One Initialize that registers, run until registration has ended.
+    void InitializeAndWait() {
+        const std::size_t before = backend.Count(REGISTER);
+        services->Initialize();
+        ASSERT_TRUE(StepUntil([&] { return backend.Count(REGISTER) > before && !services->IsInitializing(); }));
+    }
+    nlohmann::ordered_json LastRegistrationBody() const {
+        const auto requests = backend.Requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path == REGISTER) return nlohmann::ordered_json::parse(it->body);
+        }
+        return {};
+    }
+
+    SdkTest::SdkSandbox sandbox;
+    SdkTest::LogRecorder log;
+    SdkTest::FakeGameBackend backend;
+    Engine::World world;
+    GameServices* services = nullptr;
+};
+
+TEST_F(GameServicesTest, FirstStartRegistersTheDeviceAndKeepsTheAnswer) {
+    backend.SetRegistrationReply(
+        {200, std::string(R"({"playerId": 42, "deviceId": "dev-42", "name": "Player 42", "secret": ")") + SECRET +
+                  R"(", "extra": [1, 2]})"});
+    const DateTime before = DateTime::Now();
+    InitializeAndWait();
+
+    const auto body = LastRegistrationBody();
+    std::vector<std::string> members;
+    for (const auto& [key, value] : body.items()) members.push_back(key);
+    EXPECT_EQ(members, (std::vector<std::string>{"advertisingId", "name", "dModel", "dName", "dIdentifier", "dOs",
+                                                 "dCpuCount", "dMemory", "dLanguage"}));
+    EXPECT_TRUE(body["advertisingId"].is_null());
+    EXPECT_TRUE(body["name"].is_null());
+    EXPECT_TRUE(body["dCpuCount"].is_number_integer());
+    EXPECT_GT(body["dCpuCount"].get<int>(), 0);
+    EXPECT_TRUE(body["dMemory"].is_number_integer());
+    EXPECT_FALSE(body["dIdentifier"].get<std::string>().empty());
+    EXPECT_FALSE(body["dLanguage"].get<std::string>().empty());
+    // Indented, one member per line.
+    EXPECT_NE(backend.Requests().back().body.find("{\n  \"advertisingId\": null,\n  \"name\": null,"),
+              std::string::npos);
+    EXPECT_FALSE(backend.Requests().back().authorization);
+
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 42);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt("corvane_player_id", -1), 42);
+    EXPECT_EQ(CorvanePlayerPrefs::DeviceId(), "dev-42");
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerName(), std::optional<std::string>("Player 42"));
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerSecret(), SECRET);
+    EXPECT_GE(CorvanePlayerPrefs::FirstOpen().Ticks(), before.Ticks() - 10'000'000);
+    EXPECT_TRUE(GameServices::IsInitialized());
+    EXPECT_FALSE(services->IsInitializing());
+    EXPECT_TRUE(AnalyticsCalls::ServerLogOn());
+
+    // The user id reaches analytics once it is ready.
+    AnalyticsCalls::AnalyticsReady(true);
+    EXPECT_EQ(Platform::AnalyticsService::UserId(), "42");
+}
+
+TEST_F(GameServicesTest, SecondStartSendsNothingAndSwitchesTheLogOnAtOnce) {
+    CorvanePlayerPrefs::PlayerId(7);
+    services->Initialize();
+    EXPECT_TRUE(GameServices::IsInitialized());
+    EXPECT_TRUE(AnalyticsCalls::ServerLogOn());
+    EXPECT_FALSE(services->IsInitializing());
+    StepFor(200ms);
+    EXPECT_TRUE(backend.Requests().empty());
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 7);
+}
+
+// Every answer that is not a usable registration keeps the install
+// unregistered, and the next Initialize tries again.
+TEST_F(GameServicesTest, FailedRegistrationKeepsMinusOneAndALaterInitializeRetries) {
+    const SdkTest::FakeGameBackend::Reply failures[] = {
+        {500, R"({"error": "down"})"},
+        {404, ""},
+        {200, R"({"playerId": 4)"},           // truncated
+        {200, "<html>busy</html>"},           // not JSON
+        {200, "[42]"},                        // not an object
+        {200, R"({"deviceId": "d"})"},        // no id
+        {200, R"({"playerId": "42"})"},       // id as text
+        {200, R"({"playerId": 9999999999})"}, // out of range
+        {200, ""},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(std::to_string(failure.status) + " " + failure.body);
+        backend.SetRegistrationReply(failure);
+        InitializeAndWait();
+        EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), -1);
+        EXPECT_EQ(Engine::PlayerPrefs::GetInt("corvane_player_id", -1), -1);
+        EXPECT_FALSE(GameServices::IsInitialized());
+        EXPECT_FALSE(AnalyticsCalls::ServerLogOn());
+        EXPECT_EQ(CorvanePlayerPrefs::PlayerSecret(), "");
+    }
+    backend.SetRegistrationReply({200, R"({"playerId": 5, "deviceId": "d5", "name": "Five"})"});
+    InitializeAndWait();
+    EXPECT_EQ(backend.Count(REGISTER), std::size(failures) + 1);
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 5);
+    EXPECT_TRUE(GameServices::IsInitialized());
+    // An answer without a secret (an older server) leaves requests unauthenticated.
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerSecret(), "");
+}
+
+TEST_F(GameServicesTest, ASecondInitializeWhileRegisteringSendsNothingMore) {
+    services->Initialize();
+    services->Initialize();
+    services->ReportNewPlayer();
+    ASSERT_TRUE(StepUntil([&] { return GameServices::IsInitialized(); }));
+    StepFor(100ms);
+    EXPECT_EQ(backend.Count(REGISTER), 1u);
+}
+
+TEST_F(GameServicesTest, AnUnreachableBackendIsAFailure) {
+    Engine::BackendAddress::Set("http://127.0.0.1:1");
+    services->Initialize();
+    ASSERT_TRUE(StepUntil([&] { return !services->IsInitializing(); }));
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), -1);
+    EXPECT_FALSE(GameServices::IsInitialized());
+}
+
+TEST_F(GameServicesTest, ASimulatedAdvertisingIdIsSentAndStored) {
+    Engine::Application::SimulateAdvertisingIdentifier("ad-0f3c");
+    InitializeAndWait();
+    EXPECT_EQ(LastRegistrationBody()["advertisingId"], "ad-0f3c");
+    EXPECT_EQ(CorvanePlayerPrefs::AdvertisingId(), std::optional<std::string>("ad-0f3c"));
+    EXPECT_TRUE(log.Contains("advertising id = ad-0f3c"));
+}
+
+TEST_F(GameServicesTest, AnAnswerArrivingAfterTheComponentIsGoneIsStillKept) {
+    services->Initialize();
+    Engine::GameObject::Destroy(services->gameObject);
+    world.Step();
+    ASSERT_TRUE(StepUntil([] { return GameServices::IsInitialized(); }));
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 42);
+}
+
+TEST_F(GameServicesTest, RenameSendsTheIdAndNameAndCallsOneCallback) {
+    CorvanePlayerPrefs::PlayerId(42);
+    struct Case {
+        SdkTest::FakeGameBackend::Reply reply;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{{200, "{}"}, true}, Case{{500, "no"}, false}, Case{{403, ""}, false}}) {
+        SCOPED_TRACE(c.reply.status);
+        backend.SetRenameReply(c.reply);
+        int successes = 0, failures = 0;
+        std::string failureMessage = "<none>";
+        RenamePlayerTask task([&](std::string message) { ++failures; failureMessage = message; },
+                              [&] { ++successes; });
+        task.Rename("New Name");
+        ASSERT_TRUE(StepUntil([&] { return successes + failures > 0; }));
+        StepFor(50ms);
+        EXPECT_EQ(successes, c.succeeds ? 1 : 0);
+        EXPECT_EQ(failures, c.succeeds ? 0 : 1);
+        if (!c.succeeds) {
+            EXPECT_EQ(failureMessage, "");  // an HTTP answer has no transport message
+        }
+        const auto body = nlohmann::ordered_json::parse(backend.Requests().back().body);
+        EXPECT_EQ(body, nlohmann::ordered_json::parse(R"({"playerId": 42, "name": "New Name"})"));
+    }
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerName(), std::nullopt);  // the task does not store it
+}
+
+TEST_F(GameServicesTest, TheSecretIsSealedSentAsAHeaderAndNeverLoggedOrStoredInClear) {
+    backend.SetRegistrationReply(
+        {200, std::string(R"({"playerId": 42, "deviceId": "dev-42", "name": "P", "secret": ")") + SECRET + "\"}"});
+    InitializeAndWait();
+    ASSERT_EQ(CorvanePlayerPrefs::PlayerSecret(), SECRET);
+    EXPECT_FALSE(backend.Requests().back().authorization);  // registration goes without
+
+    bool renamed = false;
+    RenamePlayerTask task([](std::string) {}, [&] { renamed = true; });
+    task.Rename("Renamed");
+    ASSERT_TRUE(StepUntil([&] { return renamed; }));
+    EXPECT_EQ(backend.Requests().back().authorization, std::optional<std::string>(std::string("Bearer ") + SECRET));
+
+    EXPECT_EQ(log.Count(SECRET), 0u);
+    const std::string stored = Engine::PlayerPrefs::GetString("corvane_player_secret", "");
+    EXPECT_TRUE(stored.starts_with("v1:"));
+    EXPECT_EQ(stored.find(SECRET), std::string::npos);
+}
+
+// The same with settings on disk: no file of the data folder holds it.
+TEST(GameServicesOnDisk, NoFileHoldsTheSecretInClear) {
+    SdkTest::SdkSandbox sandbox;
+    SdkTest::FakeGameBackend backend;
+    backend.SetRegistrationReply({200, std::string(R"({"playerId": 3, "secret": ")") + SECRET + "\"}"});
+    Engine::BackendAddress::Set(backend.BaseUrl());
+    GameServices::ResetForTests();
+    {
+        Engine::WorldOptions options;
+        options.dataDir = sandbox.Folder();
+        options.persistentSettings = true;
+        Engine::World world(options);
+        auto* services = Engine::GameObject::Create("GameServices")->AddComponent<GameServices>();
+        world.Step();
+        services->Initialize();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!GameServices::IsInitialized() && std::chrono::steady_clock::now() < deadline) {
+            world.Step();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(GameServices::IsInitialized());
+        Engine::PlayerPrefs::Save();
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.Folder())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.find(SECRET), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(files, 0);
+    Engine::BackendAddress::Set("");
+    GameServices::ResetForTests();
+    AnalyticsCalls::Reset();
+}
+
+}  // namespace
