@@ -9,7 +9,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/WorldModule.h"
-#include "engine/input/InputState.h"
+#include "engine/core/InputState.h"
 
 namespace Engine {
 
