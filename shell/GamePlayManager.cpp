@@ -29,14 +29,6 @@ using Engine::GameObject;
 using Engine::PlayerPrefs;
 
 namespace {
-constexpr std::array<GamePlayManager::ChapterInfo, 5> CHAPTERS{{
-    {"levelschaptercheating", 50, "CHEATING"},
-    {"levelschapterhuman", 25, "HUMAN"},
-    {"levelschaptercircle", 25, "CIRCLE"},
-    {"levelschapteraround", 20, "AROUND"},
-    {"levels", 600, "MAX"},
-}};
-
 void SetShown(GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -46,10 +38,7 @@ void SetShownOf(C* component, bool shown) {
 }
 }  // namespace
 
-const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) {
-    const auto index = static_cast<std::size_t>(chapter);
-    return index < CHAPTERS.size() ? CHAPTERS[index] : CHAPTERS[static_cast<std::size_t>(Chapter::Max)];
-}
+const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) { return ChapterTable::Of(chapter); }
 
 std::string GamePlayManager::LevelPath(Chapter chapter, int level) {
     return std::string(InfoOf(chapter).folder) + "/Level" + std::to_string(level);

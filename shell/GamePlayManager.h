@@ -9,6 +9,7 @@
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
 #include "shell/Chapter.h"
+#include "shell/ChapterTable.h"
 #include "shell/GameState.h"
 
 namespace Engine {
@@ -29,12 +30,8 @@ class LevelManager;
 /// chapter-finished popup), plus the hint, skip, settings and menu controls.
 class GamePlayManager : public Engine::Component {
 public:
-    /// One row of the chapter table.
-    struct ChapterInfo {
-        std::string_view folder;
-        int levelCount;
-        std::string_view displayName;
-    };
+    /// One row of the chapter table (shell/ChapterTable.h).
+    using ChapterInfo = ::ChapterInfo;
     static const ChapterInfo& InfoOf(Chapter chapter);
     /// folder + "/Level" + number, the resource path of a level template.
     static std::string LevelPath(Chapter chapter, int level);
