@@ -20,7 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
-#include "levels/erase/Eraser.h"
+#include "levels/core/ModeTable.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/GameAnalyticsService.h"
 #include "shell/GameManager.h"
@@ -46,6 +46,7 @@ std::string GamePlayManager::LevelPath(Chapter chapter, int level) {
 
 void GamePlayManager::Awake() {
     Instance = this;
+    LevelHost::SetInstance(this);
     listModes = {modeDraw_Line, modeDelete_Erase, modeSearch_Glass, modeXray_Glass};
     if (modeSearch_Glass) posOld = modeSearch_Glass->transform->LocalPosition();
     for (GameObject* tool : listModes) SetShown(tool, false);
@@ -64,6 +65,7 @@ void GamePlayManager::Start() {
 
 void GamePlayManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    LevelHost::ClearInstance(this);
 }
 
 Chapter GamePlayManager::CurrentChapter() const {
@@ -163,25 +165,12 @@ void GamePlayManager::onOffMode() {
     for (GameObject* panel : listUIMode) SetShown(panel, false);
     if (!levelManager) return;
 
-    GameObject* tool = nullptr;
-    int panel = -1;
-    switch (levelManager->mode) {
-        case GameMode::Draw: tool = modeDraw_Line; panel = 0; break;
-        case GameMode::Delete:
-            tool = modeDelete_Erase;
-            panel = 1;
-            break;
-        case GameMode::Search: tool = modeSearch_Glass; panel = 2; break;
-        case GameMode::Drag: panel = 3; break;
-        case GameMode::Xray: tool = modeXray_Glass; panel = 3; break;
-        case GameMode::Cut:
-        case GameMode::CutDual: break;
-    }
-    SetShown(tool, true);
+    const ModeRules* rules = ModeTable::Find(levelManager->mode);
+    if (!rules) return;  // a mode with no behaviour shows no tool
+    SetShown(Tool(rules->tool), true);
+    const int panel = rules->panel;
     if (panel >= 0 && static_cast<std::size_t>(panel) < listUIMode.size()) SetShown(listUIMode[panel], true);
-    // Once the tool is shown its registry is emptied; the new level's pieces
-    // register right after this report, before their first frame.
-    if (levelManager->mode == GameMode::Delete && Eraser::Instance) Eraser::Instance->objectErasers.clear();
+    if (rules->toolShown) rules->toolShown();
 }
 
 void GamePlayManager::ShowTutorialFor(int level) {
@@ -294,15 +283,8 @@ void GamePlayManager::ClickButtonHint() {
         GamePlayManager* controller = self.Get();
         if (!controller || !controller->levelManager) return;
         LevelManager* level = controller->levelManager;
-        switch (level->mode) {
-            case GameMode::Draw: level->ShowHintDraw(); break;
-            case GameMode::Delete: level->ShowHintDelete(); break;
-            case GameMode::Search: level->ShowHintSearch(); break;
-            case GameMode::Drag: controller->StartCoroutine("ShowTutDrag", controller->ShowTutDrag()); break;
-            case GameMode::Xray: level->ShowHintXray(); break;
-            case GameMode::Cut:
-            case GameMode::CutDual: break;
-        }
+        const ModeRules* rules = ModeTable::Find(level->mode);
+        if (rules && rules->hint) rules->hint(*level, *controller);
     });
 }
 
@@ -379,4 +361,45 @@ void GamePlayManager::ClickButtonMenu() {
 void GamePlayManager::ClickButtonCompleteChapter() {
     PlayButtonSound();
     Engine::SceneManager::LoadScene("Menu1");
+}
+
+// ---------------------------------------------------------------- what levels ask of the game
+
+bool GamePlayManager::LevelInPlay() const { return gameState == GameState::Playing; }
+bool GamePlayManager::LevelWon() const { return gameState == GameState::Win; }
+
+void GamePlayManager::LevelGone(const LevelManager* level) {
+    if (levelManager == level) levelManager = nullptr;
+}
+
+GameObject* GamePlayManager::Tool(ModeTool tool) const {
+    switch (tool) {
+        case ModeTool::DrawLine: return modeDraw_Line;
+        case ModeTool::EraseBrush: return modeDelete_Erase;
+        case ModeTool::SearchGlass: return modeSearch_Glass;
+        case ModeTool::XrayGlass: return modeXray_Glass;
+        case ModeTool::None: break;
+    }
+    return nullptr;
+}
+
+void GamePlayManager::HideOverlay(LevelOverlay overlay) {
+    // The overlay names do not follow the level numbers.
+    switch (overlay) {
+        case LevelOverlay::EraseFirst: SetShown(tutorial_lv7, false); break;
+        case LevelOverlay::EraseSecond: SetShown(tutorial_lv8, false); break;
+        case LevelOverlay::SearchGlass: SetShown(tutorial_lv13, false); break;
+    }
+}
+
+void GamePlayManager::StartDragHint() { StartCoroutine("ShowTutDrag", ShowTutDrag()); }
+
+bool GamePlayManager::VibrationOn() const { return PlayerPrefs::GetInt(GameManager::KEY_VIBRATE, 1) == 1; }
+
+void GamePlayManager::PlaySoundWin() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundWin();
+}
+
+void GamePlayManager::PlaySoundItems() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundItems();
 }
