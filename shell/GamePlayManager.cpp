@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/core/Shown.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -27,16 +28,7 @@
 
 using Engine::GameObject;
 using Engine::PlayerPrefs;
-
-namespace {
-void SetShown(GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-template <class C>
-void SetShownOf(C* component, bool shown) {
-    if (component) component->gameObject->SetActive(shown);
-}
-}  // namespace
+using Engine::SetShown;
 
 const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) { return ChapterTable::Of(chapter); }
 
@@ -50,9 +42,9 @@ void GamePlayManager::Awake() {
     listModes = {modeDraw_Line, modeDelete_Erase, modeSearch_Glass, modeXray_Glass};
     if (modeSearch_Glass) posOld = modeSearch_Glass->transform->LocalPosition();
     for (GameObject* tool : listModes) SetShown(tool, false);
-    SetShownOf(music, false);
-    SetShownOf(sound, false);
-    SetShownOf(vibrate, false);
+    SetShown(music, false);
+    SetShown(sound, false);
+    SetShown(vibrate, false);
 }
 
 void GamePlayManager::Start() {
@@ -151,7 +143,7 @@ void GamePlayManager::SetupLevel(LevelManager* level) {
     if (textLevel) textLevel->SetText("Level " + std::to_string(currentLevel));
     if (textQuest) textQuest->SetText(level->textQuest);
 
-    SetShownOf(fx_emoji, false);
+    SetShown(fx_emoji, false);
     SetShown(btnHint, true);
     SetShown(btnSkip, true);
     SetShown(btnNext, false);
@@ -322,9 +314,9 @@ void GamePlayManager::ClickButtonSetting() {
     PlayButtonSound();
     if (settingAnimator) settingAnimator->Play("SettingsOn");
     const bool shown = !(music && music->gameObject->ActiveSelf());
-    SetShownOf(music, shown);
-    SetShownOf(sound, shown);
-    SetShownOf(vibrate, shown);
+    SetShown(music, shown);
+    SetShown(sound, shown);
+    SetShown(vibrate, shown);
 }
 
 // The toggle runs before the click, so switching sound off clicks silently.

@@ -1,19 +1,13 @@
 #include "levels/core/LevelManager.h"
 
+#include "engine/core/Shown.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/device/Vibration.h"
 #include "levels/core/LevelHost.h"
 #include "levels/core/ModeTable.h"
 
-namespace {
-void SetShown(Engine::Transform* node, bool shown) {
-    if (node) node->gameObject->SetActive(shown);
-}
-void SetShown(Engine::GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-}  // namespace
+using Engine::SetShown;
 
 void LevelManager::Start() {
     SetShown(posEmoji, false);
