@@ -16,7 +16,8 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/automation/StateDump.h"
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
+#include "engine/input/EventPump.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Vibration.h"
@@ -134,10 +135,11 @@ int AppRunner::Run() {
     auto shots = options.screenshotsAt;
     using Clock = std::chrono::steady_clock;
     constexpr auto FRAME = std::chrono::microseconds(16667);
+    EventPump events;
     for (;;) {
         if (limit >= 0 && world.GameTime() >= limit - 1e-9) break;
         const auto frameStart = Clock::now();
-        if (!display.PumpEvents(world.Input())) break;  // the window was closed
+        if (!events.Pump(world.Input())) break;  // the window was closed
         if (script) {
             std::string error;
             if (!script->Feed(world, error)) {
@@ -226,9 +228,10 @@ int AppRunner::RunAutoplay(World& world, Display& display, bool realTime) {
         return 1;
     }
     bool closed = false;
+    EventPump events;
     while (!autoplay.Finished()) {
         const auto frameStart = Clock::now();
-        if (!display.PumpEvents(world.Input())) {
+        if (!events.Pump(world.Input())) {
             closed = true;  // the window was closed
             break;
         }

@@ -1,16 +1,13 @@
 #include "shell/ChapterItem.h"
 
+#include "engine/core/Shown.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GameManager.h"
 #include "shell/MenuManager.h"
 
-namespace {
-void SetShown(Engine::GameObject* go, bool shown) {
-    if (go) go->SetActive(shown);
-}
-}  // namespace
+using Engine::SetShown;
 
 void ChapterItem::Start() {
     isLock = true;

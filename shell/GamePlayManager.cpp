@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/core/Shown.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -20,36 +21,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
-#include "levels/erase/Eraser.h"
+#include "levels/core/ModeTable.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/GameAnalyticsService.h"
 #include "shell/GameManager.h"
 
 using Engine::GameObject;
 using Engine::PlayerPrefs;
+using Engine::SetShown;
 
-namespace {
-constexpr std::array<GamePlayManager::ChapterInfo, 5> CHAPTERS{{
-    {"levelschaptercheating", 50, "CHEATING"},
-    {"levelschapterhuman", 25, "HUMAN"},
-    {"levelschaptercircle", 25, "CIRCLE"},
-    {"levelschapteraround", 20, "AROUND"},
-    {"levels", 600, "MAX"},
-}};
-
-void SetShown(GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-template <class C>
-void SetShownOf(C* component, bool shown) {
-    if (component) component->gameObject->SetActive(shown);
-}
-}  // namespace
-
-const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) {
-    const auto index = static_cast<std::size_t>(chapter);
-    return index < CHAPTERS.size() ? CHAPTERS[index] : CHAPTERS[static_cast<std::size_t>(Chapter::Max)];
-}
+const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) { return ChapterTable::Of(chapter); }
 
 std::string GamePlayManager::LevelPath(Chapter chapter, int level) {
     return std::string(InfoOf(chapter).folder) + "/Level" + std::to_string(level);
@@ -57,12 +38,13 @@ std::string GamePlayManager::LevelPath(Chapter chapter, int level) {
 
 void GamePlayManager::Awake() {
     Instance = this;
+    LevelHost::SetInstance(this);
     listModes = {modeDraw_Line, modeDelete_Erase, modeSearch_Glass, modeXray_Glass};
     if (modeSearch_Glass) posOld = modeSearch_Glass->transform->LocalPosition();
     for (GameObject* tool : listModes) SetShown(tool, false);
-    SetShownOf(music, false);
-    SetShownOf(sound, false);
-    SetShownOf(vibrate, false);
+    SetShown(music, false);
+    SetShown(sound, false);
+    SetShown(vibrate, false);
 }
 
 void GamePlayManager::Start() {
@@ -75,6 +57,7 @@ void GamePlayManager::Start() {
 
 void GamePlayManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    LevelHost::ClearInstance(this);
 }
 
 Chapter GamePlayManager::CurrentChapter() const {
@@ -160,7 +143,7 @@ void GamePlayManager::SetupLevel(LevelManager* level) {
     if (textLevel) textLevel->SetText("Level " + std::to_string(currentLevel));
     if (textQuest) textQuest->SetText(level->textQuest);
 
-    SetShownOf(fx_emoji, false);
+    SetShown(fx_emoji, false);
     SetShown(btnHint, true);
     SetShown(btnSkip, true);
     SetShown(btnNext, false);
@@ -174,25 +157,12 @@ void GamePlayManager::onOffMode() {
     for (GameObject* panel : listUIMode) SetShown(panel, false);
     if (!levelManager) return;
 
-    GameObject* tool = nullptr;
-    int panel = -1;
-    switch (levelManager->mode) {
-        case GameMode::Draw: tool = modeDraw_Line; panel = 0; break;
-        case GameMode::Delete:
-            tool = modeDelete_Erase;
-            panel = 1;
-            break;
-        case GameMode::Search: tool = modeSearch_Glass; panel = 2; break;
-        case GameMode::Drag: panel = 3; break;
-        case GameMode::Xray: tool = modeXray_Glass; panel = 3; break;
-        case GameMode::Cut:
-        case GameMode::CutDual: break;
-    }
-    SetShown(tool, true);
+    const ModeRules* rules = ModeTable::Find(levelManager->mode);
+    if (!rules) return;  // a mode with no behaviour shows no tool
+    SetShown(Tool(rules->tool), true);
+    const int panel = rules->panel;
     if (panel >= 0 && static_cast<std::size_t>(panel) < listUIMode.size()) SetShown(listUIMode[panel], true);
-    // Once the tool is shown its registry is emptied; the new level's pieces
-    // register right after this report, before their first frame.
-    if (levelManager->mode == GameMode::Delete && Eraser::Instance) Eraser::Instance->objectErasers.clear();
+    if (rules->toolShown) rules->toolShown();
 }
 
 void GamePlayManager::ShowTutorialFor(int level) {
@@ -305,15 +275,8 @@ void GamePlayManager::ClickButtonHint() {
         GamePlayManager* controller = self.Get();
         if (!controller || !controller->levelManager) return;
         LevelManager* level = controller->levelManager;
-        switch (level->mode) {
-            case GameMode::Draw: level->ShowHintDraw(); break;
-            case GameMode::Delete: level->ShowHintDelete(); break;
-            case GameMode::Search: level->ShowHintSearch(); break;
-            case GameMode::Drag: controller->StartCoroutine("ShowTutDrag", controller->ShowTutDrag()); break;
-            case GameMode::Xray: level->ShowHintXray(); break;
-            case GameMode::Cut:
-            case GameMode::CutDual: break;
-        }
+        const ModeRules* rules = ModeTable::Find(level->mode);
+        if (rules && rules->hint) rules->hint(*level, *controller);
     });
 }
 
@@ -351,9 +314,9 @@ void GamePlayManager::ClickButtonSetting() {
     PlayButtonSound();
     if (settingAnimator) settingAnimator->Play("SettingsOn");
     const bool shown = !(music && music->gameObject->ActiveSelf());
-    SetShownOf(music, shown);
-    SetShownOf(sound, shown);
-    SetShownOf(vibrate, shown);
+    SetShown(music, shown);
+    SetShown(sound, shown);
+    SetShown(vibrate, shown);
 }
 
 // The toggle runs before the click, so switching sound off clicks silently.
@@ -390,4 +353,45 @@ void GamePlayManager::ClickButtonMenu() {
 void GamePlayManager::ClickButtonCompleteChapter() {
     PlayButtonSound();
     Engine::SceneManager::LoadScene("Menu1");
+}
+
+// ---------------------------------------------------------------- what levels ask of the game
+
+bool GamePlayManager::LevelInPlay() const { return gameState == GameState::Playing; }
+bool GamePlayManager::LevelWon() const { return gameState == GameState::Win; }
+
+void GamePlayManager::LevelGone(const LevelManager* level) {
+    if (levelManager == level) levelManager = nullptr;
+}
+
+GameObject* GamePlayManager::Tool(ModeTool tool) const {
+    switch (tool) {
+        case ModeTool::DrawLine: return modeDraw_Line;
+        case ModeTool::EraseBrush: return modeDelete_Erase;
+        case ModeTool::SearchGlass: return modeSearch_Glass;
+        case ModeTool::XrayGlass: return modeXray_Glass;
+        case ModeTool::None: break;
+    }
+    return nullptr;
+}
+
+void GamePlayManager::HideOverlay(LevelOverlay overlay) {
+    // The overlay names do not follow the level numbers.
+    switch (overlay) {
+        case LevelOverlay::EraseFirst: SetShown(tutorial_lv7, false); break;
+        case LevelOverlay::EraseSecond: SetShown(tutorial_lv8, false); break;
+        case LevelOverlay::SearchGlass: SetShown(tutorial_lv13, false); break;
+    }
+}
+
+void GamePlayManager::StartDragHint() { StartCoroutine("ShowTutDrag", ShowTutDrag()); }
+
+bool GamePlayManager::VibrationOn() const { return PlayerPrefs::GetInt(GameManager::KEY_VIBRATE, 1) == 1; }
+
+void GamePlayManager::PlaySoundWin() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundWin();
+}
+
+void GamePlayManager::PlaySoundItems() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundItems();
 }

@@ -8,7 +8,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
+#include "levels/core/LevelHost.h"
 #include "shell/Chapter.h"
+#include "shell/ChapterTable.h"
 #include "shell/GameState.h"
 
 namespace Engine {
@@ -27,14 +29,10 @@ class LevelManager;
 /// set itself up, shows the mode's tool and panel, and runs the loop from a
 /// won level to the next one (effects, progress stored, Next, the
 /// chapter-finished popup), plus the hint, skip, settings and menu controls.
-class GamePlayManager : public Engine::Component {
+class GamePlayManager : public Engine::Component, public LevelHost {
 public:
-    /// One row of the chapter table.
-    struct ChapterInfo {
-        std::string_view folder;
-        int levelCount;
-        std::string_view displayName;
-    };
+    /// One row of the chapter table (shell/ChapterTable.h).
+    using ChapterInfo = ::ChapterInfo;
     static const ChapterInfo& InfoOf(Chapter chapter);
     /// folder + "/Level" + number, the resource path of a level template.
     static std::string LevelPath(Chapter chapter, int level);
@@ -98,9 +96,23 @@ public:
 
     // Level lifecycle.
     /// The level's report, once per level after it has prepared itself.
-    void SetupLevel(LevelManager* level);
+    void SetupLevel(LevelManager* level) override;
     /// The level's hand-over of a win; Next follows after `timeDelay` seconds.
-    void WinLevel(float timeDelay);
+    void WinLevel(float timeDelay) override;
+
+    // What levels ask of the game (LevelHost).
+    bool LevelInPlay() const override;
+    bool LevelWon() const override;
+    LevelManager* CurrentLevelManager() const override { return levelManager; }
+    int CurrentLevelNumber() const override { return currentLevel; }
+    void LevelGone(const LevelManager* level) override;
+    Engine::GameObject* PointTemplate() const override { return hintObject; }
+    Engine::GameObject* Tool(ModeTool tool) const override;
+    void HideOverlay(LevelOverlay overlay) override;
+    void StartDragHint() override;
+    bool VibrationOn() const override;
+    void PlaySoundWin() override;
+    void PlaySoundItems() override;
     void ShowButtonNext();
     void ClickButtonNext();
     void saveLevel();

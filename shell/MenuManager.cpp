@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/AdController.h"
+#include "engine/core/Shown.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonAnimator.h"
@@ -22,13 +23,11 @@
 #include "shell/DevOptions.h"
 #include "shell/GameManager.h"
 
+using Engine::SetShown;
+
 namespace {
 constexpr float SKELETON_DELAY_SECONDS = 0.01f;
 constexpr const char* CHARACTER_LOOP = "WinAnimation";
-
-void SetShown(Engine::GameObject* go, bool shown) {
-    if (go) go->SetActive(shown);
-}
 
 void ButtonSoundNow() {
     if (GameManager::Instance) GameManager::Instance->PLaySoundButton();

@@ -34,16 +34,7 @@ constexpr PropertyInfo PROPERTIES[] = {
 }  // namespace
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadAsset(const std::string& path) {
-    return AssetCache<AnimationClip>::Get(path, [&path] {
-        auto doc = Resources::LoadJson(path);
-        if (!doc) {
-            Debug::LogError("animation clip \"" + path + "\": not found or malformed");
-            auto empty = std::make_shared<AnimationClip>();
-            empty->name = path;
-            return empty;
-        }
-        return FromJson(*doc, path);
-    });
+    return AssetCache<AnimationClip>::LoadJson(path, "animation clip");
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& document, const std::string& source) {

@@ -9,16 +9,7 @@
 namespace Engine {
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadAsset(const std::string& path) {
-    return AssetCache<AnimatorController>::Get(path, [&path] {
-        auto doc = Resources::LoadJson(path);
-        if (!doc) {
-            Debug::LogError("animator controller \"" + path + "\": not found or malformed");
-            auto empty = std::make_shared<AnimatorController>();
-            empty->name = path;
-            return empty;
-        }
-        return FromJson(*doc, path);
-    });
+    return AssetCache<AnimatorController>::LoadJson(path, "animator controller");
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& document,

@@ -3,9 +3,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/data/Resources.h"
+#include "engine/log/Debug.h"
 
 namespace Engine {
 
@@ -30,6 +32,22 @@ public:
             if (auto alive = it->second.lock()) return alive;
         entries[key] = loaded;
         return loaded;
+    }
+
+    /// The shared copy of the JSON asset at `path`, read by A::FromJson. A
+    /// missing or malformed file gives an empty asset named after the path,
+    /// with a log line that names the asset's `kind`.
+    static std::shared_ptr<A> LoadJson(const std::string& path, std::string_view kind) {
+        return Get(path, [&path, kind] {
+            auto doc = Resources::LoadJson(path);
+            if (!doc) {
+                Debug::LogError(std::string(kind) + " \"" + path + "\": not found or malformed");
+                auto empty = std::make_shared<A>();
+                empty->name = path;
+                return empty;
+            }
+            return A::FromJson(*doc, path);
+        });
     }
 };
 

@@ -138,16 +138,7 @@ void ReadAnimation(SkeletonData& data, const std::string& animName, const nlohma
 }  // namespace
 
 std::shared_ptr<SkeletonData> SkeletonData::LoadAsset(const std::string& path) {
-    return AssetCache<SkeletonData>::Get(path, [&path] {
-        auto doc = Resources::LoadJson(path);
-        if (!doc) {
-            Debug::LogError("skeleton \"" + path + "\": not found or malformed");
-            auto empty = std::make_shared<SkeletonData>();
-            empty->name = path;
-            return empty;
-        }
-        return FromJson(*doc, path);
-    });
+    return AssetCache<SkeletonData>::LoadJson(path, "skeleton");
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::FromJson(const nlohmann::json& document, const std::string& source) {

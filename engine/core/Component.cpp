@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <algorithm>
+
 #include "engine/core/SafeCall.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeInfo.h"
@@ -32,8 +34,12 @@ void Component::SetEnabled(bool value) {
     }
 }
 
+void Component::Update() { updates = false; }
+void Component::LateUpdate() { lateUpdates = false; }
+
 void Component::Invoke(std::string name, float seconds, std::function<void()> action) {
-    World::Current().AddInvoke(*this, std::move(name), seconds, std::move(action));
+    World& w = World::Current();
+    w.Schedule().AddInvoke(*this, std::move(name), w.GameTime() + std::max(0.0f, seconds), std::move(action));
 }
 
 void Component::Invoke(const std::string& name, float seconds) {
@@ -44,18 +50,19 @@ void Component::Invoke(const std::string& name, float seconds) {
         return;
     }
     auto call = method->call;
-    World::Current().AddInvoke(*this, name, seconds, [this, call] { call(*this, MethodArg{}); });
+    World& w = World::Current();
+    w.Schedule().AddInvoke(*this, name, w.GameTime() + std::max(0.0f, seconds), [this, call] { call(*this, MethodArg{}); });
 }
 
-void Component::CancelInvoke(std::string_view name) { World::Current().CancelInvokes(*this, name, false); }
-void Component::CancelInvoke() { World::Current().CancelInvokes(*this, {}, true); }
-bool Component::IsInvoking(std::string_view name) const { return World::Current().HasInvoke(*this, name); }
+void Component::CancelInvoke(std::string_view name) { World::Current().Schedule().CancelInvokes(*this, name, false); }
+void Component::CancelInvoke() { World::Current().Schedule().CancelInvokes(*this, {}, true); }
+bool Component::IsInvoking(std::string_view name) const { return World::Current().Schedule().HasInvoke(*this, name); }
 
 void Component::StartCoroutine(std::string name, Routine routine) {
-    World::Current().AddRoutine(*this, std::move(name), std::move(routine));
+    World::Current().Schedule().AddRoutine(*this, std::move(name), std::move(routine));
 }
-void Component::StopCoroutine(std::string_view name) { World::Current().StopRoutines(*this, name, false); }
-void Component::StopAllCoroutines() { World::Current().StopRoutines(*this, {}, true); }
-bool Component::IsCoroutineRunning(std::string_view name) const { return World::Current().HasRoutine(*this, name); }
+void Component::StopCoroutine(std::string_view name) { World::Current().Schedule().StopRoutines(*this, name, false); }
+void Component::StopAllCoroutines() { World::Current().Schedule().StopRoutines(*this, {}, true); }
+bool Component::IsCoroutineRunning(std::string_view name) const { return World::Current().Schedule().HasRoutine(*this, name); }
 
 }  // namespace Engine

@@ -38,8 +38,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    /// The defaults take the component off the frame's update list, so a
+    /// component that does not override them costs nothing per frame.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -88,7 +90,10 @@ private:
     bool started = false;
     bool startQueued = false;
     bool destroyPending = false;
-    std::size_t behaviourIndex = 0;
+    bool updates = true;      // Update is overridden, as far as is known
+    bool lateUpdates = true;  // LateUpdate is overridden, as far as is known
+    std::size_t updateIndex = 0;
+    std::size_t lateUpdateIndex = 0;
 };
 
 }  // namespace Engine

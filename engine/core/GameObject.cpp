@@ -79,7 +79,7 @@ void GameObject::RefreshActive(bool parentActive) {
                     c->enabledCalled = false;
                     SafeCall("OnDisable", [c] { c->OnDisable(); });
                 }
-                world.StopRoutines(*c, {}, true);
+                world.Schedule().StopRoutines(*c, {}, true);
             }
         }
     }

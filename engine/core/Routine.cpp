@@ -21,7 +21,7 @@ void ReturnToMain(std::shared_ptr<RoutineState> state, bool resume) {
             state->handle = {};
             return;
         }
-        if (World* w = World::CurrentOrNull()) w->Resume(state);
+        if (World* w = World::CurrentOrNull()) w->Schedule().Resume(state);
     });
 }
 

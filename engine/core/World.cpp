@@ -54,15 +54,7 @@ World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), prev
 World::~World() {
     // Sequences parked on workers must come to rest before their frames go.
     WorkerPool::WaitIdle();
-    for (auto& r : routines) {
-        r->stopped = true;
-        if (r->handle && !r->running) {
-            r->handle.destroy();
-            r->handle = {};
-        }
-    }
-    routines.clear();
-    invocations.clear();
+    scheduler.Clear();
     for (GameObject* go : RootObjects()) MarkDestroy(*go);
     FlushDestroys();
     while (!modules.empty()) modules.pop_back();  // last added goes first
@@ -112,13 +104,13 @@ void World::Step(float dt) {
     RunPendingStarts();
     RunUpdates(false);
     RunPendingStarts();
-    RunInvokes();
+    scheduler.RunInvokes(gameTime);
     RunPendingStarts();
-    RunRoutines(false);
+    scheduler.RunRoutines(false, gameTime, frameCount);
     RunPendingStarts();
     for (auto& m : modules) m->OnAnimate(*this, deltaTime);
     RunUpdates(true);
-    RunRoutines(true);
+    scheduler.RunRoutines(true, gameTime, frameCount);
     for (auto it = delayedDestroys.begin(); it != delayedDestroys.end();) {
         if (gameTime >= it->at) {
             if (GameObject* go = it->object.Get()) Destroy(go);
@@ -128,10 +120,7 @@ void World::Step(float dt) {
         }
     }
     FlushDestroys();
-    if (sceneRequested) {
-        sceneRequested = false;
-        LoadSceneNow(requestedScene);
-    }
+    sceneLoader.RunRequested(*this);
     RunPendingStarts();
     for (auto& m : modules) m->OnRender(*this);
     current = saved;
@@ -159,130 +148,19 @@ void World::RunPendingStarts() {
 }
 
 void World::RunUpdates(bool late) {
-    const std::size_t count = behaviours.size();  // components added now wait a frame
+    auto& list = late ? lateUpdaters : updaters;
+    const std::size_t count = list.size();  // components added now wait a frame
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = behaviours[i];
+        Component* c = list[i];
         if (!c || !c->started || !c->IsActiveAndEnabled()) continue;
         if (late) SafeCall(TypeName(*c), [c] { c->LateUpdate(); });
         else SafeCall(TypeName(*c), [c] { c->Update(); });
-    }
-}
-
-void World::RunInvokes() {
-    std::vector<Invocation> due;
-    for (auto& inv : invocations)
-        if (!inv.cancelled && inv.fireAt <= gameTime + 1e-9) {
-            due.push_back(std::move(inv));
-            inv.cancelled = true;
-        }
-    std::erase_if(invocations, [](const Invocation& i) { return i.cancelled; });
-    std::stable_sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
-        return a.fireAt != b.fireAt ? a.fireAt < b.fireAt : a.order < b.order;
-    });
-    for (auto& inv : due) {
-        if (!Object::IsAlive(inv.owner, inv.ownerId) || inv.owner->IsDestroyed()) continue;
-        SafeCall(inv.name.c_str(), inv.action);
-    }
-}
-
-void World::Resume(const std::shared_ptr<RoutineState>& state) {
-    if (!state->handle || state->stopped || state->done || state->running) return;
-    if (!Object::IsAlive(state->owner, state->ownerId) || state->owner->IsDestroyed()) return;
-    state->running = true;
-    state->wait = RoutineWait::None;
-    state->handle.resume();
-    state->running = false;
-    if ((state->done || state->stopped) && !state->offMain && state->handle) {
-        state->handle.destroy();
-        state->handle = {};
-    }
-}
-
-void World::RunRoutines(bool endOfFrame) {
-    const std::size_t count = routines.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        std::shared_ptr<RoutineState> s = routines[i];
-        if (!s->handle || s->stopped || s->offMain || s->running) continue;
-        bool ready = false;
-        switch (s->wait) {
-            case RoutineWait::Seconds:
-                ready = !endOfFrame && frameCount > s->resumeAfterFrame && gameTime + 1e-9 >= s->resumeAt;
-                break;
-            case RoutineWait::NextFrame: ready = !endOfFrame && frameCount > s->resumeAfterFrame; break;
-            case RoutineWait::EndOfFrame: ready = endOfFrame; break;
-            case RoutineWait::Until: {
-                if (endOfFrame) break;
-                bool ok = false;
-                SafeCall("WaitUntil", [&] { ok = !s->until || s->until(); });
-                ready = ok;
-                break;
-            }
-            default: break;
-        }
-        if (ready) Resume(s);
-    }
-    std::erase_if(routines, [](const std::shared_ptr<RoutineState>& s) { return !s->handle; });
-}
-
-// ---------------------------------------------------------------- sequences and delayed calls
-
-void World::AddRoutine(Component& owner, std::string name, Routine routine) {
-    Routine::Handle h = routine.Release();
-    if (!h) return;
-    if (owner.IsDestroyed() || !owner.gameObject || !owner.gameObject->ActiveInHierarchy()) {
-        // Like engines do: a hidden object cannot start a sequence.
-        Debug::LogWarning("StartCoroutine \"" + name + "\" on a hidden or destroyed object is ignored");
-        h.destroy();
-        return;
-    }
-    auto state = std::make_shared<RoutineState>();
-    state->handle = h;
-    state->owner = &owner;
-    state->ownerId = owner.GetInstanceID();
-    state->name = std::move(name);
-    state->self = state;
-    h.promise().state = state.get();
-    routines.push_back(state);
-    Resume(state);  // runs to its first wait now
-}
-
-void World::StopRoutines(Component& owner, std::string_view name, bool all) {
-    for (auto& s : routines) {
-        if (s->owner != &owner || s->ownerId != owner.GetInstanceID()) continue;
-        if (!all && s->name != name) continue;
-        s->stopped = true;
-        if (s->handle && !s->running && !s->offMain) {
-            s->handle.destroy();
-            s->handle = {};
+        // The list may have grown during the call; look the entry up again.
+        if (list[i] == c && !(late ? c->lateUpdates : c->updates)) {
+            list[i] = nullptr;  // only the base's empty callback: not called again
+            behavioursDirty = true;
         }
     }
-}
-
-bool World::HasRoutine(const Component& owner, std::string_view name) const {
-    for (const auto& s : routines)
-        if (s->owner == &owner && s->ownerId == owner.GetInstanceID() && s->name == name && s->handle &&
-            !s->stopped && !s->done)
-            return true;
-    return false;
-}
-
-void World::AddInvoke(Component& owner, std::string name, float seconds, std::function<void()> action) {
-    invocations.push_back(
-        {&owner, owner.GetInstanceID(), std::move(name), gameTime + std::max(0.0f, seconds), invokeOrder++,
-         std::move(action)});
-}
-
-void World::CancelInvokes(const Component& owner, std::string_view name, bool all) {
-    for (auto& inv : invocations)
-        if (inv.owner == &owner && inv.ownerId == owner.GetInstanceID() && (all || inv.name == name))
-            inv.cancelled = true;
-}
-
-bool World::HasInvoke(const Component& owner, std::string_view name) const {
-    for (const auto& inv : invocations)
-        if (!inv.cancelled && inv.owner == &owner && inv.ownerId == owner.GetInstanceID() && inv.name == name)
-            return true;
-    return false;
 }
 
 // ---------------------------------------------------------------- objects
@@ -301,8 +179,10 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
 }
 
 void World::OnComponentAttached(Component& component) {
-    component.behaviourIndex = behaviours.size();
-    behaviours.push_back(&component);
+    component.updateIndex = updaters.size();
+    updaters.push_back(&component);
+    component.lateUpdateIndex = lateUpdaters.size();
+    lateUpdaters.push_back(&component);
 }
 
 void World::ScheduleStart(Component& component) {
@@ -370,16 +250,15 @@ void World::DestroyComponentNow(Component& c) {
         SafeCall("OnDisable", [&c] { c.OnDisable(); });
     }
     if (c.awoken) SafeCall("OnDestroy", [&c] { c.OnDestroy(); });
-    StopRoutines(c, {}, true);
+    scheduler.StopRoutines(c, {}, true);
     // A sequence part running on a worker may still use the component's
     // members: let it reach its next suspension before the component goes.
-    for (const auto& r : routines)
-        if (r->owner == &c)
-            while (r->workerSegments.load() > 0) std::this_thread::yield();
-    CancelInvokes(c, {}, true);
+    scheduler.WaitForWorkerParts(c);
+    scheduler.CancelInvokes(c, {}, true);
     for (auto& m : modules) m->OnComponentDestroyed(c);
-    if (c.behaviourIndex < behaviours.size() && behaviours[c.behaviourIndex] == &c)
-        behaviours[c.behaviourIndex] = nullptr;
+    if (c.updateIndex < updaters.size() && updaters[c.updateIndex] == &c) updaters[c.updateIndex] = nullptr;
+    if (c.lateUpdateIndex < lateUpdaters.size() && lateUpdaters[c.lateUpdateIndex] == &c)
+        lateUpdaters[c.lateUpdateIndex] = nullptr;
     behavioursDirty = true;
 }
 
@@ -448,8 +327,10 @@ void World::FlushDestroys() {
 void World::SweepComponents() {
     if (!behavioursDirty) return;
     behavioursDirty = false;
-    std::erase(behaviours, nullptr);
-    for (std::size_t i = 0; i < behaviours.size(); ++i) behaviours[i]->behaviourIndex = i;
+    std::erase(updaters, nullptr);
+    for (std::size_t i = 0; i < updaters.size(); ++i) updaters[i]->updateIndex = i;
+    std::erase(lateUpdaters, nullptr);
+    for (std::size_t i = 0; i < lateUpdaters.size(); ++i) lateUpdaters[i]->lateUpdateIndex = i;
 }
 
 std::vector<GameObject*> World::RootObjects() const {
@@ -477,10 +358,21 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 
 // ---------------------------------------------------------------- scenes
 
-void World::LoadScene(std::string name) {
-    requestedScene = std::move(name);
-    sceneRequested = true;
+void World::LoadScene(std::string name) { sceneLoader.Request(std::move(name)); }
+
+bool World::LoadSceneNow(const std::string& name) {
+    World* saved = current;
+    current = this;
+    const bool ok = sceneLoader.LoadNow(*this, name);
+    current = saved;
+    return ok;
 }
+
+int World::AddSceneLoadedListener(std::function<void(const std::string&)> listener) {
+    return sceneLoader.AddListener(std::move(listener));
+}
+
+void World::RemoveSceneLoadedListener(int id) { sceneLoader.RemoveListener(id); }
 
 void World::UnloadForScene() {
     for (GameObject* go : RootObjects())
@@ -488,32 +380,8 @@ void World::UnloadForScene() {
     FlushDestroys();
 }
 
-bool World::LoadSceneNow(const std::string& name) {
-    World* saved = current;
-    current = this;
-    auto scene = Resources::LoadScene(name);
-    if (!scene) {
-        Debug::LogError("scene \"" + name + "\" could not be loaded; staying in \"" + activeScene + "\"");
-        current = saved;
-        return false;
-    }
-    UnloadForScene();
-    activeScene = name;
-    const bool ok = scene->InstantiateScene();
+void World::NotifySceneLoaded(const std::string& name) {
     for (auto& m : modules) m->OnSceneLoaded(*this, name);
-    auto listeners = sceneListeners;
-    for (auto& [id, fn] : listeners) SafeCall("sceneLoaded", [&] { fn(name); });
-    current = saved;
-    return ok;
-}
-
-int World::AddSceneLoadedListener(std::function<void(const std::string&)> listener) {
-    sceneListeners.emplace_back(nextListenerId, std::move(listener));
-    return nextListenerId++;
-}
-
-void World::RemoveSceneLoadedListener(int id) {
-    std::erase_if(sceneListeners, [id](const auto& p) { return p.first == id; });
 }
 
 }  // namespace Engine

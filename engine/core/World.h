@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "engine/core/Routine.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/WorldModule.h"
-#include "engine/input/InputState.h"
+#include "engine/core/InputState.h"
 
 namespace Engine {
 
@@ -87,7 +89,7 @@ public:
     void LoadScene(std::string name);
     /// Loads at once (used at start-up and by tests). False if it failed.
     bool LoadSceneNow(const std::string& name);
-    const std::string& ActiveSceneName() const { return activeScene; }
+    const std::string& ActiveSceneName() const { return sceneLoader.ActiveSceneName(); }
     int AddSceneLoadedListener(std::function<void(const std::string&)> listener);
     void RemoveSceneLoadedListener(int id);
 
@@ -105,40 +107,26 @@ public:
     void Activate(GameObject& root);
     void ScheduleStart(Component& component);
     void RunPendingStarts();
-    void StopRoutines(Component& owner, std::string_view name, bool all);
-    bool HasRoutine(const Component& owner, std::string_view name) const;
-    void AddRoutine(Component& owner, std::string name, Routine routine);
-    void AddInvoke(Component& owner, std::string name, float seconds, std::function<void()> action);
-    void CancelInvokes(const Component& owner, std::string_view name, bool all);
-    bool HasInvoke(const Component& owner, std::string_view name) const;
-    void Resume(const std::shared_ptr<RoutineState>& state);
+    /// The delayed calls and timed sequences of this World's components.
+    Scheduler& Schedule() { return scheduler; }
     void RegisterObject(std::unique_ptr<GameObject> object);
     /// Deletes a tree at once without callbacks (a copy that failed to load).
     void Discard(GameObject& root);
 
 private:
-    struct Invocation {
-        Component* owner;
-        std::uint64_t ownerId;
-        std::string name;
-        double fireAt;
-        std::uint64_t order;
-        std::function<void()> action;
-        bool cancelled = false;
-    };
     struct DelayedDestroy {
         WeakRef<GameObject> object;
         double at;
     };
 
     void RunUpdates(bool late);
-    void RunInvokes();
-    void RunRoutines(bool endOfFrame);
     void FlushDestroys();
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void MarkDestroy(GameObject& object);
+    friend class SceneLoader;
     void UnloadForScene();
+    void NotifySceneLoaded(const std::string& name);
     void SweepComponents();
 
     WorldOptions options;
@@ -153,21 +141,17 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> objectList;
-    std::vector<Component*> behaviours;  // update order; null marks a removed entry
+    // Update and LateUpdate order (attachment order); null marks a removed entry.
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
     bool behavioursDirty = false;
     std::vector<WeakRef<Component>> pendingStarts;
     std::vector<WeakRef<GameObject>> destroyQueue;  // weak: a queued child may go with its parent
     std::vector<WeakRef<Component>> componentDestroyQueue;
     std::vector<DelayedDestroy> delayedDestroys;
-    std::vector<Invocation> invocations;
-    std::uint64_t invokeOrder = 0;
-    std::vector<std::shared_ptr<RoutineState>> routines;
+    Scheduler scheduler;
 
-    std::string activeScene;
-    std::string requestedScene;
-    bool sceneRequested = false;
-    std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneListeners;
-    int nextListenerId = 1;
+    SceneLoader sceneLoader;
 
     std::vector<std::unique_ptr<WorldModule>> modules;
     InputState input;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/input/InputState.h"
+#include "engine/core/InputState.h"
 #include "engine/math/Vector3.h"
 
 namespace Engine {

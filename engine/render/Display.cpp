@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 
 #include "engine/camera/Screen.h"
-#include "engine/input/InputState.h"
 #include "engine/log/Debug.h"
 #include "engine/render/SdlRenderer.h"
 
@@ -16,8 +15,6 @@ struct Display::State {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
-    SDL_FingerID finger = 0;
-    bool fingerDown = false;
 
     ~State() {
         renderer.reset();
@@ -67,64 +64,6 @@ bool Display::Create(bool headless, const std::string& title) {
 bool Display::IsOpen() const { return state && state->renderer; }
 bool Display::IsHeadless() const { return state && state->headless; }
 SdlRenderer* Display::Renderer() const { return state ? state->renderer.get() : nullptr; }
-
-bool Display::PumpEvents(InputState& input) {
-    if (!state || !SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    bool open = true;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                open = false;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-                break;
-            // Mouse positions arrive already in the logical frame (the renderer
-            // converts them); mouse events made from touches are skipped so a
-            // touch counts once.
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                input.Queue({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp,
-                             {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, {}});
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                input.Queue({InputEvent::Kind::PointerMove,
-                             {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, {}});
-                break;
-            // Finger coordinates are 0..1 across the logical frame; only the
-            // first finger down is the pointer.
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-                const Vector2 p{e.tfinger.x * Screen::WIDTH, e.tfinger.y * Screen::HEIGHT};
-                if (e.type == SDL_FINGERDOWN) {
-                    if (state->fingerDown) break;
-                    state->fingerDown = true;
-                    state->finger = e.tfinger.fingerId;
-                    input.Queue({InputEvent::Kind::PointerDown, p, {}});
-                } else if (state->fingerDown && e.tfinger.fingerId == state->finger) {
-                    if (e.type == SDL_FINGERUP) state->fingerDown = false;
-                    input.Queue({e.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp : InputEvent::Kind::PointerMove,
-                                 p, {}});
-                }
-                break;
-            }
-            case SDL_KEYDOWN:
-                input.Queue({InputEvent::Kind::Key, {}, SDL_GetKeyName(e.key.keysym.sym)});
-                break;
-            case SDL_TEXTINPUT:
-                input.Queue({InputEvent::Kind::Text, {}, e.text.text});
-                break;
-            default:
-                break;
-        }
-    }
-    return open;
-}
 
 void Display::Present() {
     if (!IsOpen()) return;

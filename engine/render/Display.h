@@ -7,7 +7,6 @@
 
 namespace Engine {
 
-class InputState;
 class SdlRenderer;
 
 /// The app's screen: a resizable portrait window showing the 720x1280 frame
@@ -27,9 +26,6 @@ public:
     bool Create(bool headless, const std::string& title);
     bool IsOpen() const;
     bool IsHeadless() const;
-    /// Moves platform events into `input` (pointer positions in the 720x1280
-    /// frame, keys by name, typed text). False once the window was closed.
-    bool PumpEvents(InputState& input);
     /// Shows the drawn frame (nothing to do when headless).
     void Present();
     /// Writes the frame drawn last (before Present) to a PNG; false on failure.

@@ -3,9 +3,14 @@
 #include "engine/render/Display.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/WorldPass.h"
-#include "engine/ui/CanvasPass.h"
 
 namespace Engine {
+
+namespace {
+RenderModule::OverlayPass overlayPass = nullptr;
+}  // namespace
+
+void RenderModule::SetOverlayPass(OverlayPass pass) { overlayPass = pass; }
 
 RenderModule::RenderModule(Display& target) : display(&target) {}
 
@@ -13,7 +18,7 @@ void RenderModule::OnRender(World& world) {
     SdlRenderer* r = display->Renderer();
     if (!r || !enabled) return;
     lastDrawCount = WorldPass::Draw(world, *r);
-    CanvasPass::Draw(world, *r);
+    if (overlayPass) overlayPass(world, *r);
 }
 
 }  // namespace Engine

@@ -4,6 +4,8 @@
 namespace Engine {
 
 class Display;
+class SdlRenderer;
+class World;
 
 /// Draws each frame onto a Display at the end of the World's step: the main
 /// camera's background, the world's renderers in sorting order, then the UI
@@ -16,6 +18,12 @@ public:
     bool enabled = true;
     /// World renderers that reached the last frame (for tests and profiling).
     int LastDrawCount() const { return lastDrawCount; }
+
+    /// A pass drawn over the world's renderers (the UI's canvases). A module
+    /// above render installs its pass when its types are registered, so
+    /// render never includes it. Null: nothing is drawn over the world.
+    using OverlayPass = void (*)(World& world, SdlRenderer& renderer);
+    static void SetOverlayPass(OverlayPass pass);
 
 private:
     Display* display;

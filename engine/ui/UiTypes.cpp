@@ -1,6 +1,8 @@
 #include "engine/ui/UiTypes.h"
 
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/RenderModule.h"
+#include "engine/ui/CanvasPass.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -21,6 +23,7 @@ TypeBuilder<T>& ControlFields(TypeBuilder<T>& b) {
 }  // namespace
 
 void RegisterUiTypes() {
+    RenderModule::SetOverlayPass(&CanvasPass::Draw);
     TypeRegistry::Register<Canvas>("Canvas")
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("sortingOrder", &Canvas::sortingOrder);

@@ -3,7 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
 
 std::optional<Engine::Vector3> Finger::WorldPosition() {
     const Engine::Camera* camera = Engine::Camera::Main();
@@ -13,8 +13,8 @@ std::optional<Engine::Vector3> Finger::WorldPosition() {
 }
 
 std::optional<Engine::Vector3> Finger::FollowedPosition() {
-    const GamePlayManager* controller = GamePlayManager::Instance;
-    if (!controller || controller->gameState == GameState::Win) return std::nullopt;
+    const LevelHost* host = LevelHost::Instance();
+    if (!host || host->LevelWon()) return std::nullopt;
     if (Engine::EventSystem::IsPointerOverGameObject()) return std::nullopt;
     if (!Engine::Input::GetMouseButton(0)) return std::nullopt;
     return WorldPosition();

@@ -1,20 +1,13 @@
 #include "levels/core/LevelManager.h"
 
+#include "engine/core/Shown.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/device/Vibration.h"
-#include "engine/settings/PlayerPrefs.h"
-#include "shell/GameManager.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
+#include "levels/core/ModeTable.h"
 
-namespace {
-void SetShown(Engine::Transform* node, bool shown) {
-    if (node) node->gameObject->SetActive(shown);
-}
-void SetShown(Engine::GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-}  // namespace
+using Engine::SetShown;
 
 void LevelManager::Start() {
     SetShown(posEmoji, false);
@@ -22,54 +15,32 @@ void LevelManager::Start() {
     SetShown(success, false);
     SetShown(first, true);
 
-    switch (mode) {
-        case GameMode::Draw: SetupModeDraw(); break;
-        case GameMode::Search: SetupModeSearch(); break;
-        default: break;
-    }
+    const ModeRules* rules = ModeTable::Find(mode);
+    if (rules && rules->setup) rules->setup(*this);
 
     // The report comes after the mode's set-up: the controller may start the
     // draw hint (which needs the points) and clears the erase registry, which
     // this level's pieces fill only after it.
-    if (GamePlayManager* controller = GamePlayManager::Instance) controller->SetupLevel(this);
+    if (LevelHost* host = LevelHost::Instance()) host->SetupLevel(this);
 
     PrepareCharacter();
 }
 
 void LevelManager::OnDestroy() {
-    if (GamePlayManager* controller = GamePlayManager::Instance)
-        if (controller->levelManager == this) controller->levelManager = nullptr;
+    if (LevelHost* host = LevelHost::Instance()) host->LevelGone(this);
 }
 
 void LevelManager::checkWin(float dis) {
-    switch (mode) {
-        case GameMode::Draw:
-            if (CheckWinDraw(dis)) ShowSuccess();
-            break;
-        case GameMode::Delete:
-            if (CheckWinDelete()) ShowSuccess();
-            break;
-        case GameMode::Search:
-            if (CheckWinSearch()) ShowSuccess();
-            break;
-        case GameMode::Drag:
-        case GameMode::Xray:
-            // Their tools call the check only once the level is solved.
-            ShowSuccess();
-            break;
-        case GameMode::Cut:
-        case GameMode::CutDual:
-            break;
-    }
+    const ModeRules* rules = ModeTable::Find(mode);
+    if (rules && rules->isWon && rules->isWon(*this, dis)) ShowSuccess();
 }
 
 void LevelManager::ShowSuccess() {
-    GamePlayManager* controller = GamePlayManager::Instance;
+    LevelHost* host = LevelHost::Instance();
     // A second report (two items arriving, a release after the win) does nothing.
-    if (!controller || controller->gameState != GameState::Playing) return;
+    if (!host || !host->LevelInPlay()) return;
 
-    if (Engine::PlayerPrefs::GetInt(GameManager::KEY_VIBRATE, 1) == 1)
-        Engine::Vibration::Vibrate(VIBRATE_MILLISECONDS);
+    if (host->VibrationOn()) Engine::Vibration::Vibrate(VIBRATE_MILLISECONDS);
 
     for (Engine::GameObject* object : listObjectRemove) SetShown(object, false);
     for (Engine::GameObject* object : listObjectRemove_Xray) SetShown(object, false);
@@ -84,11 +55,11 @@ void LevelManager::ShowSuccess() {
     if (posSuccessXray) {
         const Engine::Vector3 spot = posSuccessXray->Position();
         if (iconSuccess) iconSuccess->SetPosition(spot);
-        if (controller->modeXray_Glass) controller->modeXray_Glass->transform->SetPosition(spot);
+        if (Engine::GameObject* glass = host->Tool(ModeTool::XrayGlass)) glass->transform->SetPosition(spot);
     }
     if (posSuccessDrag && iconSuccess) iconSuccess->SetPosition(posSuccessDrag->Position());
 
-    if (GameManager::Instance) GameManager::Instance->PlaySoundWin();
-    controller->WinLevel(NEXT_DELAY);
+    host->PlaySoundWin();
+    host->WinLevel(NEXT_DELAY);
 }
 

@@ -24,8 +24,9 @@ class Point;
 /// gameplay controller; afterwards the tools ask it, through checkWin,
 /// whether the level is solved, and it presents the success.
 ///
-/// The modes' own set-ups and win rules, the level character and the hint
-/// operations attach at the marked seams below.
+/// What differs between the modes (set-up, win rule, hint) is the mode's row
+/// in the mode table (levels/core/ModeRules.h), defined in the mode's folder;
+/// the game around the level is reached through LevelHost.
 class LevelManager : public Engine::Component {
 public:
     static constexpr int VIBRATE_MILLISECONDS = 25;
@@ -55,7 +56,7 @@ public:
     /// The success sequence; only the first report of a level counts.
     void ShowSuccess();
 
-    // Hints bought in the gameplay scene; the character and hints work fills them in.
+    // Hints bought in the gameplay scene, each defined in its mode's folder.
     void ShowHintDraw();
     void ShowHintDelete();
     void ShowHintSearch();
@@ -98,16 +99,7 @@ public:
 private:
     Engine::Routine StartCharacterCopy(Engine::WeakRef<Engine::GameObject> copy,
                                        Engine::WeakRef<Engine::GameObject> authored);
-    Engine::Routine BlinkSortingOrder(Engine::WeakRef<Engine::SpriteRenderer> renderer);
-    Engine::Routine BlinkVisibility(Engine::WeakRef<Engine::SpriteRenderer> renderer);
-
-    // Seams for the modes: each mode's set-up (before the report) and win rule.
-    void SetupModeDraw();
-    void SetupModeSearch();
-    bool CheckWinDraw(float dis);
-    bool CheckWinDelete();
-    bool CheckWinSearch();
-    // Seams for the level character: preparation after the report, win animation.
+    // The level character: preparation after the report, win animation.
     void PrepareCharacter();
     void PlayCharacterWin();
 };

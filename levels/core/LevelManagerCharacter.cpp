@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "levels/core/LevelManager.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
 
 void LevelManager::PrepareCharacter() {
     if (!anim) return;
@@ -44,8 +44,8 @@ void LevelManager::PlayCharacterWin() {
     if (!spineNew || !spineDataNew) return;
     auto* skeleton = spineNew->GetComponent<Engine::SkeletonAnimation>();
     if (!skeleton) return;
-    const GamePlayManager* controller = GamePlayManager::Instance;
-    const int level = controller ? controller->currentLevel : 0;
+    const LevelHost* host = LevelHost::Instance();
+    const int level = host ? host->CurrentLevelNumber() : 0;
 
     // Level 12's character celebrates once; the others keep celebrating.
     const bool once = level == WIN_ONCE_LEVEL;

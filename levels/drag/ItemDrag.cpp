@@ -5,7 +5,7 @@
 #include "engine/math/Vector2.h"
 #include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
 
 void ItemDrag::Update() {
     const auto finger = Finger::FollowedPosition();
@@ -13,7 +13,8 @@ void ItemDrag::Update() {
     const Engine::Vector3 p = *finger;
     transform->SetPosition({p.x, p.y + FINGER_OFFSET_Y, p.z});
 
-    LevelManager* level = GamePlayManager::Instance->levelManager;
+    // A followed finger means a level is in play, so there is a host.
+    LevelManager* level = LevelHost::Instance()->CurrentLevelManager();
     if (!level || !level->posSuccessDrag) return;
     const Engine::Vector3 item = transform->Position();
     const Engine::Vector3 target = level->posSuccessDrag->Position();

@@ -12,7 +12,8 @@
 #include "engine/render/LineRenderer.h"
 #include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
+#include "levels/core/LevelManager.h"
 
 using Engine::Vector2;
 
@@ -62,8 +63,8 @@ void DrawLine::FinishLine() {
     currentLine = nullptr;
     lineRenderer = nullptr;
     edgeCollider = nullptr;
-    if (GamePlayManager* controller = GamePlayManager::Instance)
-        if (controller->levelManager) controller->levelManager->checkWin(dis);
+    if (LevelHost* host = LevelHost::Instance())
+        if (LevelManager* level = host->CurrentLevelManager()) level->checkWin(dis);
 }
 
 void DrawLine::CreateLine() {

@@ -2,11 +2,14 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/data/TypeRegistry.h"
+#include "levels/core/ModeTable.h"
+#include "levels/erase/EraseMode.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/HintObject.h"
 #include "levels/erase/ObjectEraser.h"
 
 void RegisterEraseTypes() {
+    ModeTable::Register(EraseMode::Rules());
     using Engine::TypeRegistry;
     TypeRegistry::Register<Eraser>("Eraser");
     TypeRegistry::Register<ObjectEraser>("ObjectEraser")

@@ -7,7 +7,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
+#include "levels/core/LevelManager.h"
 
 bool Eraser::BrushPoint(Engine::Vector3& out) {
     const auto finger = Finger::WorldPosition();
@@ -30,21 +31,21 @@ void Eraser::OnDestroy() {
 }
 
 void Eraser::Update() {
-    GamePlayManager* controller = GamePlayManager::Instance;
+    LevelHost* host = LevelHost::Instance();
     // A won level keeps the cursor where it is and checks nothing more.
-    if (controller && controller->gameState == GameState::Win) return;
+    if (host && host->LevelWon()) return;
 
     if (Engine::Input::GetMouseButton(0)) {
         if (eraserRender) eraserRender->SetEnabled(true);
         Engine::Vector3 brush;
         if (BrushPoint(brush)) transform->SetPosition(brush);
-        if (controller) {
-            if (controller->tutorial_lv7) controller->tutorial_lv7->SetActive(false);
-            if (controller->tutorial_lv8) controller->tutorial_lv8->SetActive(false);
+        if (host) {
+            host->HideOverlay(LevelOverlay::EraseFirst);
+            host->HideOverlay(LevelOverlay::EraseSecond);
         }
     }
     if (Engine::Input::GetMouseButtonUp(0)) {
         if (eraserRender) eraserRender->SetEnabled(false);
-        if (controller && controller->levelManager) controller->levelManager->checkWin(0);
+        if (LevelManager* level = host ? host->CurrentLevelManager() : nullptr) level->checkWin(0);
     }
 }

@@ -16,7 +16,7 @@
 #include "engine/render/Texture2D.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/HintObject.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
 
 using Engine::Color32;
 
@@ -85,8 +85,8 @@ void ObjectEraser::Start() {
             if (m_Colors[static_cast<std::size_t>(y) * width + x].a < OPAQUE) ++count;
     innerTransparent = defaultInnerTransparent = count;
 
-    GamePlayManager* controller = GamePlayManager::Instance;
-    if (_isAccept && controller && controller->currentLevel == HINT_LEVEL && hintObject) hintObject->CallHint();
+    const LevelHost* host = LevelHost::Instance();
+    if (_isAccept && host && host->CurrentLevelNumber() == HINT_LEVEL && hintObject) hintObject->CallHint();
 }
 
 void ObjectEraser::OnDestroy() {

@@ -6,7 +6,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
 #include "levels/search/ItemSearch.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
+#include "levels/core/LevelManager.h"
 
 void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
     if (!other || !other->CompareTag(ITEM_TAG)) return;
@@ -19,6 +20,6 @@ void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
     item->done = true;
     // Items hidden by a disabled renderer show up once found.
     if (auto* renderer = other->gameObject->GetComponent<Engine::SpriteRenderer>()) renderer->SetEnabled(true);
-    if (GamePlayManager* controller = GamePlayManager::Instance)
-        if (controller->levelManager) controller->levelManager->SuccessItem(item);
+    if (LevelHost* host = LevelHost::Instance())
+        if (LevelManager* level = host->CurrentLevelManager()) level->SuccessItem(item);
 }

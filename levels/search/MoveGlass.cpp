@@ -4,20 +4,22 @@
 #include "engine/core/Transform.h"
 #include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
-#include "shell/GamePlayManager.h"
+#include "levels/core/LevelHost.h"
 
 void MoveGlass::Update() {
     const auto finger = Finger::FollowedPosition();
     if (!finger) return;
     const Engine::Vector3 p = *finger;
-    GamePlayManager* controller = GamePlayManager::Instance;
+    // A followed finger means a level is in play, so there is a host.
+    LevelHost* host = LevelHost::Instance();
+    const LevelManager* level = host->CurrentLevelManager();
 
-    const bool search = controller->levelManager && controller->levelManager->mode == GameMode::Search;
+    const bool search = level && level->mode == GameMode::Search;
     // No smoothing: the glass sits at the finger in the same frame.
     if (search)
         transform->SetPosition({p.x + SEARCH_OFFSET_X, p.y + SEARCH_OFFSET_Y, p.z});
     else
         transform->SetPosition({p.x, p.y + XRAY_OFFSET_Y, p.z});
 
-    if (controller->tutorial_lv13) controller->tutorial_lv13->SetActive(false);
+    host->HideOverlay(LevelOverlay::SearchGlass);
 }

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/data/Resources.h"
 #include "shell/GameTypes.h"
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GamePlayManager.h"
 #include "tests/app/AutoplayFixture.h"

@@ -11,7 +11,7 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/TrackEntry.h"
 #include "engine/camera/Camera.h"
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"

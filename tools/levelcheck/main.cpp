@@ -9,6 +9,7 @@
 #include "engine/data/Resources.h"
 #include "engine/log/Debug.h"
 #include "tools/levelcheck/LevelChecker.h"
+#include "tools/levelcheck/MenuBoundsCheck.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Checks level templates: each must load, and its mode must be winnable."};
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
         ++broken;
         std::cout << report.Line() << "\n";
     }
+    // A full run also holds the menu's chapter bounds against the chapter table.
+    const bool allLevels = !chapter && paths == LevelChecker::AllLevelPaths();
+    if (allLevels)
+        for (const std::string& fault : MenuBoundsCheck::Check(Engine::Resources::ContentDir() / "scenes" / "Menu1.json")) {
+            ++broken;
+            std::cout << fault << "\n";
+        }
     std::cout << "checked " << paths.size() << " templates, " << broken << " broken" << std::endl;
     return broken > 0 ? 1 : 0;
 }

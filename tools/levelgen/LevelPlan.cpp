@@ -1,5 +1,7 @@
 #include "tools/levelgen/LevelPlan.h"
 
+#include "shell/ChapterTable.h"
+
 #include <array>
 #include <fstream>
 #include <map>
@@ -29,13 +31,16 @@ int DifficultyOf(const PlanChapter& chapter, int level) {
 }  // namespace
 
 const std::vector<PlanChapter>& LevelPlan::Chapters() {
-    static const std::vector<PlanChapter> chapters{
-        {"levels", 600, "max"},
-        {"levelschaptercheating", 50, "cheating"},
-        {"levelschapterhuman", 25, "human"},
-        {"levelschaptercircle", 25, "circle"},
-        {"levelschapteraround", 20, "around"},
-    };
+    // The main line first, then the themed chapters in table order; the
+    // table's texts are literals, so their data is terminated.
+    static const std::vector<PlanChapter> chapters = [] {
+        std::vector<PlanChapter> rows;
+        const ChapterInfo& main = ChapterTable::Of(Chapter::Max);
+        rows.push_back({main.folder.data(), main.levelCount, main.theme.data()});
+        for (const ChapterInfo& c : ChapterTable::ROWS)
+            if (c.chapter != Chapter::Max) rows.push_back({c.folder.data(), c.levelCount, c.theme.data()});
+        return rows;
+    }();
     return chapters;
 }
 

@@ -18,7 +18,7 @@ struct PlanEntry {
     bool character = false; // an animated character stands in the level
 };
 
-/// A chapter the game can ask for: folder, level count and art theme.
+/// A chapter the game can ask for: folder, level count and art theme (from the chapter table).
 struct PlanChapter {
     const char* folder;
     int count;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/core/World.h"
 #include "engine/render/Display.h"
 #include "engine/render/RenderModule.h"

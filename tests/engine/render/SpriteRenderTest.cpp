@@ -1,4 +1,5 @@
 #include "tests/engine/render/RenderFixture.h"
+#include "engine/input/EventPump.h"
 
 namespace Engine::Testing {
 namespace {
@@ -125,7 +126,7 @@ TEST(DisplayWindowTest, WindowShowsTheSameFrameLetterboxed) {
     GameObject* go = GameObject::Create("s");
     go->AddComponent<SpriteRenderer>()->sprite = Sprite::Create(std::make_shared<Texture2D>(200, 200));
     go->GetComponent<SpriteRenderer>()->sprite->texture->SetPixels32(std::vector<Color32>(200 * 200, Color32(255, 0, 0)));
-    EXPECT_TRUE(window.PumpEvents(world.Input()));
+    EXPECT_TRUE(EventPump().Pump(world.Input()));
     world.Step();
     int w = 0, h = 0;
     const auto pixels = window.ReadPixels(w, h);

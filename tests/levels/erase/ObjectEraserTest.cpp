@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

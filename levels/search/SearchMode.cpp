@@ -1,5 +1,5 @@
-// The search and X-ray parts of the level controller: the slot layout, the
-// search win rule and the handling of a found item.
+#include "levels/search/SearchMode.h"
+
 #include <cstddef>
 #include <string>
 
@@ -8,29 +8,31 @@
 #include "engine/core/WeakRef.h"
 #include "engine/log/Debug.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "levels/core/LevelManager.h"
 #include "levels/search/ItemSearch.h"
-#include "shell/GameManager.h"
 
 namespace {
+
 /// Slot layouts exist for one to four items; other counts keep the template's places.
 constexpr int MAX_LAID_OUT_SLOTS = 4;
 constexpr float SLOT_SPACING = 2.0f;
-}  // namespace
 
-void LevelManager::SetupModeSearch() {
-    if (!Destination) {
-        Engine::Debug::LogWarning("search level \"" + gameObject->name + "\" has no Destination; items stay in place");
+void Setup(LevelManager& level) {
+    Engine::Transform* destination = level.Destination;
+    if (!destination) {
+        Engine::Debug::LogWarning("search level \"" + level.gameObject->name +
+                                  "\" has no Destination; items stay in place");
         return;
     }
-    const int children = Destination->ChildCount();
+    const int children = destination->ChildCount();
     int count = 0;
     for (int i = 0; i < children; ++i) {
-        Engine::Transform* slot = Destination->GetChild(i);
+        Engine::Transform* slot = destination->GetChild(i);
         slot->gameObject->SetActive(false);
-        if (static_cast<std::size_t>(i) >= listObjectItem.size()) continue;
-        if (Engine::GameObject* entry = listObjectItem[static_cast<std::size_t>(i)]) {
+        if (static_cast<std::size_t>(i) >= level.listObjectItem.size()) continue;
+        if (Engine::GameObject* entry = level.listObjectItem[static_cast<std::size_t>(i)]) {
             if (auto* item = entry->GetComponent<ItemSearch>())
                 item->index = i;
             else
@@ -42,27 +44,44 @@ void LevelManager::SetupModeSearch() {
     if (count < 1 || count > MAX_LAID_OUT_SLOTS) return;
 
     // Centred row two units apart: 1 -> 0; 2 -> -1, 1; 3 -> -2, 0, 2; 4 -> -3, -1, 1, 3.
-    const float y = Destination->GetChild(0)->LocalPosition().y;
+    const float y = destination->GetChild(0)->LocalPosition().y;
     for (int i = 0; i < count; ++i) {
         const float x = SLOT_SPACING * static_cast<float>(i) - static_cast<float>(count - 1);
-        Destination->GetChild(i)->SetLocalPosition({x, y, 0.0f});
+        destination->GetChild(i)->SetLocalPosition({x, y, 0.0f});
     }
 }
 
-bool LevelManager::CheckWinSearch() {
+bool IsWon(LevelManager& level, float) {
     // Found, not arrived: the first arrival after the last find wins.
-    for (Engine::GameObject* entry : listObjectItem) {
+    for (Engine::GameObject* entry : level.listObjectItem) {
         const ItemSearch* item = entry ? entry->GetComponent<ItemSearch>() : nullptr;
         if (!item || !item->done) return false;
     }
     return true;
 }
 
+// Runs for as long as the level (its owner) exists.
+Engine::Routine BlinkSortingOrder(Engine::WeakRef<Engine::SpriteRenderer> renderer) {
+    while (true) {
+        co_await Engine::WaitForSeconds{LevelManager::HINT_BLINK_SECONDS};
+        if (!renderer) co_return;
+        renderer->sortingOrder = renderer->sortingOrder == LevelManager::HINT_ORDER_LOW ? LevelManager::HINT_ORDER_HIGH
+                                                                                        : LevelManager::HINT_ORDER_LOW;
+    }
+}
+
+}  // namespace
+
+void LevelManager::ShowHintSearch() {
+    if (listObjectItem.empty() || !listObjectItem.front()) return;
+    StartCoroutine(BlinkSortingOrder(listObjectItem.front()->GetComponent<Engine::SpriteRenderer>()));
+}
+
 void LevelManager::SuccessItem(ItemSearch* item) {
     if (!item) return;
     // Found once only.
     if (auto* collider = item->GetComponent<Engine::CircleCollider2D>()) collider->SetEnabled(false);
-    if (GameManager::Instance) GameManager::Instance->PlaySoundItems();
+    if (LevelHost* host = LevelHost::Instance()) host->PlaySoundItems();
 
     if (mode == GameMode::Xray) {
         checkWin(0);
@@ -90,4 +109,15 @@ void LevelManager::SuccessItem(ItemSearch* item) {
             if (LevelManager* level = self.Get()) level->checkWin(0);
         })
         .SetLink(gameObject);
+}
+
+ModeRules SearchMode::Rules() {
+    ModeRules rules;
+    rules.mode = GameMode::Search;
+    rules.setup = &Setup;
+    rules.isWon = &IsWon;
+    rules.hint = [](LevelManager& level, LevelHost&) { level.ShowHintSearch(); };
+    rules.tool = ModeTool::SearchGlass;
+    rules.panel = 2;
+    return rules;
 }

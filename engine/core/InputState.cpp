@@ -1,4 +1,4 @@
-#include "engine/input/InputState.h"
+#include "engine/core/InputState.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/ui/UiModule.h"
-#include "engine/ui/UiScriptHooks.h"
+#include "engine/automation/UiScriptHooks.h"
 #include "engine/ui/UiTypes.h"
 
 namespace Engine {

@@ -1,4 +1,4 @@
-#include "engine/ui/UiScriptHooks.h"
+#include "engine/automation/UiScriptHooks.h"
 
 #include "engine/automation/ScriptRunner.h"
 #include "engine/core/GameObject.h"
