@@ -1,6 +1,7 @@
 #include "engine/log/Debug.h"
 
 #include <atomic>
+#include <mutex>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -9,6 +10,8 @@ namespace {
 
 std::atomic<LogLevel> currentLevel{LogLevel::Info};
 std::atomic<void (*)(LogLevel, std::string_view)> captureSink{nullptr};
+// Lines arrive from workers too; the sink sees one at a time.
+std::mutex sinkMutex;
 
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
@@ -21,7 +24,10 @@ spdlog::logger& Logger() {
 }
 
 void Write(LogLevel level, std::string_view message) {
-    if (auto sink = captureSink.load()) sink(level, message);
+    if (auto sink = captureSink.load()) {
+        std::lock_guard lock(sinkMutex);
+        sink(level, message);
+    }
     if (level < currentLevel.load()) return;
     switch (level) {
         case LogLevel::Trace: Logger().trace("{}", message); break;

@@ -16,7 +16,8 @@ public:
     static LogLevel GetLevel();
     /// Parses "trace", "debug", "info", "warning"/"warn", "error", "off".
     static bool ParseLevel(std::string_view text, LogLevel& out);
-    /// Tests may capture what is logged: every line goes to the sink too.
+    /// Tests may capture what is logged: every line goes to the sink too, one
+    /// line at a time whatever thread logs it. The sink must not log.
     static void SetCaptureSink(void (*sink)(LogLevel, std::string_view));
 };
 
