@@ -1,6 +1,7 @@
 #include "shell/GameTypes.h"
 
 #include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TypeRegistry.h"
@@ -222,6 +223,7 @@ void RegisterLevels() {
 
 void RegisterGameTypes() {
     RegisterAdsTypes();  // the first scene holds the ad controller
+    Analytics::RegisterAnalyticsTypes();  // and the game-analytics starter
     RegisterShell();
     RegisterEffects();
     RegisterLevels();
