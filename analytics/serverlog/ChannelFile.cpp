@@ -68,7 +68,13 @@ bool SyncFolder(const fs::path& folder, std::string& error) {
 std::string ChannelFile::Read(const fs::path& file, bool& failed, std::string& error) {
     failed = false;
     std::error_code ec;
-    if (!fs::exists(file, ec) && !ec) return {};
+    const auto status = fs::status(file, ec);
+    if (status.type() == fs::file_type::not_found) return {};
+    if (!ec && status.type() != fs::file_type::regular) {
+        failed = true;
+        error = "not a regular file";
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         failed = true;
