@@ -179,6 +179,7 @@ TEST_F(ServerAnalyticsFileTest, AFailedWriteAtAnyStepLeavesTheLastWholeFileAndTh
 TEST_F(ServerAnalyticsFileTest, AnUnreadableFileIsNotTakenForACorruptOne) {
     // A folder where the file should be cannot be read (even by root), and
     // nothing may be moved aside for it.
+    ServerAnalytics::ResetForTesting();
     fs::create_directories(FilePath(ServerAnalytics::adLogPath));
     SdkTest::LogRecorder log;
     ServerAnalytics::InitAnalyticsAds();
