@@ -105,14 +105,15 @@ std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGamepla
     record["data"] = dataGameplay.toJSON();
     auto decided = std::make_shared<std::promise<void>>();
     std::shared_future<void> future = decided->get_future().share();
-    GameplayChannel().Append(record, [decided, forceSend](bool) {
-        // Counted whether or not the write succeeded: the record is queued
-        // either way and the next write carries it.
-        Engine::MainThreadDispatcher::Enqueue([decided, forceSend] {
+    GameplayChannel().Append(
+        record,
+        [decided, forceSend](bool) {
+            // Counted whether or not the write succeeded: the record is queued
+            // either way and the next write carries it.
             OnGameplayWritten(forceSend);
             decided->set_value();
-        });
-    });
+        },
+        /*onMainThread=*/true);
     return future;
 }
 

@@ -3,6 +3,7 @@
 #include "analytics/serverlog/ChannelFile.h"
 #include "analytics/serverlog/RecordList.h"
 #include "engine/log/Debug.h"
+#include "engine/threading/MainThreadDispatcher.h"
 #include "engine/threading/WorkerPool.h"
 
 namespace Analytics {
@@ -13,8 +14,8 @@ void ChannelWriter::SetFile(std::filesystem::path path) {
     copy.clear();
 }
 
-void ChannelWriter::Append(Entry entry, std::uint64_t dropThrough, Done done) {
-    Change change{Change::Kind::Append, dropThrough, std::move(entry), {}, true, std::move(done)};
+void ChannelWriter::Append(Entry entry, std::uint64_t dropThrough, Done done, bool onMainThread) {
+    Change change{Change::Kind::Append, dropThrough, std::move(entry), {}, true, std::move(done), onMainThread};
     Send(std::move(change));
 }
 
@@ -70,13 +71,21 @@ void ChannelWriter::Run() {
         }
         bool written = true;
         if (write) {
-            const std::string content = RecordList::Join(copy, [](const Entry& e) -> const std::string& { return e.second; });
+            RecordList::JoinInto(content, copy, [](const Entry& e) -> const std::string& { return e.second; });
             std::string error;
             written = ChannelFile::Write(target, content, error);
             if (!written) Engine::Debug::LogWarning("WriteStringToFile " + target.string() + " " + error);
         }
-        for (Change& change : batch)
-            if (change.done) change.done(written);
+        std::vector<Done> mainThreadSteps;
+        for (Change& change : batch) {
+            if (!change.done) continue;
+            if (change.doneOnMainThread) mainThreadSteps.push_back(std::move(change.done));
+            else change.done(written);
+        }
+        if (!mainThreadSteps.empty())
+            Engine::MainThreadDispatcher::Enqueue([steps = std::move(mainThreadSteps), written] {
+                for (const Done& step : steps) step(written);
+            });
         lock.lock();
     }
     running = false;

@@ -35,8 +35,9 @@ public:
     /// The file every later write goes to. Call while idle.
     void SetFile(std::filesystem::path file);
     /// Appends one record; first drops every record numbered `dropThrough` or
-    /// lower (0: none).
-    void Append(Entry entry, std::uint64_t dropThrough, Done done);
+    /// lower (0: none). With `onMainThread`, `done` runs on the main thread
+    /// instead (the main-thread steps of one write go in one dispatcher turn).
+    void Append(Entry entry, std::uint64_t dropThrough, Done done, bool onMainThread = false);
     /// Drops every record numbered `through` or lower, and writes.
     void DropThrough(std::uint64_t through);
     /// Replaces the whole copy; writes only if `write` (else the next write
@@ -53,6 +54,7 @@ private:
         std::vector<Entry> entries;
         bool write = true;
         Done done;
+        bool doneOnMainThread = false;
     };
 
     void Send(Change change);
@@ -64,6 +66,7 @@ private:
     bool running = false;
     std::filesystem::path file;
     std::deque<Entry> copy;  // only the running job touches it
+    std::string content;     // the file text, its buffer kept between writes
 };
 
 }  // namespace Analytics

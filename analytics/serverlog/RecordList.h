@@ -22,9 +22,17 @@ public:
     /// "[r1,r2,...]" followed by a line feed; an empty list is the line feed alone.
     template <class Range, class Text>
     static std::string Join(const Range& range, Text text) {
+        std::string out;
+        JoinInto(out, range, text);
+        return out;
+    }
+    /// Join into `out`, replacing its text but keeping its buffer (a writer
+    /// that reuses one buffer does not map and unmap megabytes per write).
+    template <class Range, class Text>
+    static void JoinInto(std::string& out, const Range& range, Text text) {
         std::size_t size = 3;
         for (const auto& entry : range) size += text(entry).size() + 1;
-        std::string out;
+        out.clear();
         out.reserve(size);
         bool first = true;
         for (const auto& entry : range) {
@@ -34,7 +42,6 @@ public:
         }
         if (!first) out += ']';
         out += '\n';
-        return out;
     }
 };
 

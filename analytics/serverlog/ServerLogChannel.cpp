@@ -51,7 +51,7 @@ void ServerLogChannel::Load() {
     writer.Replace(Entries(), true);
 }
 
-void ServerLogChannel::Append(const nlohmann::ordered_json& record, ChannelWriter::Done written) {
+void ServerLogChannel::Append(const nlohmann::ordered_json& record, ChannelWriter::Done written, bool onMainThread) {
     Load();
     std::uint64_t dropThrough = 0;
     if (queue.size() >= MAX_QUEUED_RECORDS) {
@@ -62,7 +62,7 @@ void ServerLogChannel::Append(const nlohmann::ordered_json& record, ChannelWrite
     const std::uint64_t number = nextNumber++;
     queue.push_back(text);
     numbers.push_back(number);
-    writer.Append({number, std::move(text)}, dropThrough, std::move(written));
+    writer.Append({number, std::move(text)}, dropThrough, std::move(written), onMainThread);
 }
 
 void ServerLogChannel::DropOldest(const char* why) {

@@ -36,9 +36,10 @@ public:
     /// Loads the queue if it is not loaded: from the file at the first load
     /// of the run, afterwards the in-memory queue (which the file follows).
     void Load();
-    /// Appends a record; `written` runs on the writer's thread once the file
-    /// holds it (true) or the write failed (false).
-    void Append(const nlohmann::ordered_json& record, ChannelWriter::Done written);
+    /// Appends a record; `written` runs once the file holds it (true) or the
+    /// write failed (false): on the writer's thread, or with `onMainThread`
+    /// on the main thread.
+    void Append(const nlohmann::ordered_json& record, ChannelWriter::Done written, bool onMainThread = false);
     /// Sets "userId" of every queued record (memory only; the next write
     /// carries it to the file).
     void Stamp(int playerId);
