@@ -198,6 +198,8 @@ TEST_F(AdControllerTest, RewardAndClosedStepsRunLaterOnTheMainThreadInDeliveryOr
         Ads().ShowRewardBasedVideo(
             [&] { ran.push_back("reward"), threads.push_back(std::this_thread::get_id()); },
             [&] { ran.push_back("closed"), threads.push_back(std::this_thread::get_id()); });
+        // Loading, the show call and its shown callback queued their server-log records.
+        const std::size_t queuedBefore = Engine::MainThreadDispatcher::Pending();
         std::thread sdk([&] {
             for (AdCallback cb : c.callbacks) Sdk().Deliver(cb);
         });
@@ -206,7 +208,7 @@ TEST_F(AdControllerTest, RewardAndClosedStepsRunLaterOnTheMainThreadInDeliveryOr
         // One step per callback, plus the server-log record of a finished video.
         const auto finished = static_cast<std::size_t>(
             std::count(c.callbacks.begin(), c.callbacks.end(), AdCallback::RewardedVideoFinished));
-        EXPECT_EQ(Engine::MainThreadDispatcher::Pending(), c.callbacks.size() + finished);
+        EXPECT_EQ(Engine::MainThreadDispatcher::Pending() - queuedBefore, c.callbacks.size() + finished);
         world.Step();
         EXPECT_EQ(ran, c.expected);
         Sdk().CloseVideo();  // take the video off screen for the next case
