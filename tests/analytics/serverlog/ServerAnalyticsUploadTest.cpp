@@ -72,13 +72,15 @@ TEST_F(ServerAnalyticsUploadTest, FifthRecordUploadsTheWholeLevelQueueAndTheAdsO
     LogGameplay(1, 5);
     ASSERT_TRUE(StepUntil([&] { return server->Count() == 2; }));
 
-    const auto posts = server->Posts();  // in the order they arrived
-    EXPECT_EQ(posts[0].path, LEVEL);
-    EXPECT_EQ(Levels(posts[0].events), (std::vector<int>{90, 91, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(posts[0].events[0]["userId"], PLAYER_ID);
-    EXPECT_EQ(posts[1].path, ADS);
-    ASSERT_EQ(posts[1].events.size(), 1u);
-    EXPECT_EQ(posts[1].events[0]["adId"], "default");
+    // Sent in that order (frames below); they may arrive in either.
+    const auto level = server->Posts(LEVEL);
+    const auto ads = server->Posts(ADS);
+    ASSERT_EQ(level.size(), 1u);
+    ASSERT_EQ(ads.size(), 1u);
+    EXPECT_EQ(Levels(level[0].events), (std::vector<int>{90, 91, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(level[0].events[0]["userId"], PLAYER_ID);
+    ASSERT_EQ(ads[0].events.size(), 1u);
+    EXPECT_EQ(ads[0].events[0]["adId"], "default");
     const auto levelFrames = UploadFrames(LEVEL);
     const auto adFrames = UploadFrames(ADS);
     ASSERT_EQ(levelFrames.size(), 1u);
