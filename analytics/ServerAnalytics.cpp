@@ -36,12 +36,12 @@ std::string ServerAnalytics::LOG_SERVICE_PATH() {
     return folder;
 }
 
-ServerLogChannel& ServerAnalytics::AdsChannel() {
+ServerLogChannel& ServerAnalytics::AnalyticsAds() {
     static ServerLogChannel* channel = MakeChannel("ads", adLogPath, AD_UPLOAD_PATH);
     return *channel;
 }
 
-ServerLogChannel& ServerAnalytics::GameplayChannel() {
+ServerLogChannel& ServerAnalytics::AnalyticsLevel() {
     static ServerLogChannel* channel = MakeChannel("gameplay", gameDataLogPath, GAMEPLAY_UPLOAD_PATH);
     return *channel;
 }
@@ -52,8 +52,8 @@ void ServerAnalytics::isGameServicesInitialized(bool value) {
     _isGameServicesInitialized = value;
     if (!value) return;
     const int playerId = ZendrikSDK::CorvanePlayerPrefs::PlayerId();
-    AdsChannel().Stamp(playerId);
-    GameplayChannel().Stamp(playerId);
+    AnalyticsAds().Stamp(playerId);
+    AnalyticsLevel().Stamp(playerId);
 }
 
 double ServerAnalytics::GetCurrentMilisSec() {
@@ -70,8 +70,8 @@ nlohmann::ordered_json ServerAnalytics::GetHeader() {
     return header;
 }
 
-void ServerAnalytics::InitAnalyticsAds() { AdsChannel().Load(); }
-void ServerAnalytics::InitAnalyticsGameplay() { GameplayChannel().Load(); }
+void ServerAnalytics::InitAnalyticsAds() { AnalyticsAds().Load(); }
+void ServerAnalytics::InitAnalyticsGameplay() { AnalyticsLevel().Load(); }
 
 std::string ServerAnalytics::ReadStringFromFile(const std::string& path) {
     const std::string full = LOG_SERVICE_PATH() + path;
@@ -96,7 +96,7 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
     record["currency"] = currency;
     auto written = std::make_shared<std::promise<bool>>();
     std::shared_future<bool> future = written->get_future().share();
-    AdsChannel().Append(record, [written](bool ok) { written->set_value(ok); });
+    AnalyticsAds().Append(record, [written](bool ok) { written->set_value(ok); });
     return future;
 }
 
@@ -105,7 +105,7 @@ std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGamepla
     record["data"] = dataGameplay.toJSON();
     auto decided = std::make_shared<std::promise<void>>();
     std::shared_future<void> future = decided->get_future().share();
-    GameplayChannel().Append(
+    AnalyticsLevel().Append(
         record,
         [decided, forceSend](bool) {
             // Counted whether or not the write succeeded: the record is queued
@@ -142,18 +142,18 @@ bool ServerAnalytics::UploadAllowed() {
 }
 
 void ServerAnalytics::SendAnalyticsGameplayRequest() {
-    if (!UploadAllowed() || !GameplayChannel().Loaded()) return;
-    GameplayChannel().Upload(&SendAnalyticsGameplayRequest);
+    if (!UploadAllowed() || !AnalyticsLevel().Loaded()) return;
+    AnalyticsLevel().Upload(&SendAnalyticsGameplayRequest);
 }
 
 void ServerAnalytics::SendAnalyticsAdsRequest() {
-    if (!UploadAllowed() || !AdsChannel().Loaded()) return;
-    AdsChannel().Upload(&SendAnalyticsAdsRequest);
+    if (!UploadAllowed() || !AnalyticsAds().Loaded()) return;
+    AnalyticsAds().Upload(&SendAnalyticsAdsRequest);
 }
 
 void ServerAnalytics::WaitForWrites() {
-    AdsChannel().WaitForWrites();
-    GameplayChannel().WaitForWrites();
+    AnalyticsAds().WaitForWrites();
+    AnalyticsLevel().WaitForWrites();
 }
 
 void ServerAnalytics::ResetForTesting() {
@@ -161,8 +161,8 @@ void ServerAnalytics::ResetForTesting() {
     LogFolder().clear();
     event_count = 0;
     _isGameServicesInitialized = false;
-    AdsChannel().Reset(LOG_SERVICE_PATH());
-    GameplayChannel().Reset(LOG_SERVICE_PATH());
+    AnalyticsAds().Reset(LOG_SERVICE_PATH());
+    AnalyticsLevel().Reset(LOG_SERVICE_PATH());
 }
 
 }  // namespace Analytics

@@ -75,8 +75,9 @@ public:
     /// (then with a developer log line). Calling thread.
     static std::string ReadStringFromFile(const std::string& path);
 
-    static ServerLogChannel& AdsChannel();
-    static ServerLogChannel& GameplayChannel();
+    /// The ad and gameplay channels (queue, file writer, upload state).
+    static ServerLogChannel& AnalyticsAds();
+    static ServerLogChannel& AnalyticsLevel();
 
     /// Tests: waits for file writes, then the state of a fresh process with
     /// the current data folder (files are left as they are).

@@ -120,7 +120,7 @@ TEST_F(GameAnalyticsTest, LevelProgressGivesAnEventForNamedStatesAndAGameplayRec
     EXPECT_EQ(Received(), expected);
 
     ServerAnalytics::WaitForWrites();
-    const auto records = ServerAnalytics::GameplayChannel().Records();
+    const auto records = ServerAnalytics::AnalyticsLevel().Records();
     ASSERT_EQ(records.size(), std::size(cases));
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto data = nlohmann::json::parse(records[i])["data"];

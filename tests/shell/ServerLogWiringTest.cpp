@@ -71,7 +71,7 @@ protected:
     static std::vector<std::pair<int, std::string>> GameplayRecords() {
         ServerAnalytics::WaitForWrites();
         std::vector<std::pair<int, std::string>> out;
-        for (const auto& text : ServerAnalytics::GameplayChannel().Records()) {
+        for (const auto& text : ServerAnalytics::AnalyticsLevel().Records()) {
             const auto data = nlohmann::json::parse(text)["data"];
             out.emplace_back(data["level"].get<int>(), data["result"].get<std::string>());
         }
@@ -127,7 +127,7 @@ TEST_F(ServerLogWiringTest, LevelsLogStartWinAndFirstPassOrReplayAndASkipLogsNot
     records = GameplayRecords();
     EXPECT_EQ(std::vector<Record>(records.begin() + 6, records.end()), (std::vector<Record>{{4, "START_LEVEL"}}));
     std::vector<std::string> ads;
-    for (const auto& text : ServerAnalytics::AdsChannel().Records()) {
+    for (const auto& text : ServerAnalytics::AnalyticsAds().Records()) {
         const auto r = nlohmann::json::parse(text);
         ads.push_back(r["adType"].get<std::string>() + " " + r["state"].get<std::string>());
     }
@@ -158,7 +158,7 @@ TEST_F(ServerLogWiringTest, AHeadlessRunUploadsLevelOneAndTheFirstInterstitialIn
     // Ten gameplay records: two uploads of each channel.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((server.Count("/v4/eventlog/level") < 2 || server.Count("/v4/eventlog/ad") < 2 ||
-            ServerAnalytics::AdsChannel().UploadInFlight()) &&
+            ServerAnalytics::AnalyticsAds().UploadInFlight()) &&
            std::chrono::steady_clock::now() < deadline) {
         world->Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -192,7 +192,7 @@ TEST_F(ServerLogWiringTest, AHeadlessRunUploadsLevelOneAndTheFirstInterstitialIn
     EXPECT_EQ(order, (std::vector<std::string>{"level 1 START_LEVEL", "inter loadsuccess", "level 1 WIN",
                                                "level 1 PASS_FIRSTTIME", "inter request", "inter show"}));
     // The first interstitial's records all reached the backend.
-    EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), 0u);
+    EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), 0u);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ TEST_F(ServerAnalyticsBackendTest, BothChannelsReachTheBackendAndLeaveTheirFiles
     for (int level = 1; level <= ServerAnalytics::GAMEPLAY_EVENT_SEND_THRESHOLD; ++level)
         decided.push_back(ServerAnalytics::LogAnalyticsGameplay(Gameplay(level), false));
     ASSERT_TRUE(StepUntil([] {
-        return ServerAnalytics::GameplayChannel().Size() == 0 && ServerAnalytics::AdsChannel().Size() == 0 &&
-               !ServerAnalytics::AdsChannel().UploadInFlight();
+        return ServerAnalytics::AnalyticsLevel().Size() == 0 && ServerAnalytics::AnalyticsAds().Size() == 0 &&
+               !ServerAnalytics::AnalyticsAds().UploadInFlight();
     })) << backend.Log();
     EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), "\n");
     EXPECT_EQ(FileText(ServerAnalytics::adLogPath), "\n");

@@ -121,7 +121,7 @@ TEST_F(ServerAnalyticsFileTest, CorruptFilesKeepTheLongestPrefixOfWholeRecordsAn
         WriteFile(ServerAnalytics::adLogPath, c.text);
         ServerAnalytics::InitAnalyticsAds();
         ++moved;
-        EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), c.kept.size());
+        EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), c.kept.size());
         // The file now holds what was kept, and logging goes on.
         ASSERT_TRUE(LogAd("new").get());
         auto expected = c.kept;
@@ -146,7 +146,7 @@ TEST_F(ServerAnalyticsFileTest, WholeFilesAndALoneLineFeedAreNotCorrupt) {
         ServerAnalytics::WaitForWrites();
         EXPECT_FALSE(fs::exists(FilePath(ServerAnalytics::adLogPath).string() + ".corrupt-1")) << text;
     }
-    EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), 2u);
+    EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), 2u);
 }
 
 TEST_F(ServerAnalyticsFileTest, AFailedWriteAtAnyStepLeavesTheLastWholeFileAndTheNextWriteCatchesUp) {
@@ -169,7 +169,7 @@ TEST_F(ServerAnalyticsFileTest, AFailedWriteAtAnyStepLeavesTheLastWholeFileAndTh
             EXPECT_EQ(after, before);
         }
         EXPECT_FALSE(fs::exists(FilePath(ServerAnalytics::adLogPath).string() + ".tmp"));
-        EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), static_cast<std::size_t>(logged)) << "memory keeps it";
+        EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), static_cast<std::size_t>(logged)) << "memory keeps it";
     }
     EXPECT_EQ(log.Count("WriteStringToFile " + FilePath(ServerAnalytics::adLogPath).string() + " injected failure"), 6u);
     ASSERT_TRUE(LogAd("last").get());
@@ -184,13 +184,13 @@ TEST_F(ServerAnalyticsFileTest, AnUnreadableFileIsNotTakenForACorruptOne) {
     SdkTest::LogRecorder log;
     ServerAnalytics::InitAnalyticsAds();
     EXPECT_TRUE(log.Contains("ReadStringFromFile " + FilePath(ServerAnalytics::adLogPath).string()));
-    EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), 0u);
+    EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), 0u);
     EXPECT_FALSE(fs::exists(FilePath(ServerAnalytics::adLogPath).string() + ".corrupt-1"));
     EXPECT_TRUE(fs::is_directory(FilePath(ServerAnalytics::adLogPath)));
     // Logging goes on in memory; the failed write is logged.
     EXPECT_FALSE(LogAd("a").get());
     EXPECT_TRUE(log.Contains("WriteStringToFile " + FilePath(ServerAnalytics::adLogPath).string()));
-    EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), 1u);
+    EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), 1u);
 }
 
 TEST_F(ServerAnalyticsFileTest, TheQueueIsCappedOldestDroppedAndCounted) {
@@ -198,8 +198,8 @@ TEST_F(ServerAnalyticsFileTest, TheQueueIsCappedOldestDroppedAndCounted) {
     std::shared_future<bool> last;
     for (std::size_t i = 0; i < cap + 5; ++i) last = LogAd(std::to_string(i));
     EXPECT_TRUE(last.get());
-    EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), cap);
-    EXPECT_EQ(ServerAnalytics::AdsChannel().DroppedRecords(), 5u);
+    EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), cap);
+    EXPECT_EQ(ServerAnalytics::AnalyticsAds().DroppedRecords(), 5u);
     const auto records = FileRecords(ServerAnalytics::adLogPath);
     ASSERT_EQ(records.size(), cap);
     EXPECT_EQ(records.front()["adId"], "5");
@@ -212,8 +212,8 @@ TEST_F(ServerAnalyticsFileTest, TheQueueIsCappedOldestDroppedAndCounted) {
     WriteFile(ServerAnalytics::adLogPath,
               Analytics::RecordList::Join(longer, [](const std::string& r) -> const std::string& { return r; }));
     ServerAnalytics::InitAnalyticsAds();
-    EXPECT_EQ(ServerAnalytics::AdsChannel().Size(), cap);
-    EXPECT_EQ(nlohmann::json::parse(ServerAnalytics::AdsChannel().Records().front())["adId"], "3");
+    EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), cap);
+    EXPECT_EQ(nlohmann::json::parse(ServerAnalytics::AnalyticsAds().Records().front())["adId"], "3");
 }
 
 TEST_F(ServerAnalyticsFileTest, RecordsLoggedFasterThanTheDiskEndInTheFileInOrder) {

@@ -88,8 +88,8 @@ TEST_F(ServerAnalyticsUploadTest, FifthRecordUploadsTheWholeLevelQueueAndTheAdsO
     EXPECT_EQ(adFrames[0], levelFrames[0] + 1);
 
     // Both answered 200: each file is a single line feed.
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::GameplayChannel().Size() == 0 &&
-                                      ServerAnalytics::AdsChannel().Size() == 0; }));
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0 &&
+                                      ServerAnalytics::AnalyticsAds().Size() == 0; }));
     EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), "\n");
     EXPECT_EQ(FileText(ServerAnalytics::adLogPath), "\n");
     EXPECT_EQ(ServerAnalytics::event_count, 0);
@@ -105,7 +105,7 @@ TEST_F(ServerAnalyticsUploadTest, ForceSendUploadsAtOnceAndResetsTheCount) {
     // Registration loaded the (empty) ad channel: it goes up as an empty
     // array, after which it is not loaded until an ad record comes.
     EXPECT_EQ(server->Posts(ADS)[0].events, nlohmann::ordered_json::array());
-    ASSERT_TRUE(StepUntil([] { return !ServerAnalytics::AdsChannel().Loaded(); }));
+    ASSERT_TRUE(StepUntil([] { return !ServerAnalytics::AnalyticsAds().Loaded(); }));
     LogGameplay(1, 4, true);
     ASSERT_TRUE(StepUntil([&] { return server->Count(LEVEL) == 2; }));
     StepFrames(5);
@@ -126,17 +126,17 @@ TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSe
         LogGameplay(5);
         const std::string file = FileText(ServerAnalytics::gameDataLogPath);
         ASSERT_TRUE(StepUntil([&] { return UploadFrames(LEVEL).size() == started + 1 &&
-                                           !ServerAnalytics::GameplayChannel().UploadInFlight(); }));
+                                           !ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
         StepFrames(3);
         EXPECT_EQ(server->Count(LEVEL), refused ? before : before + 1);
-        EXPECT_EQ(ServerAnalytics::GameplayChannel().Size(), 5u);
+        EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 5u);
         EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), file);
 
         // The next decision sends the whole queue again.
         Engine::BackendAddress::Set(server->BaseUrl());
         server->Answer(LEVEL, 200);
         LogGameplay(1, 6, true);
-        ASSERT_TRUE(StepUntil([] { return ServerAnalytics::GameplayChannel().Size() == 0; }));
+        ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0; }));
         EXPECT_EQ(Levels(server->Posts(LEVEL).back().events), (std::vector<int>{1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), "\n");
     }
@@ -145,18 +145,18 @@ TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSe
 TEST_F(ServerAnalyticsUploadTest, A413HalvesTheBatchAndASingleRefusedRecordIsDroppedAndCounted) {
     server->Answer(LEVEL, 413, 2);  // more than two records are too many
     LogGameplay(5);
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::GameplayChannel().Size() == 3; }));
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 3; }));
     EXPECT_EQ(Sizes(), (std::vector<std::size_t>{5, 2}));
     EXPECT_EQ(Levels(server->Posts(LEVEL)[1].events), (std::vector<int>{1, 2}));
-    EXPECT_EQ(ServerAnalytics::GameplayChannel().DroppedRecords(), 0u);
+    EXPECT_EQ(ServerAnalytics::AnalyticsLevel().DroppedRecords(), 0u);
 
     server->Answer(LEVEL, 413, 0);  // now every batch is too large
     LogGameplay(1, 6, true);
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::GameplayChannel().DroppedRecords() == 1; }));
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().DroppedRecords() == 1; }));
     StepFrames(3);
     // 4 queued (3, 4, 5, 6) -> halved to 2, then 1: that one record is dropped.
     EXPECT_EQ(Sizes(), (std::vector<std::size_t>{5, 2, 4, 2, 1}));
-    EXPECT_EQ(ServerAnalytics::GameplayChannel().Size(), 3u);
+    EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 3u);
     EXPECT_EQ(Levels(FileRecords(ServerAnalytics::gameDataLogPath)), (std::vector<int>{4, 5, 6}));
 }
 
@@ -190,9 +190,9 @@ TEST_F(ServerAnalyticsUploadTest, RecordsBeforeRegistrationAreStampedInMemoryAnd
 
     ZendrikSDK::CorvanePlayerPrefs::PlayerId(PLAYER_ID);
     ServerAnalytics::isGameServicesInitialized(true);
-    for (const auto& text : ServerAnalytics::GameplayChannel().Records())
+    for (const auto& text : ServerAnalytics::AnalyticsLevel().Records())
         EXPECT_EQ(nlohmann::json::parse(text)["userId"], PLAYER_ID);
-    EXPECT_EQ(nlohmann::json::parse(ServerAnalytics::AdsChannel().Records()[0])["userId"], PLAYER_ID);
+    EXPECT_EQ(nlohmann::json::parse(ServerAnalytics::AnalyticsAds().Records()[0])["userId"], PLAYER_ID);
     // Memory only: the files keep -1 until their channel writes again.
     EXPECT_EQ(FileRecords(ServerAnalytics::gameDataLogPath)[1]["userId"], -1);
     EXPECT_EQ(FileRecords(ServerAnalytics::adLogPath)[0]["userId"], -1);
@@ -205,28 +205,28 @@ TEST_F(ServerAnalyticsUploadTest, RecordsBeforeRegistrationAreStampedInMemoryAnd
 TEST_F(ServerAnalyticsUploadTest, RecordsLoggedDuringAnUploadStayForTheNextOne) {
     server->Hold(true);
     LogGameplay(5);
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::GameplayChannel().UploadInFlight(); }));
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
     LogGameplay(5, 6);  // a second decision while the first upload is in flight sends nothing
     StepFrames(3);
     server->Hold(false);
-    ASSERT_TRUE(StepUntil([] { return !ServerAnalytics::GameplayChannel().UploadInFlight(); }));
+    ASSERT_TRUE(StepUntil([] { return !ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
     EXPECT_EQ(server->Count(LEVEL), 1u);
     EXPECT_EQ(Levels(FileRecords(ServerAnalytics::gameDataLogPath)), (std::vector<int>{6, 7, 8, 9, 10}));
     LogGameplay(1, 11, true);
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::GameplayChannel().Size() == 0; }));
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0; }));
     EXPECT_EQ(Levels(server->Posts(LEVEL).back().events), (std::vector<int>{6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(ServerAnalyticsUploadTest, BatchesAreCappedOldestFirst) {
     const int queued = static_cast<int>(ServerLogChannel::MAX_BATCH_RECORDS) + 100;
     LogGameplay(queued);
-    ASSERT_TRUE(StepUntil([&] { return server->Count(LEVEL) >= 1 && !ServerAnalytics::GameplayChannel().UploadInFlight(); }));
+    ASSERT_TRUE(StepUntil([&] { return server->Count(LEVEL) >= 1 && !ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
     const auto first = server->Posts(LEVEL)[0].events;
     ASSERT_EQ(first.size(), ServerLogChannel::MAX_BATCH_RECORDS);
     EXPECT_EQ(first[0]["data"]["level"], 1);
     // Later decisions carry the rest, oldest first, each record once.
     LogGameplay(1, queued + 1, true);
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::GameplayChannel().Size() == 0; }));
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0; }));
     std::vector<int> sent;
     for (const auto& post : server->Posts(LEVEL)) {
         EXPECT_LE(post.events.size(), ServerLogChannel::MAX_BATCH_RECORDS);
