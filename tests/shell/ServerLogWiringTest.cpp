@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "ads/AdController.h"
+#include "analytics/InitGA.h"
 #include "analytics/ServerAnalytics.h"
 #include "analytics/serverlog/ServerLogChannel.h"
 #include "engine/app/Application.h"
+#include "engine/core/GameObject.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
@@ -94,8 +96,16 @@ TEST_F(ServerLogWiringTest, TheSplashStartsGameAnalyticsSoLevelEventsNeedNoWarni
     ASSERT_EQ(world->ActiveSceneName(), "GamePlay");
     EXPECT_TRUE(Platform::GameAnalyticsService::IsInitialized());
     for (const auto& line : warnings) EXPECT_EQ(line.find("before start"), std::string::npos) << line;
-    // The starter survives the scene load; a second splash keeps one of them.
-    EXPECT_NE(world->Find("InitGA"), nullptr);
+    // The starter survives the scene load; the next splash's own starter
+    // removes itself (its object stays), so one component is left.
+    EXPECT_EQ(world->FindObjectsOfType<Analytics::InitGA>().size(), 1u);
+    ASSERT_TRUE(world->LoadSceneNow("Splash"));
+    world->Step();
+    EXPECT_EQ(world->FindObjectsOfType<Analytics::InitGA>().size(), 1u);
+    int objects = 0;
+    for (Engine::GameObject* object : world->Objects())
+        if (object->name == "InitGA" && !object->IsDestroyed()) ++objects;
+    EXPECT_EQ(objects, 2);
 }
 
 TEST_F(ServerLogWiringTest, LevelsLogStartWinAndFirstPassOrReplayAndASkipLogsNothingOfItsOwn) {
