@@ -3,8 +3,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -43,6 +45,16 @@ KilledRun LogAndKill(const fs::path& dataDir, const std::string& prefix, std::ch
         ::_exit(127);
     }
     ::close(pipeFds[1]);
+    // The random moment counts from the child's "ready" (a slow start, as
+    // under a sanitizer, must not eat it up).
+    std::string out;
+    char buffer[4096];
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    while (out.find("ready\n") == std::string::npos && ::poll(&readable, 1, 10000) > 0) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
     std::this_thread::sleep_for(runFor);
     KilledRun run;
     run.killed = ::kill(child, SIGKILL) == 0;
@@ -50,15 +62,14 @@ KilledRun LogAndKill(const fs::path& dataDir, const std::string& prefix, std::ch
     ::waitpid(child, &status, 0);
     run.killed = run.killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     // Everything written to the pipe before the kill is still there.
-    std::string out;
-    char buffer[4096];
     ssize_t n;
     while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
     std::istringstream lines(out);
-    std::string word, ackedId;
-    while (lines >> word >> ackedId)
-        if (word == "ack") run.acknowledged.insert(ackedId);
+    std::string line;
+    // A line cut by the kill has no line feed and is not counted.
+    while (std::getline(lines, line))
+        if (!lines.eof() && line.rfind("ack ", 0) == 0) run.acknowledged.insert(line.substr(4));
     return run;
 }
 
@@ -91,6 +102,9 @@ TEST(ServerAnalyticsCrashTest, KilledAtRandomMomentsTheFileStaysLoadableWithEver
         for (const auto& record : parsed.records) present.insert(nlohmann::json::parse(record)["adId"].get<std::string>());
         for (const auto& id : everAcknowledged) ASSERT_TRUE(present.count(id)) << id << " lost after kill " << kills;
     }
+    RecordProperty("kills", kills);
+    RecordProperty("acknowledged", static_cast<int>(acknowledged));
+    std::cout << kills << " kills, " << acknowledged << " acknowledged records, all present\n";
     EXPECT_GE(kills, 50);
     EXPECT_GT(acknowledged, 0u);
     fs::remove_all(dataDir);

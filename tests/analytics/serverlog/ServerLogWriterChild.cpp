@@ -30,6 +30,10 @@ int RunServerLogWriter(int argc, char** argv) {
             pending.pop_front();
         }
     };
+    // Load the channel first, then tell the test that logging starts now.
+    Analytics::ServerAnalytics::InitAnalyticsAds();
+    static constexpr char READY[] = "ready\n";
+    if (::write(STDOUT_FILENO, READY, sizeof READY - 1) < 0) return 1;
     for (long i = 0;; ++i) {
         const std::string id = prefix + "-" + std::to_string(i);
         pending.emplace_back(id, Analytics::ServerAnalytics::LogAnalyticsAds(
