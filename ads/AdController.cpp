@@ -1,6 +1,7 @@
 #include "ads/AdController.h"
 
 #include "ads/AdsAppKey.h"
+#include "analytics/ServerAnalytics.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
@@ -8,8 +9,25 @@
 #include "platform/analytics/AnalyticsService.h"
 
 using Platform::AdMediation;
+using Analytics::AdRequestType;
+using Analytics::AdType;
 
 namespace {
+// A record for the server event log. The ad's value is read where the
+// callback arrives; the record is made on the main thread, in the order
+// things happened (every record goes through the dispatcher's one queue).
+void LogAdRecord(AdType type, AdRequestType state, int sdkType) {
+    const Platform::AdValue value = AdMediation::ValueOf(sdkType);
+    Engine::MainThreadDispatcher::Enqueue([type, state, value] {
+        try {
+            (void)Analytics::ServerAnalytics::LogAnalyticsAds(AdController::BANNER_PLACEMENT, AdMediation::MEDIATION_NAME,
+                                                              value.network, type, state, value.revenue, value.currency);
+        } catch (...) {
+            // Analytics must never break an ad flow.
+        }
+    });
+}
+
 std::function<void(const std::string&)>& EventLogger() {
     static std::function<void(const std::string&)> logger;
     return logger;
@@ -30,6 +48,7 @@ AdController* AdController::Instance() {
 }
 
 bool AdController::ShowInterstitial() {
+    LogAdRecord(AdType::inter, AdRequestType::request, AD_INTERSTITIAL);
     if (!AdMediation::IsLoaded(AD_INTERSTITIAL) || AdMediation::IsPrecache(AD_INTERSTITIAL)) {
         AdMediation::Cache(AD_INTERSTITIAL);
         return false;
@@ -40,6 +59,7 @@ bool AdController::ShowInterstitial() {
 }
 
 void AdController::ShowRewardBasedVideo(std::function<void()> adRewarded, std::function<void()> adClosed) {
+    LogAdRecord(AdType::videorewarded, AdRequestType::request, AD_REWARDED_VIDEO);
     if (!AdMediation::CanShow(AD_REWARDED_VIDEO)) return;
     AdRewarded = std::move(adRewarded);
     AdClosed = std::move(adClosed);
@@ -89,12 +109,17 @@ void AdController::OnDestroy() {
     AdMediation::RemoveCallbacks(this, this, this);
 }
 
-void AdController::onRewardedVideoLoaded(bool) {}
-void AdController::onRewardedVideoFailedToLoad() {}
+void AdController::onRewardedVideoLoaded(bool) {
+    LogAdRecord(AdType::videorewarded, AdRequestType::loadsuccess, AD_REWARDED_VIDEO);
+}
+void AdController::onRewardedVideoFailedToLoad() {
+    LogAdRecord(AdType::videorewarded, AdRequestType::loadfail, AD_REWARDED_VIDEO);
+}
 void AdController::onRewardedVideoShowFailed() {}
-void AdController::onRewardedVideoShown() {}
+void AdController::onRewardedVideoShown() { LogAdRecord(AdType::videorewarded, AdRequestType::show, AD_REWARDED_VIDEO); }
 
 void AdController::onRewardedVideoFinished(double, std::string) {
+    LogAdRecord(AdType::videorewarded, AdRequestType::canreachreward, AD_REWARDED_VIDEO);
     Engine::MainThreadDispatcher::Enqueue([] {
         Engine::Debug::Log("Get reward");
         // A copy: the action may start the next video, which replaces AdRewarded.
@@ -109,20 +134,32 @@ void AdController::onRewardedVideoClosed(bool) {
 }
 
 void AdController::onRewardedVideoExpired() {}
-void AdController::onRewardedVideoClicked() { LogEvent("rewarded_clicked"); }
+void AdController::onRewardedVideoClicked() {
+    LogAdRecord(AdType::videorewarded, AdRequestType::clickad, AD_REWARDED_VIDEO);
+    LogEvent("rewarded_clicked");
+}
 
-void AdController::onInterstitialLoaded(bool) {}
-void AdController::onInterstitialFailedToLoad() {}
+void AdController::onInterstitialLoaded(bool) { LogAdRecord(AdType::inter, AdRequestType::loadsuccess, AD_INTERSTITIAL); }
+void AdController::onInterstitialFailedToLoad() { LogAdRecord(AdType::inter, AdRequestType::loadfail, AD_INTERSTITIAL); }
 void AdController::onInterstitialShowFailed() {}
-void AdController::onInterstitialShown() {}
+void AdController::onInterstitialShown() { LogAdRecord(AdType::inter, AdRequestType::show, AD_INTERSTITIAL); }
 void AdController::onInterstitialClosed() { AdMediation::Cache(AD_INTERSTITIAL); }
-void AdController::onInterstitialClicked() { LogEvent("interstitial_clicked"); }
+void AdController::onInterstitialClicked() {
+    LogAdRecord(AdType::inter, AdRequestType::clickad, AD_INTERSTITIAL);
+    LogEvent("interstitial_clicked");
+}
 void AdController::onInterstitialExpired() { AdMediation::Cache(AD_INTERSTITIAL); }
 
-void AdController::onBannerLoaded(int, bool) { ShowBanner(); }
-void AdController::onBannerFailedToLoad() {}
-void AdController::onBannerShown() {}
-void AdController::onBannerClicked() { LogEvent("banner_clicked"); }
+void AdController::onBannerLoaded(int, bool) {
+    LogAdRecord(AdType::banner, AdRequestType::loadsuccess, AD_BANNER);
+    ShowBanner();
+}
+void AdController::onBannerFailedToLoad() { LogAdRecord(AdType::banner, AdRequestType::loadfail, AD_BANNER); }
+void AdController::onBannerShown() { LogAdRecord(AdType::banner, AdRequestType::show, AD_BANNER); }
+void AdController::onBannerClicked() {
+    LogAdRecord(AdType::banner, AdRequestType::clickad, AD_BANNER);
+    LogEvent("banner_clicked");
+}
 void AdController::onBannerExpired() {}
 
 void AdController::LogEvent(const std::string& name) {

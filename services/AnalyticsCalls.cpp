@@ -1,12 +1,9 @@
 #include "services/AnalyticsCalls.h"
 
 #include <atomic>
-#include <functional>
 
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
-#include "platform/analytics/AnalyticsService.h"
-#include "services/prefs/CorvanePlayerPrefs.h"
 
 namespace ZendrikSDK {
 namespace {
@@ -15,9 +12,10 @@ namespace {
 // refused off the main thread.
 std::atomic<bool> analyticsReady{false};
 std::atomic<bool> serverLogOn{false};
-std::vector<std::function<void()>>& Deferred() {
-    static std::vector<std::function<void()>> calls;
-    return calls;
+
+AnalyticsCalls::Hooks& Installed() {
+    static AnalyticsCalls::Hooks hooks;
+    return hooks;
 }
 
 bool OnMainThread(const char* what) {
@@ -26,49 +24,58 @@ bool OnMainThread(const char* what) {
     return false;
 }
 
-void WhenReady(std::function<void()> call) {
-    if (analyticsReady.load()) {
-        call();
-    } else {
-        Deferred().push_back(std::move(call));
-    }
+void NotInstalled(const std::string& what) {
+    Engine::Debug::Log("AnalyticsCalls: no analytics layer installed; " + what + " dropped");
 }
 
 }  // namespace
 
-bool AnalyticsCalls::AnalyticsReady() { return analyticsReady.load(); }
+void AnalyticsCalls::Install(Hooks hooks) { Installed() = std::move(hooks); }
+
+bool AnalyticsCalls::AnalyticsReady() {
+    if (Installed().analyticsReady) return Installed().analyticsReady();
+    return analyticsReady.load();
+}
 
 void AnalyticsCalls::AnalyticsReady(bool value) {
     if (!OnMainThread("AnalyticsReady")) return;
-    analyticsReady.store(value);
-    if (!value) return;
-    auto calls = std::move(Deferred());
-    Deferred().clear();
-    for (auto& call : calls) call();
+    if (Installed().setAnalyticsReady) Installed().setAnalyticsReady(value);
+    else analyticsReady.store(value);
 }
 
-bool AnalyticsCalls::ServerLogOn() { return serverLogOn.load(); }
+bool AnalyticsCalls::ServerLogOn() {
+    if (Installed().serverLogOn) return Installed().serverLogOn();
+    return serverLogOn.load();
+}
 
 void AnalyticsCalls::ServerLogOn(bool value) {
     if (!OnMainThread("ServerLogOn")) return;
-    serverLogOn.store(value);
+    if (Installed().setServerLogOn) Installed().setServerLogOn(value);
+    else serverLogOn.store(value);
 }
 
-void AnalyticsCalls::SetUserID(const std::string& /*uid*/) {
+void AnalyticsCalls::SetUserID(const std::string& uid) {
     if (!OnMainThread("SetUserID")) return;
-    // The id current when the call is made, not the argument.
-    WhenReady([] { Platform::AnalyticsService::SetUserId(std::to_string(CorvanePlayerPrefs::PlayerId())); });
+    if (Installed().setUserId) Installed().setUserId(uid);
+    else NotInstalled("SetUserID");
 }
 
 void AnalyticsCalls::LogEventFirebase(const std::string& eventName, const Parameters& parameters) {
     if (!OnMainThread("LogEventFirebase")) return;
-    WhenReady([eventName, parameters] { Platform::AnalyticsService::LogEvent(eventName, parameters); });
+    if (Installed().logEventFirebase) Installed().logEventFirebase(eventName, parameters);
+    else NotInstalled("event \"" + eventName + "\"");
+}
+
+void AnalyticsCalls::SetupSessionTimeCount() {
+    if (!OnMainThread("SetupSessionTimeCount")) return;
+    if (Installed().setupSessionTimeCount) Installed().setupSessionTimeCount();
+    else NotInstalled("the session counters");
 }
 
 void AnalyticsCalls::Reset() {
     analyticsReady.store(false);
     serverLogOn.store(false);
-    Deferred().clear();
+    if (Installed().reset) Installed().reset();
 }
 
 }  // namespace ZendrikSDK

@@ -1,6 +1,7 @@
 #include "shell/GamePlayManager.h"
 
 #include "ads/AdController.h"
+#include "analytics/ServerAnalytics.h"
 
 #include <array>
 #include <cstddef>
@@ -29,6 +30,14 @@
 using Engine::GameObject;
 using Engine::PlayerPrefs;
 using Engine::SetShown;
+
+namespace {
+// Level progress for the server event log only (the analytics service gets
+// no new events from it).
+void LogGameplay(int level, Analytics::GAMEPLAY_STATE state) {
+    (void)Analytics::ServerAnalytics::LogAnalyticsGameplay(Analytics::DataGameplay{level, state}, false);
+}
+}  // namespace
 
 const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) { return ChapterTable::Of(chapter); }
 
@@ -149,6 +158,10 @@ void GamePlayManager::SetupLevel(LevelManager* level) {
     SetShown(btnNext, false);
     gameState = GameState::Playing;
 
+    const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
+    LogGameplay(currentLevel, currentLevel < progress ? Analytics::GAMEPLAY_STATE::REPLAY
+                                                      : Analytics::GAMEPLAY_STATE::START_LEVEL);
+
     if (CurrentChapter() == Chapter::Max) ShowTutorialFor(currentLevel);
 }
 
@@ -222,7 +235,10 @@ void GamePlayManager::WinLevel(float timeDelay) {
     Invoke("ShowButtonNext", timeDelay, [this] { ShowButtonNext(); });
 
     const int levelMax = getLevelMax();
+    const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
+    LogGameplay(currentLevel, Analytics::GAMEPLAY_STATE::WIN);
     currentLevel = currentLevel + 1;
+    if (currentLevel > progress) LogGameplay(currentLevel - 1, Analytics::GAMEPLAY_STATE::PASS_FIRSTTIME);
     if (currentLevel > levelMax) {
         StartCoroutine("showFinishChapper", showFinishChapper(levelMax));
     } else if (btnNext) {

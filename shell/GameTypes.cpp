@@ -1,6 +1,7 @@
 #include "shell/GameTypes.h"
 
 #include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TypeRegistry.h"
@@ -190,7 +191,8 @@ void RegisterEffects() {
 
 void RegisterGameTypes() {
     RegisterAdsTypes();  // the first scene holds the ad controller
-    ZendrikSDK::RegisterServicesTypes();  // ... and the SDK's start-up components
+    ZendrikSDK::RegisterServicesTypes();  // the SDK's start-up components
+    Analytics::RegisterAnalyticsTypes();  // and the game-analytics starter
     RegisterShell();
     RegisterEffects();
     RegisterLevelTypes();

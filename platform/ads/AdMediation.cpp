@@ -43,6 +43,11 @@ bool AdMediation::Show(int adTypes, const std::string& placement) {
 void AdMediation::Hide(int adTypes) { Core().Hide(adTypes); }
 bool AdMediation::CanShow(int adTypes) { return Core().CanShow(adTypes); }
 
+AdValue AdMediation::ValueOf(int adTypes) {
+    return {Core().HoldsPrecache(adTypes) ? PRECACHE_NETWORK_NAME : NETWORK_NAME, Core().Settings().adPrice,
+            AdSettings::AD_CURRENCY};
+}
+
 void AdMediation::Configure(const AdSettings& settings) { Core().Reset(settings); }
 AdSettings AdMediation::Settings() { return Core().Settings(); }
 void AdMediation::Reset(const AdSettings& settings) { Core().Reset(settings); }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/AdSettings.h"
+#include "platform/ads/AdValue.h"
 #include "platform/ads/AdView.h"
 
 namespace Platform {
@@ -23,6 +24,12 @@ class ScriptedAdNetwork;
 /// strip along the bottom of the frame. Calls are safe from any thread.
 class AdMediation {
 public:
+    /// The mediation's own name, as analytics records carry it.
+    static constexpr const char* MEDIATION_NAME = "appodeal";
+    /// Networks behind the stand-in: full ads and precache (fallback) ads.
+    static constexpr const char* NETWORK_NAME = "standin";
+    static constexpr const char* PRECACHE_NETWORK_NAME = "standin_precache";
+
     // The SDK's calls.
     static void DisableWriteExternalStoragePermissionCheck();
     static void DisableLocationPermissionCheck();
@@ -42,6 +49,10 @@ public:
     static bool Show(int adTypes, const std::string& placement);
     static void Hide(int adTypes);
     static bool CanShow(int adTypes);
+    /// Network, revenue per showing (the settings' price) and currency of
+    /// the ad of that format; the network of a loaded precache ad is the
+    /// precache one.
+    static AdValue ValueOf(int adTypes);
 
     // Set-up, tools and tests.
     /// Behaviour of the network; also resets it to a fresh process's state.

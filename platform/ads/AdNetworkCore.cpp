@@ -193,6 +193,12 @@ bool AdNetworkCore::IsPrecache(int adTypes) const {
     return f >= 0 && slots[f].loaded && slots[f].precache;
 }
 
+bool AdNetworkCore::HoldsPrecache(int adTypes) const {
+    std::lock_guard lock(mutex);
+    const int f = FullscreenOrBannerFormat(adTypes);
+    return f >= 0 && slots[f].loaded && slots[f].precache;
+}
+
 void AdNetworkCore::Cache(int adTypes) {
     journal.RecordCall("Cache", adTypes);
     Lock lock(mutex);

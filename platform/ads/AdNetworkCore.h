@@ -60,6 +60,9 @@ public:
     bool Show(int adTypes, const std::string& placement);
     void Hide(int adTypes);
     bool CanShow(int adTypes) const;
+    /// Whether a loaded precache ad fills that format; not journaled (it only
+    /// describes the ad, the game never asks it).
+    bool HoldsPrecache(int adTypes) const;
 
     // Overlay and tools.
     void Tick(double gameTime);

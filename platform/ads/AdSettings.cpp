@@ -45,6 +45,7 @@ const NumberSetting NUMBERS[] = {
     {"videoSeconds", "--ads-video", {0.0, FOREVER}, &AdSettings::videoSeconds},
     {"interstitialSeconds", "--ads-interstitial", {0.0, FOREVER}, &AdSettings::interstitialSeconds},
     {"retryDelay", "--ads-retry", {0.0, FOREVER}, &AdSettings::retryDelay},
+    {"adPrice", "--ads-price", {0.0, 1000.0}, &AdSettings::adPrice},
 };
 
 bool InRange(double v, Range r) { return v >= r.min && v <= r.max; }
@@ -111,6 +112,7 @@ const std::vector<AdSettings::OptionInfo>& AdSettings::Options() {
         {"--ads-video", "S", "Length of a rewarded video in seconds (default 5)"},
         {"--ads-interstitial", "S", "Seconds an interstitial stays on screen (default 3)"},
         {"--ads-retry", "S", "Seconds before a failed load is retried (default 5)"},
+        {"--ads-price", "USD", "Revenue the network reports per ad, in USD (default 0.001)"},
         {"--ads-seed", "N", "Seed of the ad network's fill and precache draws (default 1)"},
         {"--ads-mode", "MODE", "auto (loads by itself) or scripted (only tests drive it)"},
     };

@@ -27,10 +27,12 @@ struct AdSettings {
     double videoSeconds = 5.0;    // a rewarded video's length
     double interstitialSeconds = 3.0;  // an interstitial's time on screen
     double retryDelay = 5.0;      // after a failed load, with automatic caching on
+    double adPrice = 0.001;       // revenue the network reports per ad, in AD_CURRENCY
     std::uint32_t seed = 1;       // of the fill and precache draws
     AdMode mode = AdMode::Automatic;
 
     static constexpr const char* FILE_NAME = "ads.json";
+    static constexpr const char* AD_CURRENCY = "USD";
 
     /// Reads the settings file; a missing file gives the defaults, a corrupt
     /// one (or a bad value) a developer warning and the default for it.

@@ -1,5 +1,6 @@
 #include "platform/analytics/AnalyticsService.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/log/Debug.h"
@@ -7,6 +8,11 @@
 namespace Platform {
 namespace {
 std::mutex userMutex;
+std::atomic<bool> throwOnCall{false};
+
+void ThrowIfSwitchedOn() {
+    if (throwOnCall.load()) throw std::runtime_error("analytics service failure");
+}
 std::string& User() {
     static std::string user;
     return user;
@@ -18,17 +24,25 @@ EventJournal& AnalyticsService::Journal() {
     return journal;
 }
 
-void AnalyticsService::LogEvent(const std::string& name) { Journal().Record({name, {}, 0.0}); }
+void AnalyticsService::LogEvent(const std::string& name) {
+    ThrowIfSwitchedOn();
+    Journal().Record({name, {}, 0.0});
+}
 
 void AnalyticsService::LogEvent(const std::string& name, const Parameters& parameters) {
+    ThrowIfSwitchedOn();
     Journal().Record({name, parameters, 0.0});
 }
 
 void AnalyticsService::LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) {
+    ThrowIfSwitchedOn();
     Journal().Record({name, {{parameterName, value}}, 0.0});
 }
 
+void AnalyticsService::SetThrowOnCall(bool on) { throwOnCall.store(on); }
+
 void AnalyticsService::SetUserId(const std::string& userId) {
+    ThrowIfSwitchedOn();
     {
         std::lock_guard lock(userMutex);
         User() = userId;

@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     static void SetUserId(const std::string& userId);
     static std::string UserId();
     static EventJournal& Journal();
+
+    /// Tests: while on, every logging and user-id call throws
+    /// std::runtime_error("analytics service failure") and records nothing.
+    static void SetThrowOnCall(bool on);
 };
 
 }  // namespace Platform

@@ -18,8 +18,9 @@ EventJournal::EventJournal(std::string file, std::string service)
     : fileName(std::move(file)), serviceName(std::move(service)) {}
 
 void EventJournal::Record(AnalyticsEvent event) {
-    nlohmann::json line = {{"service", serviceName}, {"name", event.name}};
-    nlohmann::json params = nlohmann::json::object();
+    // Ordered: parameters are written in the order the caller gave them.
+    nlohmann::ordered_json line = {{"service", serviceName}, {"name", event.name}};
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [k, v] : event.parameters) params[k] = v;
     line["parameters"] = params;
     std::string text;
@@ -46,10 +47,10 @@ std::vector<AnalyticsEvent> EventJournal::Events() const {
     return events;
 }
 
-nlohmann::json EventJournal::ToJson() const {
-    nlohmann::json list = nlohmann::json::array();
+nlohmann::ordered_json EventJournal::ToJson() const {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& e : Events()) {
-        nlohmann::json params = nlohmann::json::object();
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
         for (const auto& [k, v] : e.parameters) params[k] = v;
         list.push_back({{"name", e.name}, {"parameters", params}});
     }

@@ -18,7 +18,8 @@ public:
     explicit EventJournal(std::string fileName, std::string serviceName);
     void Record(AnalyticsEvent event);
     std::vector<AnalyticsEvent> Events() const;
-    nlohmann::json ToJson() const;
+    /// Events in order, each parameter list in the order it was given.
+    nlohmann::ordered_json ToJson() const;
     void Clear();
 
 private:

@@ -1,6 +1,5 @@
 #include "services/startup/SDKInitializer.h"
 
-#include "analytics/SessionBookkeeping.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/World.h"
 #include "engine/data/EnumNames.h"
@@ -132,7 +131,7 @@ void SDKInitializer::InitializeAppsFlyers() {
     NextSdkInit();
 }
 
-void SDKInitializer::SetupSessionTimeCount() { Analytics::SessionBookkeeping::SetupSessionTimeCount(); }
+void SDKInitializer::SetupSessionTimeCount() { AnalyticsCalls::SetupSessionTimeCount(); }
 
 void SDKInitializer::InitGameServices() { StartCoroutine("InitGameServices", WaitForInstallSource()); }
 

@@ -198,12 +198,17 @@ TEST_F(AdControllerTest, RewardAndClosedStepsRunLaterOnTheMainThreadInDeliveryOr
         Ads().ShowRewardBasedVideo(
             [&] { ran.push_back("reward"), threads.push_back(std::this_thread::get_id()); },
             [&] { ran.push_back("closed"), threads.push_back(std::this_thread::get_id()); });
+        // Loading, the show call and its shown callback queued their server-log records.
+        const std::size_t queuedBefore = Engine::MainThreadDispatcher::Pending();
         std::thread sdk([&] {
             for (AdCallback cb : c.callbacks) Sdk().Deliver(cb);
         });
         sdk.join();
         EXPECT_TRUE(ran.empty());  // nothing ran on the SDK's thread
-        EXPECT_EQ(Engine::MainThreadDispatcher::Pending(), c.callbacks.size());
+        // One step per callback, plus the server-log record of a finished video.
+        const auto finished = static_cast<std::size_t>(
+            std::count(c.callbacks.begin(), c.callbacks.end(), AdCallback::RewardedVideoFinished));
+        EXPECT_EQ(Engine::MainThreadDispatcher::Pending() - queuedBefore, c.callbacks.size() + finished);
         world.Step();
         EXPECT_EQ(ran, c.expected);
         Sdk().CloseVideo();  // take the video off screen for the next case
@@ -218,17 +223,18 @@ TEST_F(AdControllerTest, CallbackReactions) {
         const char* event;    // logged, or ""
         const char* sdkCall;  // made on the SDK, or ""
         int type;
+        std::size_t records;  // server-log records handed to the main thread
     };
     const Case cases[] = {
-        {AdCallback::RewardedVideoClicked, "rewarded_clicked", "", -1},
-        {AdCallback::InterstitialClicked, "interstitial_clicked", "", -1},
-        {AdCallback::BannerClicked, "banner_clicked", "", -1},
-        {AdCallback::InterstitialClosed, "", "Cache", 3},
-        {AdCallback::InterstitialExpired, "", "Cache", 3},
-        {AdCallback::RewardedVideoLoaded, "", "", -1},
-        {AdCallback::RewardedVideoExpired, "", "", -1},
-        {AdCallback::InterstitialFailedToLoad, "", "", -1},
-        {AdCallback::BannerFailedToLoad, "", "", -1},
+        {AdCallback::RewardedVideoClicked, "rewarded_clicked", "", -1, 1},
+        {AdCallback::InterstitialClicked, "interstitial_clicked", "", -1, 1},
+        {AdCallback::BannerClicked, "banner_clicked", "", -1, 1},
+        {AdCallback::InterstitialClosed, "", "Cache", 3, 0},
+        {AdCallback::InterstitialExpired, "", "Cache", 3, 0},
+        {AdCallback::RewardedVideoLoaded, "", "", -1, 1},
+        {AdCallback::RewardedVideoExpired, "", "", -1, 0},
+        {AdCallback::InterstitialFailedToLoad, "", "", -1, 1},
+        {AdCallback::BannerFailedToLoad, "", "", -1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Platform::AdCallbackName(c.callback)));
@@ -242,7 +248,8 @@ TEST_F(AdControllerTest, CallbackReactions) {
         if (*c.sdkCall) {
             EXPECT_EQ(AdMediation::Journal().Calls()[0].type, c.type);
         }
-        EXPECT_EQ(Engine::MainThreadDispatcher::Pending(), 0u);
+        EXPECT_EQ(Engine::MainThreadDispatcher::Pending(), c.records);
+        Engine::MainThreadDispatcher::Drain();
     }
 }
 

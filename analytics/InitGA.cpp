@@ -1,0 +1,25 @@
+#include "analytics/InitGA.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/WeakRef.h"
+#include "platform/analytics/GameAnalyticsService.h"
+
+namespace Analytics {
+namespace {
+Engine::WeakRef<InitGA> _instance;
+}
+
+void InitGA::Awake() {
+    if (_instance) {
+        Engine::GameObject::Destroy(this);
+        return;
+    }
+    _instance = this;
+    Engine::GameObject::DontDestroyOnLoad(gameObject);
+}
+
+void InitGA::Start() {
+    if (_instance.Get() == this) Platform::GameAnalyticsService::Initialize();
+}
+
+}  // namespace Analytics

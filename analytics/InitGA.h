@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace Analytics {
+
+/// Starts the game-analytics SDK once per run. The first one created is kept
+/// across scene loads; a later one removes itself (its object stays).
+class InitGA : public Engine::Component {
+public:
+    void Awake() override;
+    void Start() override;
+};
+
+}  // namespace Analytics

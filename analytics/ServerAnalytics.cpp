@@ -1,0 +1,168 @@
+#include "analytics/ServerAnalytics.h"
+
+#include <chrono>
+#include <memory>
+
+#include "analytics/SDKLogsPrefs.h"
+#include "analytics/ServerAnalyticsRunner.h"
+#include "analytics/serverlog/ChannelFile.h"
+#include "analytics/serverlog/ServerLogChannel.h"
+#include "engine/app/Application.h"
+#include "engine/log/Debug.h"
+#include "engine/threading/MainThreadDispatcher.h"
+#include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/remoteconfig/RemoteConfigManager.h"
+
+namespace Analytics {
+namespace {
+
+std::string& LogFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// Made on first use and never destroyed: writer jobs may still run at exit.
+ServerLogChannel* MakeChannel(const char* name, const char* file, const char* path) {
+    auto* channel = new ServerLogChannel(name, file, path);
+    channel->Reset(ServerAnalytics::LOG_SERVICE_PATH());
+    return channel;
+}
+
+}  // namespace
+
+std::string ServerAnalytics::LOG_SERVICE_PATH() {
+    std::string& folder = LogFolder();
+    if (folder.empty()) folder = Engine::Application::PersistentDataPath().string() + LOG_FOLDER;
+    return folder;
+}
+
+ServerLogChannel& ServerAnalytics::AnalyticsAds() {
+    static ServerLogChannel* channel = MakeChannel("ads", adLogPath, AD_UPLOAD_PATH);
+    return *channel;
+}
+
+ServerLogChannel& ServerAnalytics::AnalyticsLevel() {
+    static ServerLogChannel* channel = MakeChannel("gameplay", gameDataLogPath, GAMEPLAY_UPLOAD_PATH);
+    return *channel;
+}
+
+bool ServerAnalytics::isGameServicesInitialized() { return _isGameServicesInitialized; }
+
+void ServerAnalytics::isGameServicesInitialized(bool value) {
+    _isGameServicesInitialized = value;
+    if (!value) return;
+    const int playerId = ZendrikSDK::CorvanePlayerPrefs::PlayerId();
+    AnalyticsAds().Stamp(playerId);
+    AnalyticsLevel().Stamp(playerId);
+}
+
+double ServerAnalytics::GetCurrentMilisSec() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+nlohmann::ordered_json ServerAnalytics::GetHeader() {
+    nlohmann::ordered_json header = nlohmann::ordered_json::object();
+    header["userId"] = ZendrikSDK::CorvanePlayerPrefs::PlayerId();
+    header["sessionId"] = SDKLogsPrefs::SessionID();
+    header["appVersion"] = Engine::Application::Version();
+    header["eventAt"] = GetCurrentMilisSec();
+    return header;
+}
+
+void ServerAnalytics::InitAnalyticsAds() { AnalyticsAds().Load(); }
+void ServerAnalytics::InitAnalyticsGameplay() { AnalyticsLevel().Load(); }
+
+std::string ServerAnalytics::ReadStringFromFile(const std::string& path) {
+    const std::string full = LOG_SERVICE_PATH() + path;
+    bool failed = false;
+    std::string error;
+    std::string text = ChannelFile::Read(full, failed, error);
+    if (failed) Engine::Debug::LogWarning("ReadStringFromFile " + full + " " + error);
+    return text;
+}
+
+std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adID, const std::string& adPlatform,
+                                                          const std::string& adNetwork, AdType adType,
+                                                          AdRequestType adRequestType, double revenue,
+                                                          const std::string& currency) {
+    nlohmann::ordered_json record = GetHeader();
+    record["adId"] = adID;
+    record["adPlatform"] = adPlatform;
+    record["adNetwork"] = adNetwork;
+    record["adType"] = NameOf(adType);
+    record["state"] = NameOf(adRequestType);
+    record["revenue"] = revenue;
+    record["currency"] = currency;
+    auto written = std::make_shared<std::promise<bool>>();
+    std::shared_future<bool> future = written->get_future().share();
+    AnalyticsAds().Append(record, [written](bool ok) { written->set_value(ok); });
+    return future;
+}
+
+std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGameplay& dataGameplay, bool forceSend) {
+    nlohmann::ordered_json record = GetHeader();
+    record["data"] = dataGameplay.toJSON();
+    auto decided = std::make_shared<std::promise<void>>();
+    std::shared_future<void> future = decided->get_future().share();
+    AnalyticsLevel().Append(
+        record,
+        [decided, forceSend](bool) {
+            // Counted whether or not the write succeeded: the record is queued
+            // either way and the next write carries it.
+            OnGameplayWritten(forceSend);
+            decided->set_value();
+        },
+        /*onMainThread=*/true);
+    return future;
+}
+
+void ServerAnalytics::OnGameplayWritten(bool forceSend) {
+    event_count = event_count + 1;
+    if (event_count < GAMEPLAY_EVENT_SEND_THRESHOLD && !forceSend) return;
+    event_count = 0;
+    ScheduleUploads();
+}
+
+void ServerAnalytics::ScheduleUploads() {
+    if (ServerAnalyticsRunner* runner = ServerAnalyticsRunner::Get()) {
+        runner->StartCoroutine("UploadChannels", runner->UploadChannels());
+        return;
+    }
+    // No frame loop (a tool): one dispatcher turn stands in for each frame.
+    Engine::MainThreadDispatcher::Enqueue([] {
+        SendAnalyticsGameplayRequest();
+        Engine::MainThreadDispatcher::Enqueue([] { SendAnalyticsAdsRequest(); });
+    });
+}
+
+bool ServerAnalytics::UploadAllowed() {
+    return isGameServicesInitialized() &&
+           ZendrikSDK::RemoteConfigManager::GetBool(ZendrikSDK::RemoteConfigManager::ENABLE_SERVER_ANALYTICS, false);
+}
+
+void ServerAnalytics::SendAnalyticsGameplayRequest() {
+    if (!UploadAllowed() || !AnalyticsLevel().Loaded()) return;
+    AnalyticsLevel().Upload(&SendAnalyticsGameplayRequest);
+}
+
+void ServerAnalytics::SendAnalyticsAdsRequest() {
+    if (!UploadAllowed() || !AnalyticsAds().Loaded()) return;
+    AnalyticsAds().Upload(&SendAnalyticsAdsRequest);
+}
+
+void ServerAnalytics::WaitForWrites() {
+    AnalyticsAds().WaitForWrites();
+    AnalyticsLevel().WaitForWrites();
+}
+
+void ServerAnalytics::ResetForTesting() {
+    WaitForWrites();
+    LogFolder().clear();
+    event_count = 0;
+    _isGameServicesInitialized = false;
+    AnalyticsAds().Reset(LOG_SERVICE_PATH());
+    AnalyticsLevel().Reset(LOG_SERVICE_PATH());
+}
+
+}  // namespace Analytics

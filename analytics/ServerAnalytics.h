@@ -1,0 +1,98 @@
+#pragma once
+#include <future>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/DataGameplay.h"
+#include "analytics/ServerAnalyticsTypes.h"
+#include "services/others/SingletonObject.h"
+
+namespace Analytics {
+
+class ServerLogChannel;
+
+/// The server event log: an ad channel and a gameplay channel of JSON
+/// records, each mirrored into a file under the data folder
+/// (LOG_SERVICE_PATH + adLogPath / gameDataLogPath: one compact JSON array
+/// and a line feed) and uploaded to the backend in batches
+/// ("/v4/eventlog/ad", "/v4/eventlog/level", body {"events": [...]}).
+///
+/// Every member is class-wide; the singleton base is only its kind. Logging,
+/// uploads and the flag are main-thread calls; files are written on worker
+/// threads (ChannelWriter), and serialising a queue for its file happens
+/// there too, so logging one record costs the same however many are queued.
+///
+/// Uploads need `isGameServicesInitialized` and the remote switch
+/// "enable_server_analytics". One upload per channel is in flight at a time;
+/// it carries the oldest records (at most 500 or 512 KB) and only those leave
+/// queue and file when the backend answers 200. A 413 halves the batch and
+/// sends again; a single record refused that way is dropped and counted. Any
+/// other answer keeps everything for the next upload decision. A queue holds
+/// at most 20,000 records; beyond that the oldest are dropped and counted.
+class ServerAnalytics : public ZendrikSDK::Others::SingletonObject<ServerAnalytics> {
+public:
+    static constexpr int GAMEPLAY_EVENT_SEND_THRESHOLD = 5;
+    static constexpr const char* LOG_FOLDER = "/gol";
+    static constexpr const char* adLogPath = "/ADgol.gol";
+    static constexpr const char* gameDataLogPath = "/GDgol.gol";
+    static constexpr const char* AD_UPLOAD_PATH = "/v4/eventlog/ad";
+    static constexpr const char* GAMEPLAY_UPLOAD_PATH = "/v4/eventlog/level";
+
+    /// Gameplay records since the last upload decision (not stored).
+    static inline int event_count = 0;
+
+    /// The data folder + "/gol", fixed at first use (and by ResetForTesting).
+    static std::string LOG_SERVICE_PATH();
+
+    /// The player is known to the backend; writing true stamps the player id
+    /// into every queued record (in memory; the files follow with their next write).
+    static bool isGameServicesInitialized();
+    static void isGameServicesInitialized(bool value);
+
+    /// Appends an ad record; the future turns true once the ad file holds it
+    /// (false if that write failed). Callers need not wait.
+    static std::shared_future<bool> LogAnalyticsAds(const std::string& adID, const std::string& adPlatform,
+                                                    const std::string& adNetwork, AdType adType,
+                                                    AdRequestType adRequestType, double revenue,
+                                                    const std::string& currency);
+    /// Appends a gameplay record; once the file holds it, back on the main
+    /// thread, counts it and on every 5th (or with forceSend) uploads the
+    /// gameplay channel at the end of that frame and the ad channel at the
+    /// end of the next. The future is ready after that decision (it needs the
+    /// frame loop's dispatcher to run).
+    static std::shared_future<void> LogAnalyticsGameplay(const DataGameplay& dataGameplay, bool forceSend);
+
+    static void SendAnalyticsAdsRequest();
+    static void SendAnalyticsGameplayRequest();
+    static void InitAnalyticsAds();
+    static void InitAnalyticsGameplay();
+
+    static nlohmann::ordered_json GetHeader();
+    /// Milliseconds since 1970-01-01 00:00 UTC, with fraction.
+    static double GetCurrentMilisSec();
+    /// The text of LOG_SERVICE_PATH + path; "" when missing or unreadable
+    /// (then with a developer log line). Calling thread.
+    static std::string ReadStringFromFile(const std::string& path);
+
+    /// The ad and gameplay channels (queue, file writer, upload state).
+    static ServerLogChannel& AnalyticsAds();
+    static ServerLogChannel& AnalyticsLevel();
+
+    /// Tests: waits for file writes, then the state of a fresh process with
+    /// the current data folder (files are left as they are).
+    static void ResetForTesting();
+    /// Tests and tools: blocks until both files hold every record logged so far.
+    static void WaitForWrites();
+
+private:
+    friend class ZendrikSDK::Others::SingletonObject<ServerAnalytics>;
+    ServerAnalytics() = default;
+
+    static void OnGameplayWritten(bool forceSend);
+    static void ScheduleUploads();
+    static bool UploadAllowed();
+    static inline bool _isGameServicesInitialized = false;
+};
+
+}  // namespace Analytics

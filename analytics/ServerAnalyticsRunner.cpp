@@ -1,0 +1,34 @@
+#include "analytics/ServerAnalyticsRunner.h"
+
+#include "analytics/ServerAnalytics.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/WeakRef.h"
+#include "engine/core/World.h"
+
+namespace Analytics {
+
+ServerAnalyticsRunner* ServerAnalyticsRunner::Get() {
+    static Engine::WeakRef<ServerAnalyticsRunner> runner;
+    static Engine::World* owner = nullptr;
+    Engine::World* world = Engine::World::CurrentOrNull();
+    if (!world) return nullptr;
+    ServerAnalyticsRunner* live = runner.Get();
+    if (!live || owner != world || live->IsDestroyed()) {
+        Engine::GameObject* object = world->CreateObject("ServerAnalytics");
+        world->DontDestroyOnLoad(object);
+        live = object->AddComponent<ServerAnalyticsRunner>();
+        runner = live;
+        owner = world;
+    }
+    return live;
+}
+
+Engine::Routine ServerAnalyticsRunner::UploadChannels() {
+    co_await Engine::WaitForEndOfFrame{};
+    ServerAnalytics::SendAnalyticsGameplayRequest();
+    co_await Engine::WaitForNextFrame{};
+    co_await Engine::WaitForEndOfFrame{};
+    ServerAnalytics::SendAnalyticsAdsRequest();
+}
+
+}  // namespace Analytics

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace Analytics {
+
+/// Gives the server event log its end-of-frame waits: a component on a kept,
+/// hidden-from-no-one object that ServerAnalytics makes in the running World.
+class ServerAnalyticsRunner : public Engine::Component {
+public:
+    /// The runner of the current World, made on first need; null without a World.
+    static ServerAnalyticsRunner* Get();
+
+    /// Gameplay upload at the end of this frame, ad upload at the end of the next.
+    Engine::Routine UploadChannels();
+};
+
+}  // namespace Analytics

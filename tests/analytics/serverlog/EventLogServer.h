@@ -1,0 +1,48 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/services/network/LocalHttpServer.h"
+
+/// The backend's event-log routes on 127.0.0.1: records every POST and
+/// answers with the status set for its path (200 unless told otherwise).
+class EventLogServer {
+public:
+    struct Post {
+        std::string path;
+        nlohmann::ordered_json events;  // the "events" array
+    };
+
+    EventLogServer();
+    ~EventLogServer();
+    std::string BaseUrl() const { return server->BaseUrl(); }
+
+    /// Status for every later answer on `path`; with `maxEvents` >= 0, only
+    /// batches larger than that get it (smaller ones get 200).
+    void Answer(const std::string& path, int status, int maxEvents = -1);
+    /// While held, answers wait (an upload stays in flight).
+    void Hold(bool held);
+
+    /// Every POST, or those to one path.
+    std::vector<Post> Posts(const std::string& path = "") const;
+    std::size_t Count(const std::string& path = "") const;
+
+private:
+    struct Rule {
+        std::string path;
+        int status;
+        int maxEvents;
+    };
+    mutable std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+    std::vector<Rule> rules;
+    std::vector<Post> posts;
+    std::unique_ptr<LocalHttpServer> server;
+};
