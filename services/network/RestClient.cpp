@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/app/Application.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/log/Debug.h"
 #include "engine/web/WebRequest.h"
 
@@ -69,17 +70,37 @@ bool RedactMembers(nlohmann::ordered_json& node) {
     return changed;
 }
 
+// A log line costs its size on the thread that writes it: bodies are cut.
+constexpr std::size_t LOG_BODY_BYTES = 4096;
+// Redacting means parsing the whole body; past this size it is not worth it.
+constexpr std::size_t REDACT_MAX_BYTES = 64 * 1024;
+
+std::string Cut(std::string text) {
+    if (text.size() <= LOG_BODY_BYTES) return text;
+    const std::size_t total = text.size();
+    std::size_t keep = LOG_BODY_BYTES;
+    // Not in the middle of a UTF-8 sequence.
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    text.resize(keep);
+    return text + "... <cut: " + std::to_string(total) + " bytes in all>";
+}
+
 // The text for a log line: unchanged unless it holds a secret member, whose
-// value is then replaced. Text that is not JSON but may hold a secret is not
+// value is then replaced; at most LOG_BODY_BYTES of it. Text that may hold a
+// secret but cannot be redacted (not JSON, nested too deep, too long) is not
 // shown at all.
 std::string ForLog(const std::string& text) {
     const std::string lower = Lower(text);
     const bool suspicious = lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
                             lower.find("secret") != std::string::npos || text.find("\\u") != std::string::npos;
-    if (!suspicious) return text;
-    auto json = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return "<" + std::to_string(text.size()) + " bytes, not shown>";
-    return RedactMembers(json) ? json.dump() : text;
+    if (!suspicious) return Cut(text);
+    const std::string hidden = "<" + std::to_string(text.size()) + " bytes, not shown>";
+    if (text.size() > REDACT_MAX_BYTES) return hidden;
+    std::string error;
+    // RedactMembers recurses: the depth is bounded before it runs.
+    auto json = Engine::JsonLimits::ParseOrdered(text, "log", error);
+    if (!json) return hidden;
+    return Cut(RedactMembers(*json) ? json->dump() : text);
 }
 
 }  // namespace
@@ -122,6 +143,8 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
         if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
     });
 }
+
+std::string RestClient::BodyForLog(const std::string& body) { return ForLog(body); }
 
 void RestClient::SendGetRequest(const std::string& path, std::optional<QueryParams> queryParams,
                                 OnRequestFinished onRequestFinished) {

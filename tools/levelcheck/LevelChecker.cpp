@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/log/Debug.h"
@@ -241,13 +243,16 @@ CheckReport LevelChecker::Check(const std::string& resourcePath) {
             report.problems.emplace_back("not found");
             return report;
         }
-        try {
-            // Comments allowed, as the game reads it.
-            document = nlohmann::json::parse(in, nullptr, true, true);
-        } catch (const nlohmann::json::exception& e) {
-            report.problems.push_back(std::string("malformed JSON: ") + e.what());
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string parseError;
+        // Comments allowed and the depth bounded, as the game reads it.
+        auto parsed = Engine::JsonLimits::Parse(text.str(), report.file, parseError, /*allowComments=*/true);
+        if (!parsed) {
+            report.problems.push_back(WithoutPrefix(parseError, prefix));
             return report;
         }
+        document = std::move(*parsed);
     }
     std::string error;
     const auto compiled = Engine::Template::Compile(report.file, std::move(document), false, error);
