@@ -67,6 +67,7 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         cli.add_option("--chapter", chapter, "Autoplay: Max, Cheating, Human, Circle or Around (default Max)");
     auto* fromOption = cli.add_option("--from", from, "Autoplay: first level (default 1)");
     auto* toOption = cli.add_option("--to", to, "Autoplay: last level (default the chapter's last)");
+    auto* keepOption = cli.add_flag("--keep-data", o.keepData, "Autoplay: keep the temporary data folder");
     auto* sheetOption = cli.add_option("--contact-sheet", contactSheet,
                                        "Autoplay: folder for a screenshot per won level and index.html");
     std::map<std::string, std::string> adsValues;
@@ -125,7 +126,7 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         o.autoplay = AutoplayRequest::Make(chapter, from, to, contactSheet, error);
         if (!o.autoplay) return bad(error);
     } else {
-        for (const auto* option : {chapterOption, fromOption, toOption, sheetOption})
+        for (const auto* option : {chapterOption, fromOption, toOption, sheetOption, keepOption})
             if (option->count() > 0) return bad(option->get_name() + " needs --autoplay");
     }
     for (const auto& info : Platform::AdSettings::Options())

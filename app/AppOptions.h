@@ -28,6 +28,7 @@ struct AppOptions {
     std::vector<std::pair<double, std::string>> screenshotsAt;
     std::string backend;
     bool dev = false;
+    bool keepData = false;  // --keep-data: autoplay's temporary data folder stays after the run
     unsigned seed = 12345;
     /// --ads-* options of the ad-mediation stand-in, as given (name, value).
     std::vector<std::pair<std::string, std::string>> adsOptions;
