@@ -502,7 +502,7 @@ bool World::LoadSceneNow(const std::string& name) {
     const bool ok = scene->InstantiateScene();
     for (auto& m : modules) m->OnSceneLoaded(*this, name);
     auto listeners = sceneListeners;
-    for (auto& [id, fn] : listeners) SafeCall("sceneLoaded", [&] { fn(name); });
+    for (auto& [id, fn] : listeners) SafeCall("sceneLoaded", [&name, &fn = fn] { fn(name); });
     current = saved;
     return ok;
 }

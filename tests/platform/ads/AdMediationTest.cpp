@@ -285,6 +285,10 @@ TEST(AdSettingsTest, FileValuesAndBadInputKeepDefaults) {
     std::ofstream(dir / "ads.json") << "{not json";
     EXPECT_DOUBLE_EQ(AdSettings::Load(dir / "ads.json").loadDelay, AdSettings{}.loadDelay);
     EXPECT_DOUBLE_EQ(AdSettings::Load(dir / "missing.json").videoSeconds, AdSettings{}.videoSeconds);
+    // Nested far too deep: refused by its depth before anything walks it.
+    std::ofstream(dir / "ads.json") << R"({"loadDelay": 0.25, "x": )" << std::string(100000, '[')
+                                    << std::string(100000, ']') << "}";
+    EXPECT_DOUBLE_EQ(AdSettings::Load(dir / "ads.json").loadDelay, AdSettings{}.loadDelay);
     std::filesystem::remove_all(dir);
 }
 
