@@ -86,8 +86,11 @@ std::optional<Script> Script::Parse(std::string_view text, std::string& error) {
             cmd.target = args[0];
             if (auto colon = cmd.target.rfind(':'); colon != std::string::npos) {
                 double index = 0;
-                if (!ParseNumber(cmd.target.substr(colon + 1), index) || index < 0 || index != std::floor(index))
-                    return fail("click NAME:INDEX needs a whole option index");
+                // Bounded before the cast: a larger double does not fit an int.
+                if (!ParseNumber(cmd.target.substr(colon + 1), index) || index < 0 || index != std::floor(index) ||
+                    index > MAX_OPTION_INDEX)
+                    return fail("click NAME:INDEX needs a whole option index from 0 to " +
+                                std::to_string(MAX_OPTION_INDEX));
                 cmd.option = static_cast<int>(index);
                 cmd.target.erase(colon);
             }

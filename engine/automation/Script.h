@@ -22,6 +22,7 @@ namespace Engine {
 class Script {
 public:
     static constexpr double MAX_SECONDS = 86400.0;
+    static constexpr int MAX_OPTION_INDEX = 100000;
 
     /// Parses the text; on the first bad line returns nullopt and sets
     /// `error` to a message naming the line number and the line.

@@ -45,6 +45,8 @@ TEST(ScriptTest, BadLinesNameTheLine) {
         {"wait 1\nmove 0 1281\n", "script line 2: move needs X Y inside"},
         {"wait 86400\nwait 0.5\n", "script line 2: the waits add up to more than 86400 seconds"},
         {"wait 1e308\n", "script line 1: the waits add up"},
+        {"click drop:3222222222222222222222222222222222222222222222\n", "script line 1: click NAME:INDEX"},
+        {"click drop:100001\n", "script line 1: click NAME:INDEX"},
     };
     for (const auto& c : cases) {
         std::string error;
