@@ -1,8 +1,12 @@
 #include "app/AppOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <limits>
 #include <map>
+#include <sstream>
 
 #include "platform/ads/AdSettings.h"
 
@@ -17,15 +21,31 @@ bool SplitAssignment(const std::string& text, std::string& key, std::string& val
     return true;
 }
 
+// The whole text as a finite number ("nan", "inf" and trailing junk refused).
+bool ParseFinite(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::string Number(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 }  // namespace
 
 std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode) {
     AppOptions o;
     CLI::App cli{"One-line puzzle game"};
     std::vector<std::string> ints, floats, texts, shotsAt;
+    std::string fixedDt, seconds;
     cli.add_flag("--headless", o.headless, "No window and no audio device; fixed time step");
-    cli.add_option("--fixed-dt", o.fixedDt, "Fixed time step in seconds")->check(CLI::PositiveNumber);
-    cli.add_option("--seconds", o.seconds, "Run this much game time, then exit 0")->check(CLI::NonNegativeNumber);
+    auto* fixedDtOption = cli.add_option("--fixed-dt", fixedDt, "Fixed time step in seconds (0.001 to 1)");
+    auto* secondsOption =
+        cli.add_option("--seconds", seconds, "Run this much game time (at most 86400), then exit 0");
     cli.add_option("--data-dir", o.dataDir, "Persistent data folder");
     cli.add_option("--scene", o.scene, "Start scene (default: the first scene)");
     cli.add_option("--script", o.script, "Automation script to play");
@@ -54,6 +74,7 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         cli.add_option("--chapter", chapter, "Autoplay: Max, Cheating, Human, Circle or Around (default Max)");
     auto* fromOption = cli.add_option("--from", from, "Autoplay: first level (default 1)");
     auto* toOption = cli.add_option("--to", to, "Autoplay: last level (default the chapter's last)");
+    auto* keepOption = cli.add_flag("--keep-data", o.keepData, "Autoplay: keep the temporary data folder");
     auto* sheetOption = cli.add_option("--contact-sheet", contactSheet,
                                        "Autoplay: folder for a screenshot per won level and index.html");
     std::map<std::string, std::string> adsValues;
@@ -72,6 +93,15 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         exitCode = 2;
         return std::nullopt;
     };
+    if (fixedDtOption->count() > 0) {
+        if (!ParseFinite(fixedDt, o.fixedDt) || o.fixedDt < MIN_FIXED_DT || o.fixedDt > MAX_FIXED_DT)
+            return bad("--fixed-dt needs a number of seconds from " + Number(MIN_FIXED_DT) + " to " +
+                       Number(MAX_FIXED_DT) + ": " + fixedDt);
+    }
+    if (secondsOption->count() > 0) {
+        if (!ParseFinite(seconds, o.seconds) || o.seconds < 0 || o.seconds > MAX_SECONDS)
+            return bad("--seconds needs a number of seconds from 0 to " + Number(MAX_SECONDS) + ": " + seconds);
+    }
     for (const auto& a : ints) {
         std::string k, v;
         if (!SplitAssignment(a, k, v)) return bad("--set-int needs KEY=VALUE: " + a);
@@ -87,37 +117,33 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     for (const auto& a : floats) {
         std::string k, v;
         if (!SplitAssignment(a, k, v)) return bad("--set-float needs KEY=VALUE: " + a);
-        try {
-            std::size_t used = 0;
-            const float value = std::stof(v, &used);
-            if (used != v.size()) return bad("--set-float value is not a number: " + a);
-            o.setFloats.emplace_back(k, value);
-        } catch (const std::exception&) {
-            return bad("--set-float value is not a number: " + a);
-        }
+        double value = 0;
+        if (!ParseFinite(v, value) || std::fabs(value) > std::numeric_limits<float>::max())
+            return bad("--set-float value is not a finite number: " + a);
+        o.setFloats.emplace_back(k, static_cast<float>(value));
     }
     for (const auto& a : texts) {
         std::string k, v;
         if (!SplitAssignment(a, k, v)) return bad("--set-text needs KEY=VALUE: " + a);
         o.setTexts.emplace_back(k, v);
     }
+    if (toOption->count() > 0 && to < 1) return bad("--to must be at least 1, got " + std::to_string(to));
     if (autoplay) {
         std::string error;
         o.autoplay = AutoplayRequest::Make(chapter, from, to, contactSheet, error);
         if (!o.autoplay) return bad(error);
     } else {
-        for (const auto* option : {chapterOption, fromOption, toOption, sheetOption})
+        for (const auto* option : {chapterOption, fromOption, toOption, sheetOption, keepOption})
             if (option->count() > 0) return bad(option->get_name() + " needs --autoplay");
     }
     if (advertisingOption->count() > 0) o.advertisingId = advertisingId;
     for (const auto& info : Platform::AdSettings::Options())
         if (cli.count(info.name) > 0) o.adsOptions.emplace_back(info.name, adsValues[info.name]);
     for (std::size_t i = 0; i + 1 < shotsAt.size(); i += 2) {
-        try {
-            o.screenshotsAt.emplace_back(std::stod(shotsAt[i]), shotsAt[i + 1]);
-        } catch (const std::exception&) {
-            return bad("--screenshot-at needs S FILE");
-        }
+        double at = 0;
+        if (!ParseFinite(shotsAt[i], at) || at < 0 || at > MAX_SECONDS)
+            return bad("--screenshot-at needs S FILE with S from 0 to " + Number(MAX_SECONDS) + ": " + shotsAt[i]);
+        o.screenshotsAt.emplace_back(at, shotsAt[i + 1]);
     }
     return o;
 }

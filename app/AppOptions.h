@@ -8,6 +8,11 @@
 
 /// The app's command line (the automation options are documented in the README).
 struct AppOptions {
+    /// Bounds of the time options: a day of game time, steps from 1 ms to 1 s.
+    static constexpr double MAX_SECONDS = 86400.0;
+    static constexpr double MIN_FIXED_DT = 0.001;
+    static constexpr double MAX_FIXED_DT = 1.0;
+
     bool headless = false;
     double fixedDt = 0.0;   // 0: 1/60 headless, real time in a window
     double seconds = -1.0;  // < 0: run until the window closes
@@ -23,6 +28,7 @@ struct AppOptions {
     std::vector<std::pair<double, std::string>> screenshotsAt;
     std::string backend;
     bool dev = false;
+    bool keepData = false;  // --keep-data: autoplay's temporary data folder stays after the run
     unsigned seed = 12345;
     /// --ads-* options of the ad-mediation stand-in, as given (name, value).
     std::vector<std::pair<std::string, std::string>> adsOptions;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/autoplay/Autoplay.h"
+#include "app/autoplay/AutoplayDataFolder.h"
 #include "app/autoplay/ProgressReporter.h"
 
 #include "engine/app/Application.h"
@@ -69,6 +70,8 @@ int AppRunner::Run() {
     RegisterGameTypes();
     Platform::RegisterAnalyticsDump();
 
+    // Declared before the World, so the folder goes only after the World has closed its files.
+    AutoplayDataFolder autoplayFolder;
     WorldOptions wo;
     wo.fixedDeltaTime =
         options.fixedDt > 0 ? static_cast<float>(options.fixedDt) : (options.headless ? 1.0f / 60.0f : 0.0f);
@@ -76,13 +79,13 @@ int AppRunner::Run() {
     if (options.autoplay && wo.dataDir.empty()) {
         // Autoplay rewrites the stored level and wins levels: never in the
         // player's own data folder unless asked for with --data-dir.
-        std::string dir = (std::filesystem::temp_directory_path() / "onelinepuzzle-autoplay-XXXXXX").string();
-        if (!mkdtemp(dir.data())) {
-            std::cerr << "autoplay: cannot create a temporary data folder\n";
+        std::string error;
+        if (!autoplayFolder.Create(options.keepData, error)) {
+            std::cerr << error << "\n";
             return 1;
         }
-        wo.dataDir = dir;
-        std::cerr << "autoplay: data folder " << dir << "\n";
+        wo.dataDir = autoplayFolder.Path().string();
+        std::cerr << "autoplay: data folder " << wo.dataDir << (options.keepData ? " (kept)" : "") << "\n";
     }
     wo.persistentSettings = true;
     wo.randomSeed = options.seed;

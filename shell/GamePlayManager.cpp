@@ -3,6 +3,7 @@
 #include "ads/AdController.h"
 #include "analytics/ServerAnalytics.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -58,7 +59,7 @@ void GamePlayManager::Awake() {
 
 void GamePlayManager::Start() {
     const std::string folder = getNameLevel();
-    currentLevel = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
+    currentLevel = StoredLevelToLoad();
     CreateLevel();
     resetUI();
     LogLevelEvent(folder + "_" + std::to_string(currentLevel));
@@ -76,6 +77,22 @@ Chapter GamePlayManager::CurrentChapter() const {
 std::string GamePlayManager::getNameLevel() const { return std::string(InfoOf(CurrentChapter()).folder); }
 int GamePlayManager::getLevelMax() const { return InfoOf(CurrentChapter()).levelCount; }
 std::string GamePlayManager::getNameLevelNew() const { return std::string(InfoOf(CurrentChapter()).displayName); }
+
+int GamePlayManager::StoredLevelToLoad() const {
+    const std::string key = GameManager::LevelKey(CurrentChapter());
+    const int stored = PlayerPrefs::GetInt(key, 1);
+    if (!PlayerPrefs::HasKey(key)) return stored;
+    // A stored 0 or below (the menu's level jump can write one) has no
+    // template and would fail at every start; above count + 1 would lose the
+    // finished chapter. The stored value itself is left for the menu to read.
+    const int last = getLevelMax() + 1;
+    const int level = std::clamp(stored, 1, last);
+    if (level != stored) {
+        Engine::Debug::LogWarning("stored " + key + " = " + std::to_string(stored) + " is outside 1.." +
+                                  std::to_string(last) + "; loading level " + std::to_string(level));
+    }
+    return level;
+}
 
 void GamePlayManager::saveLevel() { PlayerPrefs::SetInt(GameManager::LevelKey(CurrentChapter()), currentLevel); }
 

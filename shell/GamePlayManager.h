@@ -116,6 +116,8 @@ public:
     void ShowButtonNext();
     void ClickButtonNext();
     void saveLevel();
+    /// The stored level of the chapter, clamped to 1..count + 1 when the key is present.
+    int StoredLevelToLoad() const;
     void onOffMode();
     Engine::Routine showFinishChapper(int levelMax);
 

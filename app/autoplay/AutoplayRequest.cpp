@@ -27,7 +27,11 @@ std::optional<AutoplayRequest> AutoplayRequest::Make(const std::string& chapterN
     }
     const int count = LevelCount(r.chapter);
     r.from = from;
-    r.to = to <= 0 ? count : to;
+    if (to < 0) {
+        error = "--to must be at least 1, got " + std::to_string(to);
+        return std::nullopt;
+    }
+    r.to = to == 0 ? count : to;
     r.contactSheet = contactSheet;
     if (r.from < 1) {
         error = "--from must be at least 1, got " + std::to_string(r.from);

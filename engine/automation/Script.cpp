@@ -2,8 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include "engine/camera/Screen.h"
 
 namespace Engine {
 namespace {
@@ -49,9 +53,11 @@ std::optional<Script> Script::Parse(std::string_view text, std::string& error) {
         ScriptCommand cmd;
         cmd.at = now;
         cmd.line = lineNo;
+        // Pixels of the portrait frame: a point outside it would not be a touch at all.
         auto needXY = [&](ScriptCommand::Kind kind) -> bool {
             double x = 0, y = 0;
             if (args.size() != 2 || !ParseNumber(args[0], x) || !ParseNumber(args[1], y)) return false;
+            if (x < 0 || x > Screen::WIDTH || y < 0 || y > Screen::HEIGHT) return false;
             cmd.kind = kind;
             cmd.x = static_cast<float>(x);
             cmd.y = static_cast<float>(y);
@@ -60,14 +66,17 @@ std::optional<Script> Script::Parse(std::string_view text, std::string& error) {
         if (verb == "wait") {
             double s = 0;
             if (args.size() != 1 || !ParseNumber(args[0], s) || s < 0) return fail("wait needs one number of seconds >= 0");
+            if (now + s > MAX_SECONDS)
+                return fail("the waits add up to more than " + std::to_string(static_cast<int>(MAX_SECONDS)) +
+                            " seconds");
             now += s;
             continue;
         } else if (verb == "down") {
-            if (!needXY(ScriptCommand::Kind::Down)) return fail("down needs X Y");
+            if (!needXY(ScriptCommand::Kind::Down)) return fail("down needs X Y inside the 720x1280 frame");
         } else if (verb == "move") {
-            if (!needXY(ScriptCommand::Kind::Move)) return fail("move needs X Y");
+            if (!needXY(ScriptCommand::Kind::Move)) return fail("move needs X Y inside the 720x1280 frame");
         } else if (verb == "tap") {
-            if (!needXY(ScriptCommand::Kind::Tap)) return fail("tap needs X Y");
+            if (!needXY(ScriptCommand::Kind::Tap)) return fail("tap needs X Y inside the 720x1280 frame");
         } else if (verb == "up") {
             if (!args.empty()) return fail("up takes no arguments");
             cmd.kind = ScriptCommand::Kind::Up;
@@ -77,8 +86,11 @@ std::optional<Script> Script::Parse(std::string_view text, std::string& error) {
             cmd.target = args[0];
             if (auto colon = cmd.target.rfind(':'); colon != std::string::npos) {
                 double index = 0;
-                if (!ParseNumber(cmd.target.substr(colon + 1), index) || index < 0 || index != std::floor(index))
-                    return fail("click NAME:INDEX needs a whole option index");
+                // Bounded before the cast: a larger double does not fit an int.
+                if (!ParseNumber(cmd.target.substr(colon + 1), index) || index < 0 || index != std::floor(index) ||
+                    index > MAX_OPTION_INDEX)
+                    return fail("click NAME:INDEX needs a whole option index from 0 to " +
+                                std::to_string(MAX_OPTION_INDEX));
                 cmd.option = static_cast<int>(index);
                 cmd.target.erase(colon);
             }
@@ -107,6 +119,12 @@ std::optional<Script> Script::Parse(std::string_view text, std::string& error) {
 }
 
 std::optional<Script> Script::Load(const std::string& file, std::string& error) {
+    std::error_code ec;
+    // A folder opens as a stream on some systems and reads as an empty script.
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "script " + file + ": not a file that can be read";
+        return std::nullopt;
+    }
     std::ifstream in(file);
     if (!in) {
         error = "script " + file + ": cannot be read";

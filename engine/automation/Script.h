@@ -12,6 +12,8 @@ namespace Engine {
 ///   wait S        advance S game seconds before the next line
 ///   down X Y      press at screen pixel (X, Y); move X Y; up
 ///   tap X Y       press, and release one frame later
+/// X and Y are pixels of the 720x1280 frame (0..720, 0..1280); the waits add
+/// up to at most MAX_SECONDS.
 ///   click NAME    press and release on the centre of the shown UI element NAME
 ///   click NAME:I  select option I of the dropdown NAME
 ///   type NAME T   fill the input field NAME with the text T (rest of the line)
@@ -19,6 +21,9 @@ namespace Engine {
 ///   link URL      deliver a link as if it opened the app
 class Script {
 public:
+    static constexpr double MAX_SECONDS = 86400.0;
+    static constexpr int MAX_OPTION_INDEX = 100000;
+
     /// Parses the text; on the first bad line returns nullopt and sets
     /// `error` to a message naming the line number and the line.
     static std::optional<Script> Parse(std::string_view text, std::string& error);

@@ -30,7 +30,7 @@ nlohmann::ordered_json StateDump::Build(const World& world) {
     doc["frames"] = world.FrameCount();
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();
     for (const auto& [key, value] : PlayerPrefs::Store().All())
-        std::visit([&](const auto& v) { settings[key] = v; }, value);
+        std::visit([&settings, &key = key](const auto& v) { settings[key] = v; }, value);
     doc["settings"] = settings;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (GameObject* go : world.Objects())

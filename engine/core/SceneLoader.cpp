@@ -32,7 +32,7 @@ bool SceneLoader::LoadNow(World& world, const std::string& name) {
     const bool ok = scene->InstantiateScene();
     world.NotifySceneLoaded(name);
     auto notified = listeners;  // a listener may add or remove listeners
-    for (auto& [id, fn] : notified) SafeCall("sceneLoaded", [&] { fn(name); });
+    for (auto& [id, fn] : notified) SafeCall("sceneLoaded", [&name, &fn = fn] { fn(name); });
     return ok;
 }
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <list>
+#include <sstream>
 #include <unordered_map>
 
+#include "engine/data/JsonLimits.h"
 #include "engine/data/Template.h"
 #include "engine/log/Debug.h"
 
@@ -81,12 +83,12 @@ std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, bool l
         if (logMissing) Debug::LogError(file.string() + ": not found");
         return std::nullopt;
     }
-    try {
-        return nlohmann::json::parse(in, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        Debug::LogError(file.string() + ": malformed JSON: " + e.what());
-        return std::nullopt;
-    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto json = JsonLimits::Parse(text.str(), file.string(), error, /*allowComments=*/true);
+    if (!json) Debug::LogError(error);
+    return json;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/data/CloneMap.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/LoadError.h"
 #include "engine/data/TypeInfo.h"
@@ -34,6 +35,10 @@ std::shared_ptr<Template> Template::Compile(std::string file, nlohmann::json doc
     t->isScene = scene;
     try {
         const auto& doc = t->document;
+        // CompileObject recurses per level of children: refuse deep nesting first.
+        if (JsonLimits::TreeDepth(doc) > JsonLimits::MAX_DEPTH)
+            throw LoadError("/: nested deeper than " + std::to_string(JsonLimits::MAX_DEPTH) +
+                            " levels of arrays and objects");
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
             throw LoadError("/: expected an object with an \"objects\" array");
         const auto& list = doc["objects"];

@@ -47,6 +47,6 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Stor
 bool PlayerPrefs::HasKey(std::string_view key) { return Store().Has(key); }
 void PlayerPrefs::DeleteKey(std::string_view key) { Store().Delete(key); }
 void PlayerPrefs::DeleteAll() { Store().DeleteAll(); }
-void PlayerPrefs::Save() {}
+void PlayerPrefs::Save() { Store().Flush(); }
 
 }  // namespace Engine

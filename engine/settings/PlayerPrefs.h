@@ -23,7 +23,8 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
-    /// Writes are already durable; kept for callers that ask for it.
+    /// Writes are already durable when the disk takes them; this retries the
+    /// ones that failed (read-only folder, full disk) and are still pending.
     static void Save();
 
     /// The store calls go to; never null (falls back to a memory-only store).

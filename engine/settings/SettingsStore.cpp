@@ -3,9 +3,11 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
+#include <unistd.h>
 #include <type_traits>
 
 #include "engine/log/Debug.h"
@@ -80,16 +82,87 @@ void BindKey(sqlite3_stmt* statement, std::string_view key) {
     sqlite3_bind_text64(statement, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+bool IsCorruption(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Every row of the settings table into `values`; false with `rc` set when reading failed.
+bool LoadRows(sqlite3* db, std::map<std::string, SettingValue, std::less<>>& values, int& skipped, int& rc) {
+    Statement select;
+    rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &select.handle, nullptr);
+    if (rc != SQLITE_OK) return false;
+    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+        SettingValue value;
+        if (sqlite3_column_type(select.handle, 0) != SQLITE_TEXT || !ReadValue(select.handle, value)) {
+            ++skipped;
+            continue;
+        }
+        values.emplace(ColumnText(select.handle, 0), std::move(value));
+    }
+    return rc == SQLITE_DONE;
+}
+
+// A file name as a SQLite URI path ("%", "?" and "#" would end or change it).
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char HEX[] = "0123456789ABCDEF";
+            out += '%';
+            out += HEX[static_cast<unsigned char>(c) >> 4];
+            out += HEX[static_cast<unsigned char>(c) & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Reads the settings of one database file without writing anything beside it.
+bool ReadOnce(const std::string& uri, std::map<std::string, SettingValue, std::less<>>& values, int& skipped,
+              std::string& error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+        std::map<std::string, SettingValue, std::less<>> read;
+        int readSkipped = 0;
+        if (LoadRows(db, read, readSkipped, rc)) {
+            values = std::move(read);
+            skipped = readSkipped;
+        }
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return ok;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path storeFile) : file(std::move(storeFile)) {
     if (file.empty()) return;
     std::string error;
     OpenResult result = Open(error);
-    if (result == OpenResult::Unreadable && MoveAside(error)) result = Open(error);
-    if (result != OpenResult::Ok) {
+    if (result == OpenResult::Corrupt && MoveAside(error)) result = Open(error);
+    if (result == OpenResult::Ok) return;
+    if (result == OpenResult::Corrupt) {
         Debug::LogError("SettingsStore: cannot use \"" + file.string() + "\" (" + error +
                         "); settings are kept in memory only for this run");
+        return;
+    }
+    // Not corrupt, only not writable now: show what it holds, keep it in place.
+    std::string readError;
+    std::error_code ec;
+    if (fs::exists(file, ec) && LoadReadOnly(readError)) {
+        Debug::LogError("SettingsStore: cannot write \"" + file.string() + "\" (" + error + "); read " +
+                        std::to_string(values.size()) +
+                        " value(s) from it, changes are kept in memory only until a write succeeds");
+    } else {
+        Debug::LogError("SettingsStore: cannot use \"" + file.string() + "\" (" + error +
+                        (readError.empty() ? "" : "; reading it failed: " + readError) +
+                        "); the file is left as it is and settings are kept in memory only until a write succeeds");
     }
 }
 
@@ -106,10 +179,83 @@ bool SettingsStore::Has(std::string_view key) const { return values.find(key) !=
 void SettingsStore::Set(std::string_view key, SettingValue value) {
     auto it = values.find(key);
     // Games re-store unchanged values often; the disk already holds this one
-    // (unless its own write failed, which was logged).
+    // (or it is pending and retried with the next write).
     if (it != values.end() && SameValue(it->second, value)) return;
-    if (db) {
-        BindKey(upsertStatement, key);
+    if (it != values.end()) {
+        it->second = std::move(value);
+    } else {
+        values.emplace(std::string(key), std::move(value));
+    }
+    if (file.empty()) return;
+    dirtyKeys.emplace(key);
+    Persist(key);
+}
+
+void SettingsStore::Delete(std::string_view key) {
+    const auto it = values.find(key);
+    if (it == values.end()) return;
+    values.erase(it);
+    if (file.empty()) return;
+    dirtyKeys.emplace(key);
+    Persist(key);
+}
+
+void SettingsStore::DeleteAll() {
+    values.clear();
+    if (file.empty()) return;
+    dirtyKeys.clear();
+    dirtyAll = true;
+    Persist("(all keys)");
+}
+
+bool SettingsStore::Flush() {
+    if (file.empty() || PendingWrites() == 0) return true;
+    return Persist("(pending changes)");
+}
+
+bool SettingsStore::Persist(std::string_view what) {
+    std::string error;
+    if (!db) {
+        // Rights, space or the lock may have come back since the last try.
+        std::map<std::string, SettingValue, std::less<>> kept = std::move(values);
+        values.clear();
+        const OpenResult reopened = Open(error);
+        if (reopened == OpenResult::Ok && !dirtyAll) {
+            // Memory is the truth; the disk adds what could not be read at start.
+            for (auto& [key, value] : values)
+                if (!dirtyKeys.contains(key)) kept.emplace(key, std::move(value));
+        } else if (reopened != OpenResult::Ok) {
+            Close();
+        }
+        values = std::move(kept);
+    }
+    if (db && WritePending(error)) return true;
+    // Reopened by the next write: the rights, the space or the lock may be back by then.
+    Close();
+    Debug::LogError("SettingsStore: write of \"" + std::string(what) + "\" to \"" + file.string() + "\" failed: " +
+                    error + "; kept in memory (" + std::to_string(PendingWrites()) +
+                    " change(s) pending, retried with the next write)");
+    return false;
+}
+
+bool SettingsStore::WritePending(std::string& error) {
+    const auto step = [&](sqlite3_stmt* statement) {
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return rc == SQLITE_DONE;
+    };
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && dirtyAll) ok = step(deleteAllStatement);
+    for (auto key = dirtyKeys.begin(); ok && key != dirtyKeys.end(); ++key) {
+        const auto it = values.find(*key);
+        if (it == values.end()) {
+            BindKey(deleteStatement, *key);
+            ok = step(deleteStatement);
+            continue;
+        }
+        const SettingValue& value = it->second;
+        BindKey(upsertStatement, *key);
         sqlite3_bind_int(upsertStatement, 2, static_cast<int>(value.index()));
         if (const int* i = std::get_if<int>(&value)) {
             sqlite3_bind_int(upsertStatement, 3, *i);
@@ -119,53 +265,35 @@ void SettingsStore::Set(std::string_view key, SettingValue value) {
             const std::string& text = std::get<std::string>(value);
             sqlite3_bind_text64(upsertStatement, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
-        Run(upsertStatement, key);
+        ok = step(upsertStatement);
     }
-    if (it != values.end()) {
-        it->second = std::move(value);
-    } else {
-        values.emplace(std::string(key), std::move(value));
+    if (ok) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        error = sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
     }
-}
-
-void SettingsStore::Delete(std::string_view key) {
-    const auto it = values.find(key);
-    if (it == values.end()) return;
-    values.erase(it);
-    if (db) {
-        BindKey(deleteStatement, key);
-        Run(deleteStatement, key);
-    }
-}
-
-void SettingsStore::DeleteAll() {
-    values.clear();
-    if (db) Run(deleteAllStatement, "(all keys)");
+    dirtyKeys.clear();
+    dirtyAll = false;
+    return true;
 }
 
 SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
         error = "the path is a directory";
-        return OpenResult::Unreadable;
+        return OpenResult::Corrupt;
     }
-    const bool existed = fs::exists(file, ec);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);  // the open reports failures
 
     const auto fail = [&](int code, std::string reason, bool fileIsBad) {
         error = std::move(reason);
         Close();
         values.clear();
-        if (fileIsBad) return OpenResult::Unreadable;
-        switch (code & 0xff) {
-            case SQLITE_NOTADB:
-            case SQLITE_CORRUPT:
-            case SQLITE_PERM: return OpenResult::Unreadable;
-            // A file that is there but cannot be opened is unreadable; a missing one could not be created.
-            case SQLITE_CANTOPEN: return existed ? OpenResult::Unreadable : OpenResult::Failed;
-            // Busy, locked, disk full, I/O errors: the file may be fine, so it is left for the next run.
-            default: return OpenResult::Failed;
-        }
+        // Only damage seen inside the file is corruption. No rights, a
+        // read-only folder, a full disk, a lock or an I/O error say nothing
+        // about the file, which is then left for a later write or run.
+        return fileIsBad || IsCorruption(code) ? OpenResult::Corrupt : OpenResult::Unwritable;
     };
     const auto sqliteFail = [&](int code) {
         return fail(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code), false);
@@ -175,6 +303,13 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
                              nullptr);
     if (rc != SQLITE_OK) return sqliteFail(rc);
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // Exclusive locking before the first read: the log's index then lives in
+    // memory, so no -shm file is made and nothing else can use the file while
+    // the store is open.
+    rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return sqliteFail(rc);
+    // SQLite falls back to reading a file it may not write; the store then reads it its own way.
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only", false);
 
     {
         // Settings are few, so a full page check at open is cheap and catches damage early.
@@ -199,11 +334,11 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
         if (columns != 3 && (columns != 0 || tables != 0)) return fail(rc, "not a settings database", true);
     }
 
-    // WAL with synchronous=FULL syncs the log on every commit: durable when a write
-    // returns, at one sync per write. If WAL is unavailable the rollback journal
-    // with FULL is durable too, so the mode's answer is not checked.
+    // WAL with synchronous=NORMAL: a commit is an append to the log, with no
+    // sync; it survives a killed process, and the log is synced at checkpoints.
+    // If WAL is unavailable the rollback journal is used, so the answer is not checked.
     rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db,
                           "CREATE TABLE IF NOT EXISTS settings ("
@@ -218,24 +353,44 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
     prepare("DELETE FROM settings", &deleteAllStatement);
     if (rc != SQLITE_OK) return sqliteFail(rc);
 
-    Statement select;
-    rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &select.handle, nullptr);
-    if (rc != SQLITE_OK) return sqliteFail(rc);
     int skipped = 0;
-    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
-        SettingValue value;
-        if (sqlite3_column_type(select.handle, 0) != SQLITE_TEXT || !ReadValue(select.handle, value)) {
-            ++skipped;
-            continue;
-        }
-        values.emplace(ColumnText(select.handle, 0), std::move(value));
-    }
-    if (rc != SQLITE_DONE) return sqliteFail(rc);
+    if (!LoadRows(db, values, skipped, rc)) return sqliteFail(rc);
     if (skipped > 0) {
         Debug::LogWarning("SettingsStore: skipped " + std::to_string(skipped) + " malformed row(s) in \"" +
                           file.string() + "\"");
     }
     return OpenResult::Ok;
+}
+
+bool SettingsStore::LoadReadOnly(std::string& error) {
+    int skipped = 0;
+    bool loaded = false;
+    fs::path wal = file;
+    wal += "-wal";
+    std::error_code ec;
+    if (fs::exists(wal, ec) && fs::file_size(wal, ec) > 0) {
+        // The newest changes may be in the log, which SQLite only reads with
+        // write access beside it: read a private copy of the pair instead.
+        std::string folder = (fs::temp_directory_path(ec) / "settings-read-XXXXXX").string();
+        if (!ec && mkdtemp(folder.data())) {
+            const fs::path copy = fs::path(folder) / file.filename();
+            fs::path copyWal = copy;
+            copyWal += "-wal";
+            std::error_code copyError;
+            fs::copy_file(file, copy, copyError);
+            if (!copyError) fs::copy_file(wal, copyWal, copyError);
+            if (!copyError) loaded = ReadOnce("file:" + UriPath(copy.string()), values, skipped, error);
+            fs::remove_all(folder, ec);
+        }
+    }
+    // Without a log (or without room for a copy): the main file alone, with no
+    // locks and no side files.
+    if (!loaded) loaded = ReadOnce("file:" + UriPath(file.string()) + "?immutable=1", values, skipped, error);
+    if (loaded && skipped > 0) {
+        Debug::LogWarning("SettingsStore: skipped " + std::to_string(skipped) + " malformed row(s) in \"" +
+                          file.string() + "\"");
+    }
+    return loaded;
 }
 
 void SettingsStore::Close() {
@@ -279,17 +434,6 @@ bool SettingsStore::MoveAside(const std::string& reason) {
     Debug::LogWarning("SettingsStore: \"" + file.string() + "\" is unreadable (" + reason + "); moved it aside to \"" +
                       target.string() + "\" and started with empty settings");
     return true;
-}
-
-bool SettingsStore::Run(sqlite3_stmt* statement, std::string_view key) {
-    const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) {
-        Debug::LogError("SettingsStore: write of \"" + std::string(key) + "\" to \"" + file.string() +
-                        "\" failed: " + sqlite3_errmsg(db) + "; the change is kept in memory only");
-    }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return rc == SQLITE_DONE;
 }
 
 }  // namespace Engine

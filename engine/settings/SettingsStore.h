@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,12 +17,22 @@ using SettingValue = std::variant<int, float, std::string>;
 
 /// A SQLite-backed key-value store. All values are loaded into memory when the
 /// store opens; each write goes through to the database (committed) before the
-/// call returns. A corrupt or unreadable file is moved aside (the name gains
-/// ".corrupt-<time>") with a developer log line, and a fresh store is used.
-/// An empty path gives a memory-only store (nothing is written to disk), and so
-/// does a file that cannot be created at all (with an error log line).
-/// One store per file per process: two stores on one file do not see each
-/// other's writes. Not thread-safe; used from the main thread.
+/// call returns. The journal is a write-ahead log in exclusive locking mode (no
+/// -shm file; the file stays locked while the store is open) with
+/// synchronous=NORMAL: a commit costs microseconds and survives a killed
+/// process (only a power cut may lose the last commits).
+///
+/// Only a file that opens and fails its integrity check (or is not a settings
+/// database) is corrupt: it is moved aside (the name gains ".corrupt-<time>")
+/// with a developer log line, and a fresh store is used. A file that cannot be
+/// opened for writing (no rights, read-only folder, full disk, locked) is left
+/// in place: its values are read without writing when that is possible, and
+/// changes are kept in memory. Every write that cannot reach the disk logs one
+/// error line and stays pending; each later write (or Flush) retries all that
+/// is pending, so the changes land once the disk can take them again.
+///
+/// An empty path gives a memory-only store (nothing is written to disk).
+/// One store per file per process. Not thread-safe; used from the main thread.
 class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path file = {});
@@ -40,17 +51,24 @@ public:
     /// Every key with its value, sorted by key (for state dumps and tools).
     const std::map<std::string, SettingValue, std::less<>>& All() const { return values; }
     const std::filesystem::path& File() const { return file; }
-    /// False when memory-only (empty path, or the file could not be used).
+    /// False when memory-only (empty path, or the file cannot be written now).
     bool IsPersistent() const { return db != nullptr; }
+    /// Changes not yet on disk (their writes failed); retried by every write.
+    std::size_t PendingWrites() const { return dirtyKeys.size() + (dirtyAll ? 1 : 0); }
+    /// Retries the pending writes now; true when nothing is pending afterwards.
+    bool Flush();
 
 private:
-    enum class OpenResult { Ok, Unreadable, Failed };
+    enum class OpenResult { Ok, Corrupt, Unwritable };
 
     OpenResult Open(std::string& error);
-    void Load();
+    /// Reads the values of a file that cannot be opened for writing.
+    bool LoadReadOnly(std::string& error);
     void Close();
     bool MoveAside(const std::string& reason);
-    bool Run(sqlite3_stmt* statement, std::string_view what);
+    /// Writes what is pending; on failure logs one line naming `what`.
+    bool Persist(std::string_view what);
+    bool WritePending(std::string& error);
 
     std::filesystem::path file;
     sqlite3* db = nullptr;
@@ -58,6 +76,8 @@ private:
     sqlite3_stmt* deleteStatement = nullptr;
     sqlite3_stmt* deleteAllStatement = nullptr;
     std::map<std::string, SettingValue, std::less<>> values;
+    std::set<std::string, std::less<>> dirtyKeys;  // written or deleted since the last successful write
+    bool dirtyAll = false;                          // a DeleteAll not yet on disk
 };
 
 }  // namespace Engine

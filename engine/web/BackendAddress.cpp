@@ -1,5 +1,6 @@
 #include "engine/web/BackendAddress.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -7,9 +8,11 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <system_error>
 
 #include "engine/app/Application.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/log/Debug.h"
 
 namespace Engine {
@@ -52,13 +55,41 @@ bool IsUsableBase(std::string_view url) {
     return false;
 }
 
+// The part between "://" and the first "/", "?" or "#".
+std::string_view Authority(std::string_view url) {
+    const std::size_t start = url.find("://");
+    if (start == std::string_view::npos) return {};
+    const std::string_view rest = url.substr(start + 3);
+    return rest.substr(0, rest.find_first_of("/?#"));
+}
+
 // "" when the source gives nothing usable (logged when it gives something bad).
 std::string Accept(std::string value, std::string_view source) {
     value = Trim(value);
     if (value.empty()) return {};
+    const std::string prefix = "backend address from " + std::string(source) + " ignored: ";
+    // Credentials would travel in every request and land in logs: refused,
+    // and the value is not repeated in the log line.
+    if (Authority(value).find('@') != std::string_view::npos) {
+        Debug::LogWarning(prefix + "it carries a user name or password (user:password@); "
+                          "give the address without them");
+        return {};
+    }
+    const bool blankOrControl = std::any_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F;
+    });
+    if (blankOrControl) {
+        std::string shown = value;
+        for (char& c : shown) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F) c = '?';
+        }
+        Debug::LogWarning(prefix + "\"" + shown + "\" contains a space or a control character");
+        return {};
+    }
     if (!IsUsableBase(value)) {
-        Debug::LogWarning("backend address from " + std::string(source) + " ignored: \"" + value +
-                          "\" is not an http:// or https:// address with a host");
+        Debug::LogWarning(prefix + "\"" + value + "\" is not an http:// or https:// address with a host");
         return {};
     }
     return value;
@@ -79,8 +110,16 @@ std::string ReadConfigFile() {
         Debug::LogWarning("backend address: cannot open " + file.string());
         return {};
     }
-    const auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded() || !json.is_object()) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const auto parsed = JsonLimits::Parse(text.str(), "backend address: " + file.string(), error);
+    if (!parsed) {
+        Debug::LogWarning(error + "; ignored");
+        return {};
+    }
+    const nlohmann::json& json = *parsed;
+    if (!json.is_object()) {
         Debug::LogWarning("backend address: " + file.string() + " is not a JSON object; ignored");
         return {};
     }

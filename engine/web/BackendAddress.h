@@ -11,8 +11,9 @@ namespace Engine {
 ///   1. Set() (the app's --backend option),
 ///   2. the environment variable GAME_BACKEND_URL,
 ///   3. "backend.json" ({"url": "..."}) in the persistent data folder.
-/// A value that is not an http or https address is refused with a warning and
-/// the next source is tried. All members are thread-safe.
+/// A value that is not an http or https address with a host, or that holds a
+/// space, a control character or a user:password part, is refused with a
+/// warning (which never repeats credentials) and the next source is tried. All members are thread-safe.
 class BackendAddress {
 public:
     static constexpr const char* ENVIRONMENT_VARIABLE = "GAME_BACKEND_URL";

@@ -1,6 +1,7 @@
 #include "engine/web/WebRequest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <string_view>
 
@@ -33,6 +34,11 @@ std::string Printable(std::string_view text) {
         if (std::iscntrl(static_cast<unsigned char>(c))) c = '?';
     }
     return out;
+}
+
+std::atomic<std::size_t>& ResponseLimit() {
+    static std::atomic<std::size_t> limit{WebRequest::DEFAULT_MAX_RESPONSE_BYTES};
+    return limit;
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -83,9 +89,14 @@ void WebRequest::Send(Completion onComplete) {
         FailSoon(std::move(onComplete), std::move(error));
         return;
     }
-    WebRequestWorker::Instance().Add(WebRequestWorker::Job{
-        method, std::move(*address), std::move(headers), std::move(body), std::move(onComplete)});
+    WebRequestWorker::Instance().Add(WebRequestWorker::Job{method, std::move(*address), std::move(headers),
+                                                           std::move(body), std::move(onComplete),
+                                                           MaxResponseBytes()});
 }
+
+void WebRequest::SetMaxResponseBytes(std::size_t bytes) { ResponseLimit().store(bytes); }
+
+std::size_t WebRequest::MaxResponseBytes() { return ResponseLimit().load(); }
 
 void WebRequest::Shutdown() { WebRequestWorker::Instance().Shutdown(); }
 

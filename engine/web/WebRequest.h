@@ -18,10 +18,11 @@ namespace Engine {
 /// not followed (the caller sees the 3xx answer).
 class WebRequest {
 public:
-    /// (responseCode, error, body). responseCode is 0 when no answer arrived;
-    /// error is the transport's error text, "" whenever an HTTP answer
-    /// arrived in full; body is the whole response body (possibly partial
-    /// after a transport error).
+    /// (responseCode, error, body). responseCode is 0 when no complete answer
+    /// arrived, also when a status line came before the transfer failed (a
+    /// connection closed mid-body, a body over MaxResponseBytes); error is the
+    /// transport's error text, "" whenever an HTTP answer arrived in full;
+    /// body is the whole response body ("" after a transport error).
     using Completion = std::function<void(long responseCode, std::string error, std::string body)>;
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -50,6 +51,12 @@ public:
     static void Shutdown();
     /// Requests handed to the worker and not yet completed.
     static std::size_t InFlight();
+
+    /// Bodies are collected in memory: a longer one fails the request (code 0)
+    /// instead of growing without bound. Applies to requests sent afterwards.
+    static constexpr std::size_t DEFAULT_MAX_RESPONSE_BYTES = 8 * 1024 * 1024;
+    static void SetMaxResponseBytes(std::size_t bytes);
+    static std::size_t MaxResponseBytes();
 
 private:
     std::string method;

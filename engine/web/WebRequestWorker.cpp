@@ -30,11 +30,6 @@ void Deliver(std::function<void(long, std::string, std::string)> onComplete, lon
         });
 }
 
-std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 }  // namespace
 
 struct WebRequestWorker::Transfer {
@@ -42,6 +37,9 @@ struct WebRequestWorker::Transfer {
     curl_slist* headerList = nullptr;
     std::string requestBody;  // curl reads it in place: must live as long as the transfer
     std::string response;
+    std::size_t maxResponseBytes = 0;
+    bool tooLarge = false;
+    std::string url;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<void(long, std::string, std::string)> onComplete;
 
@@ -55,11 +53,27 @@ struct WebRequestWorker::Transfer {
 
     std::string ErrorText(CURLcode result) const {
         if (result == CURLE_OK) return {};
+        if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            return "the reply from " + url + " is larger than the limit of " + std::to_string(maxResponseBytes) +
+                   " bytes";
+        }
         return errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
     }
 };
 
 namespace {
+
+// Returning less than was handed over makes curl end the transfer with a write error.
+std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* target) {
+    auto* transfer = static_cast<WebRequestWorker::Transfer*>(target);
+    const std::size_t bytes = size * count;
+    if (bytes > transfer->maxResponseBytes - std::min(transfer->maxResponseBytes, transfer->response.size())) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->response.append(data, bytes);
+    return bytes;
+}
 
 // Returns "" on success, else why the handle could not be prepared.
 std::string Configure(CURL* easy, WebRequestWorker::Job& job, curl_slist*& headerList, std::string& requestBody) {
@@ -186,6 +200,8 @@ void WebRequestWorker::Run() {
         for (auto& job : jobs) {
             auto transfer = std::make_unique<Transfer>();
             transfer->onComplete = std::move(job.onComplete);
+            transfer->maxResponseBytes = job.maxResponseBytes;
+            transfer->url = job.url;
             transfer->easy = curl_easy_init();
             std::string problem = transfer->easy
                 ? Configure(transfer->easy, job, transfer->headerList, transfer->requestBody)
@@ -193,7 +209,10 @@ void WebRequestWorker::Run() {
             if (problem.empty()) {
                 curl_easy_setopt(transfer->easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
                 curl_easy_setopt(transfer->easy, CURLOPT_WRITEFUNCTION, &CollectBody);
-                curl_easy_setopt(transfer->easy, CURLOPT_WRITEDATA, &transfer->response);
+                curl_easy_setopt(transfer->easy, CURLOPT_WRITEDATA, transfer.get());
+                // A declared length over the limit fails before any of the body is read.
+                curl_easy_setopt(transfer->easy, CURLOPT_MAXFILESIZE_LARGE,
+                                 static_cast<curl_off_t>(transfer->maxResponseBytes));
                 if (curl_multi_add_handle(handle, transfer->easy) == CURLM_OK) {
                     active.push_back(std::move(transfer));
                     continue;
@@ -225,6 +244,12 @@ void WebRequestWorker::FinishTransfers() {
         if (it == active.end()) continue;
         std::unique_ptr<Transfer> done = std::move(*it);
         active.erase(it);
+        // A status line is not a success: a transfer that failed after it
+        // (connection closed mid-body, reply too large) has no answer to give.
+        if (result != CURLE_OK) {
+            code = 0;
+            done->response.clear();
+        }
         Deliver(std::move(done->onComplete), code, done->ErrorText(result), std::move(done->response));
         std::lock_guard lock(mutex);
         --inFlight;

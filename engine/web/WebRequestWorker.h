@@ -24,7 +24,11 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         std::optional<std::string> body;
         std::function<void(long, std::string, std::string)> onComplete;
+        std::size_t maxResponseBytes = 0;  // a longer body fails the request
     };
+
+    /// One transfer in flight (defined in the source; public for curl's callbacks there).
+    struct Transfer;
 
     static WebRequestWorker& Instance();
 
@@ -40,7 +44,6 @@ public:
     WebRequestWorker& operator=(const WebRequestWorker&) = delete;
 
 private:
-    struct Transfer;
 
     WebRequestWorker();
     void Run();

@@ -2,7 +2,7 @@
 
 namespace Platform {
 
-void AdJournal::Append(std::vector<Entry>& list, Entry entry) {
+void AdJournal::Append(std::deque<Entry>& list, std::size_t& dropped, Entry entry) {
     if (!list.empty()) {
         Entry& last = list.back();
         if (last.name == entry.name && last.type == entry.type && last.detail == entry.detail &&
@@ -12,29 +12,43 @@ void AdJournal::Append(std::vector<Entry>& list, Entry entry) {
         }
     }
     list.push_back(std::move(entry));
+    if (list.size() > MAX_ENTRIES) {
+        list.pop_front();
+        ++dropped;
+    }
 }
 
 void AdJournal::RecordCall(std::string name, int type, std::string detail) {
     std::lock_guard lock(mutex);
-    Append(calls, {std::move(name), type, std::move(detail), {}, 1});
+    Append(calls, droppedCalls, {std::move(name), type, std::move(detail), {}, 1});
 }
 
 void AdJournal::RecordCallback(std::string name, std::string detail, std::string thread) {
     std::lock_guard lock(mutex);
-    Append(callbacks, {std::move(name), -1, std::move(detail), std::move(thread), 1});
+    Append(callbacks, droppedCallbacks, {std::move(name), -1, std::move(detail), std::move(thread), 1});
 }
 
 std::vector<AdJournal::Entry> AdJournal::Calls() const {
     std::lock_guard lock(mutex);
-    return calls;
+    return {calls.begin(), calls.end()};
 }
 
 std::vector<AdJournal::Entry> AdJournal::Callbacks() const {
     std::lock_guard lock(mutex);
-    return callbacks;
+    return {callbacks.begin(), callbacks.end()};
 }
 
-nlohmann::json AdJournal::ListJson(const std::vector<Entry>& list) {
+std::size_t AdJournal::DroppedCalls() const {
+    std::lock_guard lock(mutex);
+    return droppedCalls;
+}
+
+std::size_t AdJournal::DroppedCallbacks() const {
+    std::lock_guard lock(mutex);
+    return droppedCallbacks;
+}
+
+nlohmann::json AdJournal::ListJson(const std::deque<Entry>& list) {
     nlohmann::json out = nlohmann::json::array();
     for (const Entry& e : list) {
         nlohmann::json j = {{"name", e.name}};
@@ -49,13 +63,18 @@ nlohmann::json AdJournal::ListJson(const std::vector<Entry>& list) {
 
 nlohmann::json AdJournal::ToJson() const {
     std::lock_guard lock(mutex);
-    return {{"calls", ListJson(calls)}, {"callbacks", ListJson(callbacks)}};
+    return {{"calls", ListJson(calls)},
+            {"callbacks", ListJson(callbacks)},
+            {"droppedCalls", droppedCalls},
+            {"droppedCallbacks", droppedCallbacks}};
 }
 
 void AdJournal::Clear() {
     std::lock_guard lock(mutex);
     calls.clear();
     callbacks.clear();
+    droppedCalls = 0;
+    droppedCallbacks = 0;
 }
 
 }  // namespace Platform

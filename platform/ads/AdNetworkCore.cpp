@@ -253,7 +253,9 @@ void AdNetworkCore::StartLoadLocked(int format, double delay) {
     slots[format].loading = true;
     if (settings.mode == AdMode::Scripted) return;  // the script completes it
     const std::uint64_t gen = generation;
-    Push(clock + delay, [this, format, gen] { FinishLoad(format, gen); });
+    // A load never finishes in the tick that asked for it: with a zero delay
+    // and no fill, a retry in the same tick would loop without end.
+    Push(clock + delay, [this, format, gen] { FinishLoad(format, gen); }, tickRequested + 1);
 }
 
 void AdNetworkCore::FinishLoad(int format, std::uint64_t gen) {
@@ -397,8 +399,8 @@ void AdNetworkCore::Emit(Lock& lock, std::vector<Delivery> deliveries) {
     lock.lock();
 }
 
-void AdNetworkCore::Push(double due, std::function<void()> work) {
-    pending.push_back({due, order++, std::move(work)});
+void AdNetworkCore::Push(double due, std::function<void()> work, std::uint64_t earliestTick) {
+    pending.push_back({due, order++, std::move(work), earliestTick});
     std::push_heap(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
 }
 
@@ -493,13 +495,22 @@ void AdNetworkCore::ThreadMain() {
         workCv.wait(lock, [&] { return stopping || tickRequested > tickDone; });
         if (stopping) break;
         const std::uint64_t target = tickRequested;
+        std::vector<Pending> later;  // due, but asked for within this tick
         while (!stopping && !pending.empty() && pending.front().due <= clock + 1e-9) {
             std::pop_heap(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
             Pending p = std::move(pending.back());
             pending.pop_back();
+            if (p.earliestTick > target) {
+                later.push_back(std::move(p));
+                continue;
+            }
             lock.unlock();
             p.work();
             lock.lock();
+        }
+        for (Pending& p : later) {
+            pending.push_back(std::move(p));
+            std::push_heap(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
         }
         tickDone = target;
         doneCv.notify_all();

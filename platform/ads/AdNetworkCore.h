@@ -99,6 +99,7 @@ private:
         double due;
         std::uint64_t order;
         std::function<void()> work;
+        std::uint64_t earliestTick = 0;  // not run by an earlier tick, whatever `due` says
     };
     using Lock = std::unique_lock<std::mutex>;
 
@@ -115,7 +116,7 @@ private:
     void StartThreadLocked();
     void StopThread();
     void ThreadMain();
-    void Push(double due, std::function<void()> work);
+    void Push(double due, std::function<void()> work, std::uint64_t earliestTick = 0);
     std::string ThreadName() const;
 
     mutable std::mutex mutex;

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <fstream>
+#include <sstream>
+
+#include "engine/data/JsonLimits.h"
 
 #include "engine/log/Debug.h"
 
@@ -62,12 +65,19 @@ AdSettings AdSettings::Load(const std::filesystem::path& file) {
         Engine::Debug::LogWarning("ads settings " + file.string() + ": cannot be read; using the defaults");
         return {};
     }
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const auto json = Engine::JsonLimits::Parse(text.str(), "ads settings " + file.string(), error);
+    if (!json) {
+        Engine::Debug::LogWarning(error + "; using the defaults");
+        return {};
+    }
+    if (!json->is_object()) {
         Engine::Debug::LogWarning("ads settings " + file.string() + ": not a JSON object; using the defaults");
         return {};
     }
-    return FromJson(json);
+    return FromJson(*json);
 }
 
 AdSettings AdSettings::FromJson(const nlohmann::json& json, AdSettings base) {

@@ -14,45 +14,26 @@
 #include "engine/threading/WorkerPool.h"
 #include "engine/web/BackendAddress.h"
 #include "engine/web/WebRequest.h"
+#include "platform/remoteconfig/RemoteConfigPayload.h"
 
 namespace Platform {
 namespace {
 
 using Values = std::map<std::string, std::string>;
 
-// A JSON object of key to text. Flags and numbers are taken as their JSON
-// text; members of other kinds are skipped with a warning.
 std::optional<Values> ParseValues(const std::string& text, const std::string& origin) {
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        Engine::Debug::LogWarning("RemoteConfigService: " + origin + " is not valid JSON");
-        return std::nullopt;
-    }
-    if (!root.is_object()) {
-        Engine::Debug::LogWarning("RemoteConfigService: " + origin + " is not a JSON object of key to text");
-        return std::nullopt;
-    }
-    Values values;
-    for (const auto& [key, value] : root.items()) {
-        if (value.is_string()) {
-            values[key] = value.get<std::string>();
-        } else if (value.is_boolean() || value.is_number()) {
-            values[key] = value.dump();
-        } else {
-            Engine::Debug::LogWarning("RemoteConfigService: " + origin + ": value of \"" + key +
-                                      "\" is not a text; ignored");
-        }
-    }
-    return values;
+    return RemoteConfigPayload::Parse(text, origin);
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
+    // One byte past the limit is enough for the parser to refuse it by its size.
+    std::string text(RemoteConfigPayload::MAX_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return std::nullopt;
-    return text.str();
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
 }
 
 }  // namespace

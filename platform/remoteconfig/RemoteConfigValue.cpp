@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -68,7 +69,8 @@ double RemoteConfigValue::AsDouble() const {
     double value = 0.0;
     const char* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (digits.empty() || ec != std::errc() || ptr != end) return 0.0;
+    // "nan" and "inf" parse, but no caller can use them as a setting.
+    if (digits.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return 0.0;
     return value;
 }
 

@@ -15,7 +15,7 @@ enum class RemoteConfigSource { Static, Default, Remote };
 /// One remote-config value: its text and typed readings of it.
 ///   AsBool:   "1", "true", "t", "yes", "y", "on" (any case) are true, all else false
 ///   AsLong:   the text as a signed 64-bit decimal integer, else 0
-///   AsDouble: the text as a decimal number, else 0.0
+///   AsDouble: the text as a finite decimal number, else 0.0 (also for nan, inf)
 /// A key the service does not know is a Static value with empty text.
 class RemoteConfigValue {
 public:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/app/Application.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/log/Debug.h"
 #include "engine/web/BackendAddress.h"
 #include "engine/web/WebRequest.h"
@@ -77,7 +78,10 @@ constexpr std::string_view UNAUTHENTICATED_PATHS[] = {
 };
 
 constexpr std::string_view REDACTED = "<redacted>";
-constexpr int MAX_LOGGED_DEPTH = 64;
+// A log line costs its size on the thread that writes it: bodies are cut.
+constexpr std::size_t LOG_BODY_BYTES = 4096;
+// Redacting means parsing the whole body; past this size it is not worth it.
+constexpr std::size_t REDACT_MAX_BYTES = 64 * 1024;
 
 std::string ReplaceAll(std::string text, std::string_view what) {
     if (what.empty()) return text;
@@ -87,8 +91,19 @@ std::string ReplaceAll(std::string text, std::string_view what) {
     return text;
 }
 
+std::string Cut(std::string text) {
+    if (text.size() <= LOG_BODY_BYTES) return text;
+    const std::size_t total = text.size();
+    std::size_t keep = LOG_BODY_BYTES;
+    // Not in the middle of a UTF-8 sequence.
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    text.resize(keep);
+    return text + "... <cut: " + std::to_string(total) + " bytes in all>";
+}
+
 // The text for a log line: unchanged unless it holds a secret member, whose
-// value is then replaced. Text that is not JSON but may hold a secret is not
+// value is then replaced; at most LOG_BODY_BYTES of it. Text that may hold a
+// secret but cannot be redacted (not JSON, nested too deep, too long) is not
 // shown at all. `secret` (the stored player secret) is scrubbed wherever it
 // stands.
 std::string ForLog(const std::string& original, const std::string& secret) {
@@ -96,27 +111,16 @@ std::string ForLog(const std::string& original, const std::string& secret) {
     const std::string lower = Lower(text);
     const bool suspicious = lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
                             lower.find("secret") != std::string::npos || text.find("\\u") != std::string::npos;
-    if (!suspicious) return text;
-    // Redaction walks the value recursively: refuse deep nesting before it.
-    bool tooDeep = false;
-    const nlohmann::ordered_json::parser_callback_t guard = [&tooDeep](int depth, auto, auto&) {
-        if (depth > MAX_LOGGED_DEPTH) tooDeep = true;
-        return !tooDeep;
-    };
-    auto json = nlohmann::ordered_json::parse(text, guard, /*allow_exceptions=*/false);
-    if (tooDeep || json.is_discarded()) return "<" + std::to_string(text.size()) + " bytes, not shown>";
-    return RedactMembers(json) ? json.dump() : text;
+    if (!suspicious) return Cut(text);
+    const std::string hidden = "<" + std::to_string(text.size()) + " bytes, not shown>";
+    if (text.size() > REDACT_MAX_BYTES) return hidden;
+    std::string error;
+    // RedactMembers recurses: the depth is bounded before it runs.
+    auto json = Engine::JsonLimits::ParseOrdered(text, "log", error);
+    if (!json) return hidden;
+    return Cut(RedactMembers(*json) ? json->dump() : text);
 }
 
-// A log line never carries a whole large body (it would cost its full size
-// on the logging thread).
-std::string Capped(std::string text) {
-    constexpr std::size_t LOG_LIMIT = 2048;
-    if (text.size() <= LOG_LIMIT) return text;
-    const std::size_t size = text.size();
-    text.resize(LOG_LIMIT);
-    return text + "... (" + std::to_string(size) + " bytes)";
-}
 
 }  // namespace
 
@@ -159,7 +163,7 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
     Engine::WebRequest request(method, url);
     // Case-sensitive on purpose: "post" is sent, but without a body.
     if ((method == "POST" || method == "PUT") && sJson && !sJson->empty()) {
-        Debug::Log("Post body: " + Capped(ForLog(*sJson, secret)));
+        Debug::Log("Post body: " + ForLog(*sJson, secret));
         request.SetRequestHeader("Content-Type", "application/json");
         request.SetBody(std::move(*sJson));
     }
@@ -182,10 +186,12 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
         const std::string secretNow = CorvanePlayerPrefs::PlayerSecret();
         Debug::Log("http response code: " + std::to_string(statusCode));
         Debug::Log("error message: " + ReplaceAll(message, secretNow));
-        Debug::Log("str response: " + Capped(ForLog(data, secretNow)));
+        Debug::Log("str response: " + ForLog(data, secretNow));
         if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
     });
 }
+
+std::string RestClient::BodyForLog(const std::string& body) { return ForLog(body, {}); }
 
 void RestClient::SendGetRequest(const std::string& path, std::optional<QueryParams> queryParams,
                                 OnRequestFinished onRequestFinished) {

@@ -9,7 +9,9 @@
 namespace ZendrikSDK::Network {
 
 /// Completion of a backend request: (statusCode, message, data).
-/// statusCode: the HTTP response code, 0 when no answer arrived.
+/// statusCode: the HTTP response code, 0 when no complete answer arrived (also
+/// when the transfer failed after a status line, or the body was over
+/// Engine::WebRequest::MaxResponseBytes()).
 /// message: the transport error text; "" for every HTTP answer, 404 and 500 included.
 /// data: the whole response body as text.
 using OnRequestFinished = std::function<void(long, std::string, std::string)>;
@@ -53,6 +55,9 @@ public:
     /// `text` with every occurrence of the stored player secret replaced, for
     /// log lines of any origin.
     static std::string RedactSecret(std::string text);
+    /// A body as the developer log shows it: secret members redacted, at most
+    /// a few KB (marked as cut), not shown when it cannot be redacted.
+    static std::string BodyForLog(const std::string& body);
 };
 
 }  // namespace ZendrikSDK::Network

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/JsonLimits.h"
 #include "engine/log/Debug.h"
 #include "services/others/Wrapper.h"
 
@@ -15,12 +16,20 @@ class JsonHelper {
 public:
     /// Wraps `json` as the member "items" of an object ("{ \"items\": " +
     /// json + "}") and reads it as a Wrapper<T>. Text that is not valid JSON,
-    /// or whose elements are not T, gives no items and a developer log line.
+    /// nested deeper than Engine::JsonLimits::MAX_DEPTH, or whose elements are
+    /// not T, gives no items and a developer log line.
     template <class T>
     static std::vector<T> FromJson(std::string_view json) {
         const std::string wrapped = "{ \"items\": " + std::string(json) + "}";
+        std::string error;
+        // Reading into T may walk the tree recursively: bounded depth first.
+        const auto document = Engine::JsonLimits::Parse(wrapped, "JsonHelper.FromJson", error);
+        if (!document) {
+            Engine::Debug::LogWarning(error);
+            return {};
+        }
         try {
-            return nlohmann::json::parse(wrapped).get<Wrapper<T>>().items;
+            return document->get<Wrapper<T>>().items;
         } catch (const nlohmann::json::exception& e) {
             Engine::Debug::LogWarning(std::string("JsonHelper.FromJson: cannot read the array: ") + e.what());
             return {};

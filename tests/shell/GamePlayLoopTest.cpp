@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -218,4 +219,39 @@ TEST_F(GamePlayLoopTest, HintAndSkipWithoutAVideoOnlyLog) {
     EXPECT_FALSE(Shown("btnHint"));
     EXPECT_FALSE(Shown("btnSkip"));
     EXPECT_EQ(PlayerPrefs::GetInt("mLevelMax", 0), 4);
+}
+
+TEST_F(GamePlayLoopTest, StoredLevelsOutsideTheChapterAreClampedOnlyWhereTheLevelIsPicked) {
+    const struct {
+        Chapter chapter;
+        int stored;
+        int loaded;
+        bool popup;
+    } cases[] = {
+        {Chapter::Max, 0, 1, false},
+        {Chapter::Max, -7, 1, false},
+        {Chapter::Max, std::numeric_limits<int>::min(), 1, false},
+        {Chapter::Cheating, 51, 51, true},
+        {Chapter::Cheating, 9999, 51, true},
+        {Chapter::Max, std::numeric_limits<int>::max(), 601, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        GamePlayManager& gpm = StartGamePlay(c.chapter, c.stored);
+        EXPECT_EQ(gpm.currentLevel, c.loaded);
+        EXPECT_EQ(Shown("popupCompleteChapter"), c.popup);
+        EXPECT_EQ(gpm.levelManager != nullptr, !c.popup);
+        // The stored value is not rewritten here: the menu reads it as it is.
+        EXPECT_EQ(PlayerPrefs::GetInt(GameManager::LevelKey(c.chapter), 0), c.stored);
+    }
+    // An absent key is the first level, as before.
+    StartSplash();
+    GameManager::Instance->currentChapter = Chapter::Max;
+    PlayerPrefs::DeleteKey(GameManager::LevelKey(Chapter::Max));
+    ASSERT_TRUE(world->LoadSceneNow("GamePlay"));
+    world->Step();
+    ASSERT_NE(GamePlayManager::Instance, nullptr);
+    EXPECT_EQ(GamePlayManager::Instance->currentLevel, 1);
+    EXPECT_NE(GamePlayManager::Instance->levelManager, nullptr);
+    EXPECT_FALSE(PlayerPrefs::HasKey(GameManager::LevelKey(Chapter::Max)));
 }

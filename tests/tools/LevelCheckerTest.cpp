@@ -153,6 +153,29 @@ const BrokenCase BROKEN_CASES[] = {
     {"DragWithoutItemDrag", "Drag", [](json& d) { d[Child(3)]["components"].erase(0); },
      "itemDrag \"itemDrag\" has no ItemDrag"},
     {"DragWithoutTarget", "Drag", [](json& d) { d[LEVEL].erase("posSuccessDrag"); }, "posSuccessDrag is not set"},
+    // Objects the finger must reach: on screen, of a sane scale, with a collider of some size.
+    {"DrawMarkerOffScreen", "Draw", [](json& d) { d[Child(2)]["children"][1]["position"] = {0, 9}; },
+     "point marker \"hint/m1\" is off screen at (0.00, 9.00)"},
+    {"DrawMarkerZeroRadius", "Draw", [](json& d) { d[Child(2)]["children"][1]["components"][0]["radius"] = 0; },
+     "point marker \"hint/m1\": its collider has no area (radius 0.00)"},
+    {"SearchItemZeroScale", "Search", [](json& d) { d[Child(3)]["scale"] = 0; },
+     "item \"itemB\" has scale (0.00, 0.00)"},
+    {"SearchItemHugeScale", "Search", [](json& d) { d[Child(3)]["scale"] = {1e30, 1}; }, "item \"itemB\" has scale"},
+    {"SearchItemNegativeRadius", "Search", [](json& d) { d[Child(3)]["components"][1]["radius"] = -0.3; },
+     "item \"itemB\": its collider has no area"},
+    {"SearchItemFarAway", "Search", [](json& d) { d[Child(2)]["position"] = {1e30, 0}; },
+     "item \"itemA\" is off screen"},
+    {"SearchItemColliderHuge", "Search", [](json& d) { d[Child(3)]["components"][1]["radius"] = 40; },
+     "item \"itemB\": its collider is 80.00 units across"},
+    {"XrayItemOffScreen", "Xray", [](json& d) { d[Child(2)]["position"] = {0, -7}; }, "X-ray item"},
+    {"EraseBoxNegative", "Delete", [](json& d) { d[Child(2)]["components"][1]["size"] = {-2, -2}; },
+     "piece \"pieceA\": its BoxCollider2D size (-2.00, -2.00) is not positive"},
+    {"ErasePieceOffScreen", "Delete", [](json& d) { d[Child(2)]["position"] = {-5, 1}; },
+     "piece \"pieceA\" is off screen"},
+    {"DragItemOffScreen", "Drag", [](json& d) { d[Child(3)]["position"] = {4, 0}; },
+     "itemDrag \"itemDrag\" is off screen at (4.00, 0.00)"},
+    {"DragTargetOffScreen", "Drag", [](json& d) { d[Child(2)]["position"] = {0, 100}; },
+     "posSuccessDrag \"posSuccessDrag\" is off screen"},
 };
 
 class BrokenTemplateTest : public LevelCheckerTest, public ::testing::WithParamInterface<BrokenCase> {};
@@ -215,3 +238,12 @@ TEST(LevelPaths, ChapterIsFoundByAnyOfItsNames) {
 }
 
 }  // namespace
+
+TEST_F(LevelCheckerTest, DeeplyNestedTemplateIsReportedWithoutOverflowingTheStack) {
+    std::string text = R"({"objects": [)";
+    constexpr int DEPTH = 12000;
+    for (int i = 0; i < DEPTH; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < DEPTH; ++i) text += "]}";
+    WriteText("broken/Deep", text + "]}");
+    EXPECT_THAT(checker.Check("broken/Deep").Reason(), HasSubstr("nested deeper than 128 levels"));
+}

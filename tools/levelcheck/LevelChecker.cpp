@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +14,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/log/Debug.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Sprite.h"
@@ -104,6 +107,74 @@ std::string NodeName(const Engine::GameObject& object) { return NodeName(*object
 
 bool Rotated(float degrees) { return std::fabs(std::remainder(degrees, 360.0f)) > 1e-3f; }
 
+std::string Point(float x, float y) { return "(" + Fixed(x) + ", " + Fixed(y) + ")"; }
+
+// Twice the signed area of an outline.
+float DoubleArea(const std::vector<Engine::Vector2>& points) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Engine::Vector2 a = points[i];
+        const Engine::Vector2 b = points[(i + 1) % points.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
+/// What makes an object the player must touch unreachable: a zero, huge or
+/// broken scale, a place outside the view, a collider with no area, a
+/// negative size, or one too large or off screen. At most one problem per
+/// object (the first found), so one fault gives one line. True when it passed.
+bool CheckReachable(const Engine::GameObject& object, const std::string& what, std::vector<std::string>& problems) {
+    const std::string name = what + " " + Quoted(NodeName(object));
+    const Engine::Vector3 scale = object.transform->LossyScale();
+    const auto saneScale = [](float s) {
+        return std::isfinite(s) && std::fabs(s) >= LevelChecker::MIN_SCALE && std::fabs(s) <= LevelChecker::MAX_SCALE;
+    };
+    if (!saneScale(scale.x) || !saneScale(scale.y)) {
+        problems.push_back(name + " has scale " + Point(scale.x, scale.y) + " (each axis needs " +
+                           Fixed(LevelChecker::MIN_SCALE) + " to " + Fixed(LevelChecker::MAX_SCALE) + ")");
+        return false;
+    }
+    const Engine::Vector3 at = object.transform->Position();
+    const auto onScreen = [](float x, float y) {
+        return std::fabs(x) <= LevelChecker::VIEW_HALF_WIDTH && std::fabs(y) <= LevelChecker::VIEW_HALF_HEIGHT;
+    };
+    if (!onScreen(at.x, at.y)) {
+        problems.push_back(name + " is off screen at " + Point(at.x, at.y) + " (the view is " +
+                           Fixed(2 * LevelChecker::VIEW_HALF_WIDTH) + " by " +
+                           Fixed(2 * LevelChecker::VIEW_HALF_HEIGHT) + " units around the origin)");
+        return false;
+    }
+    const auto* collider = object.GetComponent<Engine::Collider2D>();
+    if (!collider) return true;
+    if (const auto* box = dynamic_cast<const Engine::BoxCollider2D*>(collider);
+        box && !(box->size.x > 0 && box->size.y > 0)) {
+        problems.push_back(name + ": its BoxCollider2D size " + Point(box->size.x, box->size.y) + " is not positive");
+        return false;
+    }
+    Engine::ColliderShape shape;
+    collider->GetShape(shape);
+    const bool noArea = (shape.kind == Engine::ColliderShape::Kind::Circle && !(shape.radius > 0)) ||
+                        (shape.kind == Engine::ColliderShape::Kind::Polygon && !(std::fabs(DoubleArea(shape.points)) > 0));
+    if (noArea) {
+        problems.push_back(name + ": its collider has no area" +
+                           (shape.kind == Engine::ColliderShape::Kind::Circle ? " (radius " + Fixed(shape.radius) + ")"
+                                                                              : std::string()));
+        return false;
+    }
+    const Engine::Rect bounds = collider->Bounds();
+    const float across = std::max(bounds.width, bounds.height);
+    if (shape.kind != Engine::ColliderShape::Kind::Polyline &&
+        !(std::isfinite(across) && across >= LevelChecker::MIN_COLLIDER_SIZE &&
+          across <= LevelChecker::MAX_COLLIDER_SIZE)) {
+        problems.push_back(name + ": its collider is " + Fixed(across) + " units across (needs " +
+                           Fixed(LevelChecker::MIN_COLLIDER_SIZE) + " to " + Fixed(LevelChecker::MAX_COLLIDER_SIZE) +
+                           ")");
+        return false;
+    }
+    return true;
+}
+
 void CheckCommon(const LevelManager& level, std::vector<std::string>& problems) {
     const bool blank = std::all_of(level.textQuest.begin(), level.textQuest.end(),
                                    [](unsigned char c) { return std::isspace(c) != 0; });
@@ -125,14 +196,18 @@ void CheckDraw(const LevelManager& level, std::vector<std::string>& problems) {
     if (!level.hintInstan) problems.emplace_back("hintInstan is not set");
     if (!level.hint) return;
     if (level.hint->ChildCount() == 0) problems.emplace_back("hint has no point markers");
-    for (const Engine::Transform* marker : level.hint->Children())
+    for (const Engine::Transform* marker : level.hint->Children()) {
         if (!marker->gameObject->GetComponent<Engine::CircleCollider2D>())
             problems.push_back("point marker " + Quoted(NodeName(*marker)) + " has no CircleCollider2D");
+        else
+            CheckReachable(*marker->gameObject, "point marker", problems);
+    }
 }
 
 /// What the glass's detector needs to find an item: the tag, an ItemSearch
 /// and a circle collider that takes part (shown object, enabled collider).
-void CheckHiddenItem(const Engine::GameObject& item, std::vector<std::string>& problems) {
+void CheckHiddenItem(const Engine::GameObject& item, std::vector<std::string>& problems, bool reach = true) {
+    const std::size_t before = problems.size();
     const std::string name = Quoted(NodeName(item));
     if (!item.CompareTag(SEARCH_TAG)) problems.push_back("item " + name + " is not tagged \"ObjectSearch\"");
     if (!item.GetComponent<ItemSearch>()) problems.push_back("item " + name + " has no ItemSearch");
@@ -140,6 +215,7 @@ void CheckHiddenItem(const Engine::GameObject& item, std::vector<std::string>& p
     if (!collider) problems.push_back("item " + name + " has no CircleCollider2D");
     else if (!collider->IsEnabled()) problems.push_back("item " + name + ": its CircleCollider2D is disabled");
     if (!item.ActiveInHierarchy()) problems.push_back("item " + name + " is hidden");
+    if (reach && problems.size() == before) CheckReachable(item, "item", problems);
 }
 
 void CheckSearch(const LevelManager& level, std::vector<std::string>& problems) {
@@ -162,8 +238,12 @@ void CheckSearch(const LevelManager& level, std::vector<std::string>& problems) 
 void CheckXray(const Engine::GameObject& root, std::vector<std::string>& problems) {
     for (const ItemSearch* item : root.GetComponentsInChildren<ItemSearch>(true)) {
         std::vector<std::string> faults;
-        CheckHiddenItem(*item->gameObject, faults);
-        if (faults.empty()) return;
+        CheckHiddenItem(*item->gameObject, faults, false);
+        // The first item the glass can detect must also be within the finger's reach.
+        if (faults.empty()) {
+            CheckReachable(*item->gameObject, "X-ray item", problems);
+            return;
+        }
     }
     problems.emplace_back(
         "no X-ray item (a shown object tagged \"ObjectSearch\" with ItemSearch and an enabled CircleCollider2D)");
@@ -175,7 +255,10 @@ void CheckDrag(const LevelManager& level, std::vector<std::string>& problems) {
     if (!level.itemDrag) return;
     if (!level.itemDrag->GetComponent<ItemDrag>())
         problems.push_back("itemDrag " + Quoted(NodeName(*level.itemDrag)) + " has no ItemDrag");
+    else if (!CheckReachable(*level.itemDrag, "itemDrag", problems))
+        return;
     if (!level.posSuccessDrag) return;
+    if (!CheckReachable(*level.posSuccessDrag->gameObject, "posSuccessDrag", problems)) return;
     const Engine::Vector3 from = level.itemDrag->transform->Position();
     const Engine::Vector3 to = level.posSuccessDrag->Position();
     const float apart = std::hypot(to.x - from.x, to.y - from.y);
@@ -241,13 +324,16 @@ CheckReport LevelChecker::Check(const std::string& resourcePath) {
             report.problems.emplace_back("not found");
             return report;
         }
-        try {
-            // Comments allowed, as the game reads it.
-            document = nlohmann::json::parse(in, nullptr, true, true);
-        } catch (const nlohmann::json::exception& e) {
-            report.problems.push_back(std::string("malformed JSON: ") + e.what());
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string parseError;
+        // Comments allowed and the depth bounded, as the game reads it.
+        auto parsed = Engine::JsonLimits::Parse(text.str(), report.file, parseError, /*allowComments=*/true);
+        if (!parsed) {
+            report.problems.push_back(WithoutPrefix(parseError, prefix));
             return report;
         }
+        document = std::move(*parsed);
     }
     std::string error;
     const auto compiled = Engine::Template::Compile(report.file, std::move(document), false, error);
@@ -357,6 +443,8 @@ void LevelChecker::CheckPiece(const ObjectEraser& piece, std::vector<std::string
     const auto* collider = object.GetComponent<Engine::Collider2D>();
     if (!collider) {
         problems.push_back(name + " has no collider");
+    } else if (!CheckReachable(object, "piece", problems)) {
+        return;
     } else if (texture) {
         const Engine::Vector3 centre = object.transform->Position();
         const Engine::Vector3 scale = object.transform->LossyScale();

@@ -30,6 +30,16 @@ class LevelChecker {
 public:
     /// Collider bounds of an erasable piece may differ from its picture by this much (world units).
     static constexpr float BOUNDS_TOLERANCE = 0.01f;
+    /// What the player sees of the level: the gameplay camera (orthographic
+    /// size 6.4, at the origin) over the 720x1280 frame, in world units.
+    static constexpr float VIEW_HALF_WIDTH = 3.6f;
+    static constexpr float VIEW_HALF_HEIGHT = 6.4f;
+    /// An object a finger must reach has a scale within these bounds (each axis, absolute)...
+    static constexpr float MIN_SCALE = 0.01f;
+    static constexpr float MAX_SCALE = 100.0f;
+    /// ...and a collider from two pixels to twice the screen's height across (world units).
+    static constexpr float MIN_COLLIDER_SIZE = 0.02f;
+    static constexpr float MAX_COLLIDER_SIZE = 4.0f * VIEW_HALF_HEIGHT;
 
     /// Engine, services and game component types, so every template type resolves.
     static void RegisterTypes();

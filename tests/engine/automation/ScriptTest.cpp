@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/automation/Script.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/core/World.h"
@@ -37,6 +39,14 @@ TEST(ScriptTest, BadLinesNameTheLine) {
         {"\n\nup 3\n", "script line 3: up takes no arguments"},
         {"click\n", "script line 1: click needs one element name"},
         {"click drop:x\n", "script line 1: click NAME:INDEX"},
+        {"tap 1e308 1e308\n", "script line 1: tap needs X Y inside the 720x1280 frame"},
+        {"tap -1 5\n", "script line 1: tap needs X Y inside"},
+        {"down 720.5 0\n", "script line 1: down needs X Y inside"},
+        {"wait 1\nmove 0 1281\n", "script line 2: move needs X Y inside"},
+        {"wait 86400\nwait 0.5\n", "script line 2: the waits add up to more than 86400 seconds"},
+        {"wait 1e308\n", "script line 1: the waits add up"},
+        {"click drop:3222222222222222222222222222222222222222222222\n", "script line 1: click NAME:INDEX"},
+        {"click drop:100001\n", "script line 1: click NAME:INDEX"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -72,4 +82,12 @@ TEST(ScriptTest, ClickOnAMissingElementFails) {
     ScriptRunner runner(*Script::Parse("click nothingHere\n", error));
     EXPECT_FALSE(runner.Feed(world, error));
     EXPECT_NE(error.find("script line 1: no shown UI element named \"nothingHere\""), std::string::npos);
+}
+
+TEST(ScriptTest, AFolderIsNotAScript) {
+    std::string error;
+    EXPECT_FALSE(Script::Load(std::filesystem::temp_directory_path().string(), error));
+    EXPECT_NE(error.find("not a file"), std::string::npos) << error;
+    std::string edges;
+    EXPECT_TRUE(Script::Parse("tap 0 0\ntap 720 1280\nwait 86400\n", edges)) << edges;
 }

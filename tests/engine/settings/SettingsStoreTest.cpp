@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -185,19 +187,41 @@ TEST(SettingsStore, DeletesSurviveReopen) {
 }
 
 TEST(SettingsStore, EachWriteIsCommittedBeforeItReturns) {
+    // The store keeps its file locked while open, so the proof is a process
+    // killed right after its writes returned: what it wrote must be there.
     TempFolder folder;
     const fs::path file = folder.path / "settings.sqlite";
-    SettingsStore store(file);
-    store.Set("a", 1);
-    store.Set("b", std::string("two"));
-    EXPECT_EQ(RawCount(file, "key = 'a' AND value = 1"), 1);
-    store.Set("a", 3);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* store = new SettingsStore(file);  // never closed: the process just ends
+        store->Set("a", 1);
+        store->Set("b", std::string("two"));
+        store->Set("a", 3);
+        store->Set("gone", 4);
+        store->Delete("gone");
+        _exit(store->IsPersistent() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    fs::path shm = file;
+    shm += "-shm";
+    EXPECT_FALSE(fs::exists(shm));  // exclusive locking keeps the log's index in memory
     EXPECT_EQ(RawCount(file, "key = 'a' AND value = 3"), 1);
-    store.Delete("a");
-    EXPECT_EQ(RawCount(file, "key = 'a'"), 0);
     EXPECT_EQ(RawCount(file, "key = 'b' AND value = 'two'"), 1);
+    EXPECT_EQ(RawCount(file, "key = 'gone'"), 0);
+    SettingsStore store(file);
     store.DeleteAll();
-    EXPECT_EQ(RawCount(file, "1"), 0);
+    EXPECT_TRUE(store.All().empty());
+    SettingsStore* reopened = nullptr;
+    {
+        // A second store on the same file is refused while the first holds it.
+        LogCapture log;
+        reopened = new SettingsStore(file);
+        EXPECT_FALSE(reopened->IsPersistent());
+    }
+    delete reopened;
 }
 
 TEST(SettingsStore, UnreadableFileIsMovedAsideAndAFreshStoreWorks) {

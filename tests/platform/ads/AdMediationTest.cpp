@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -76,6 +77,43 @@ TEST_F(AdMediationTest, NoFillReportsFailuresAndRetries) {
     EXPECT_FALSE(AdMediation::IsLoaded(AdTypes::INTERSTITIAL));
     EXPECT_EQ(Count(listener.Names(), "onInterstitialFailedToLoad"), 3);
     EXPECT_EQ(Count(listener.Names(), "onRewardedVideoLoaded"), 0);
+}
+
+TEST_F(AdMediationTest, ZeroDelaysWithNoFillRetryOncePerTickAndFramesGoOn) {
+    AdSettings s = Automatic(0.0);
+    s.loadDelay = 0.0;
+    s.retryDelay = 0.0;
+    Start(s);
+    const auto started = std::chrono::steady_clock::now();
+    constexpr int FRAMES = 30;
+    for (int i = 0; i < FRAMES; ++i) world.Step();
+    // A busy loop would hold each frame for the 2 s delivery wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    const int failures = Count(listener.Names(), "onInterstitialFailedToLoad");
+    EXPECT_GE(failures, FRAMES - 2);
+    EXPECT_LE(failures, FRAMES + 1);
+    EXPECT_EQ(Count(listener.Names(), "onInterstitialLoaded"), 0);
+}
+
+TEST_F(AdMediationTest, TheJournalKeepsTheMostRecentEntriesAndCountsTheRest) {
+    AdSettings s;
+    s.mode = AdMode::Scripted;
+    Start(s);
+    AdMediation::Journal().Clear();
+    const std::size_t total = AdJournal::MAX_ENTRIES * 5;
+    for (std::size_t i = 0; i < total; ++i) {
+        // Alternating queries are not folded into one entry.
+        AdMediation::IsLoaded(i % 2 == 0 ? AdTypes::INTERSTITIAL : AdTypes::BANNER);
+        AdMediation::Scripted()->FailLoad(i % 2 == 0 ? AdTypes::INTERSTITIAL : AdTypes::BANNER);
+    }
+    const AdJournal& journal = AdMediation::Journal();
+    EXPECT_EQ(journal.Calls().size(), AdJournal::MAX_ENTRIES);
+    EXPECT_EQ(journal.DroppedCalls(), total - AdJournal::MAX_ENTRIES);
+    EXPECT_EQ(journal.Callbacks().size(), AdJournal::MAX_ENTRIES);
+    EXPECT_EQ(journal.Callbacks().back().name, "onBannerFailedToLoad");
+    const auto json = journal.ToJson();
+    EXPECT_EQ(json["droppedCallbacks"], total - AdJournal::MAX_ENTRIES);
+    EXPECT_EQ(json["calls"].size(), AdJournal::MAX_ENTRIES);
 }
 
 TEST_F(AdMediationTest, APrecacheAdIsReplacedByAFullOne) {
@@ -247,6 +285,10 @@ TEST(AdSettingsTest, FileValuesAndBadInputKeepDefaults) {
     std::ofstream(dir / "ads.json") << "{not json";
     EXPECT_DOUBLE_EQ(AdSettings::Load(dir / "ads.json").loadDelay, AdSettings{}.loadDelay);
     EXPECT_DOUBLE_EQ(AdSettings::Load(dir / "missing.json").videoSeconds, AdSettings{}.videoSeconds);
+    // Nested far too deep: refused by its depth before anything walks it.
+    std::ofstream(dir / "ads.json") << R"({"loadDelay": 0.25, "x": )" << std::string(100000, '[')
+                                    << std::string(100000, ']') << "}";
+    EXPECT_DOUBLE_EQ(AdSettings::Load(dir / "ads.json").loadDelay, AdSettings{}.loadDelay);
     std::filesystem::remove_all(dir);
 }
 

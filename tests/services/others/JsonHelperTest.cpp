@@ -41,6 +41,10 @@ TEST(JsonHelper, BadInputGivesNoItemsAndALogLine) {
         EXPECT_TRUE(JsonHelper::FromJson<int>(text).empty());
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "JsonHelper"));
     }
+    // Nested far too deep: refused before anything reads it.
+    log.Clear();
+    EXPECT_TRUE(JsonHelper::FromJson<int>(std::string(200000, '[') + std::string(200000, ']')).empty());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "nested deeper than 128"));
     // JSON null is no array: no items, nothing wrong.
     log.Clear();
     EXPECT_TRUE(JsonHelper::FromJson<int>("null").empty());

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/web/BackendAddress.h"
+#include "engine/web/WebRequest.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/FetchLeaderboardTask.h"
 #include "services/social/LeaderboardAddScoreTask.h"
@@ -189,7 +190,10 @@ TEST_F(LeaderboardResponseTest, BadBodiesNeverCrashAndCallBackExactlyOnce) {
             SCOPED_TRACE(std::string(task.name) + ": " + body.name);
             backend.SetReply(task.path, 200, body.body);
             const std::string name = task.name;
-            const bool reads = name == "fetch" ? body.fetchReads : name == "info" ? body.infoReads : true;
+            // A reply over the client's size cap fails in transport, whatever the task.
+            const bool overCap = body.body.size() > Engine::WebRequest::MaxResponseBytes();
+            const bool reads =
+                !overCap && (name == "fetch" ? body.fetchReads : name == "info" ? body.infoReads : true);
             EXPECT_EQ(task.run(), reads ? std::pair(0, 1) : std::pair(1, 0));
         }
     }
