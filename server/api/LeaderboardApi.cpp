@@ -167,9 +167,20 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
         std::map<PlayerId, ScoreWithPlayer> byId;
         for (auto& row : stored) byId.emplace(row.entry.playerId, std::move(row));
         std::vector<ScoreWithPlayer> window;
+        std::vector<PlayerId> gone;
         for (const auto& member : members) {
             auto it = byId.find(member.playerId);
-            if (it != byId.end()) window.push_back(std::move(it->second));
+            if (it != byId.end()) {
+                window.push_back(std::move(it->second));
+            } else {
+                gone.push_back(member.playerId);
+            }
+        }
+        if (!gone.empty()) {
+            // Storage is written before the index, so an index member without
+            // a stored entry was deleted (gameserver-admin delete-player): drop it.
+            std::lock_guard lock(indexMutex);
+            for (PlayerId id : gone) server.rank.Remove(name, id);
         }
         answer["items"] = Items(window, start + 1);
         return answer;
