@@ -27,6 +27,20 @@ TEST_F(OperationsTest, RemoteConfigIsPerGameAndFallsBackWithoutPn) {
     EXPECT_EQ(nlohmann::json::parse(mine.body), (nlohmann::json{{"enable_server_analytics", "true"}}));
 }
 
+TEST(ServerCommandLineTest, HelpListsTheOptionsScriptsRelyOn) {
+    std::string command = GameServerProcess::ServerBinary().string() + " --help";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string help;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) help.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    for (const char* option :
+         {"--config", "--listen", "--port", "--port-file", "--storage", "--max-body", "--threads", "--log-level", "--auth",
+          "--data-dir", "--provider-verifier", "--trusted-proxy", "--rate-register", "--rate-player", "--redis", "--game"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
 TEST_F(OperationsTest, HealthReadinessAndMetrics) {
     EXPECT_EQ(server->Request("GET", "/healthz").status, 200);
     EXPECT_EQ(server->Request("GET", "/readyz").status, 200);
