@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 #include <string>
 
@@ -89,8 +90,22 @@ struct SqliteStorage::Connection {
         if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw StorageError("SQLite: " + message);
+            throw StorageError("SQLite: " + message + " (in " + std::string(sql).substr(0, 40) + ")");
         }
+    }
+    /// Exec for the statements SQLite may refuse with "busy" without waiting
+    /// (switching a fresh file to WAL while another connection does the same):
+    /// retried for up to the busy time-out.
+    void ExecRetryingBusy(const char* sql) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (true) {
+            int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) return;
+            if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Exec(sql);  // reports the error
     }
 };
 
@@ -189,14 +204,14 @@ sqlite3* OpenConnection(const std::filesystem::path& path) {
 SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
     writer = std::make_unique<Connection>();
     writer->db = OpenConnection(path);
-    writer->Exec("PRAGMA journal_mode=WAL");
+    writer->ExecRetryingBusy("PRAGMA journal_mode=WAL");
     writer->Exec("PRAGMA synchronous=FULL");
     // WAL lets readers run beside the one writer: a few reader connections
     // serve the lookups of concurrent requests.
     for (std::size_t i = 0; i < READER_COUNT; ++i) {
         auto reader = std::make_unique<Connection>();
         reader->db = OpenConnection(path);
-        reader->Exec("PRAGMA query_only=ON");
+        reader->ExecRetryingBusy("PRAGMA query_only=ON");
         readers.push_back(std::move(reader));
         readerMutexes.push_back(std::make_unique<std::mutex>());
     }
@@ -503,6 +518,25 @@ std::vector<ScoreEntry> SqliteStorage::GetScores(const ScoreListKey& list, const
     rows.Bind(5, IdList(players));
     while (rows.Step()) entries.push_back(ScoreEntry{rows.Int(0), list.clazz, rows.Int(1), rows.Text(2), rows.Int(3)});
     return entries;
+}
+
+std::vector<ScoreWithPlayer> SqliteStorage::GetScoresWithPlayers(const ScoreListKey& list,
+                                                                 const std::vector<PlayerId>& players) {
+    auto c = Reader();
+    std::vector<ScoreWithPlayer> rows;
+    if (players.empty()) return rows;
+    Statement find(c,
+                   "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, "
+                   "p.country_code FROM scores s JOIN players p ON p.id = s.player_id WHERE s.game_id = ? AND "
+                   "s.board = ? AND s.bucket = ? AND s.class_key = ? AND s.player_id IN (SELECT value FROM json_each(?))");
+    find.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
+    find.Bind(5, IdList(players));
+    while (find.Step()) {
+        PlayerId id = find.Int(0);
+        rows.push_back(ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
+                                       Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}});
+    }
+    return rows;
 }
 
 std::vector<ScoreEntry> SqliteStorage::GetCountryScores(const ScoreListKey& list, const std::string& countryCode) {
