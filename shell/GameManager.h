@@ -42,6 +42,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    /// Rewrites a stored chapter number above count + 1 to count + 1 (runs once, at start).
+    static void HealStoredLevels();
     void OnDestroy() override;
 
     void PlaySoundWin();

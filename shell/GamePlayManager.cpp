@@ -165,6 +165,7 @@ void GamePlayManager::SetupLevel(LevelManager* level) {
     SetShown(btnSkip, true);
     SetShown(btnNext, false);
     gameState = GameState::Playing;
+    levelSkipped = false;
 
     if (CurrentChapter() == Chapter::Max) ShowTutorialFor(currentLevel);
 }
@@ -217,6 +218,10 @@ void GamePlayManager::HideTutorials() {
 }
 
 void GamePlayManager::WinLevel(float timeDelay) {
+    if (levelSkipped) {
+        Engine::Debug::Log("win of a skipped level ignored: progress was stored at the skip");
+        return;
+    }
     StopCoroutine("ShowTutDrag");
     if (modeDrag_Tut) {
         Engine::Tweens::Kill(modeDrag_Tut);
@@ -323,10 +328,11 @@ void GamePlayManager::ClickButtonSkip() {
     Engine::WeakRef<GamePlayManager> self(this);
     RequestRewardedVideo([self] {
         GamePlayManager* controller = self.Get();
-        if (!controller) return;
+        if (!controller || controller->levelSkipped) return;
         const int levelMax = controller->getLevelMax();
         controller->currentLevel = controller->currentLevel + 1;
         controller->saveLevel();
+        controller->levelSkipped = true;
         if (controller->currentLevel > levelMax)
             controller->StartCoroutine("showFinishChapper", controller->showFinishChapper(levelMax));
         else

@@ -91,6 +91,9 @@ public:
     Engine::Text* textChapter = nullptr;
     Engine::Vector3 posOld;
     std::vector<Engine::GameObject*> listModes;
+    /// The level in play was skipped (it stays on screen only at a chapter's
+    /// end); it can no longer be won, so the stored count advances once.
+    bool levelSkipped = false;
 
     void Awake() override;
     void Start() override;

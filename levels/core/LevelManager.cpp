@@ -67,6 +67,8 @@ void LevelManager::ShowSuccess() {
     GamePlayManager* controller = GamePlayManager::Instance;
     // A second report (two items arriving, a release after the win) does nothing.
     if (!controller || controller->gameState != GameState::Playing) return;
+    // A skipped level that stays on screen (a chapter's last) is not won again.
+    if (controller->levelSkipped) return;
 
     if (Engine::PlayerPrefs::GetInt(GameManager::KEY_VIBRATE, 1) == 1)
         Engine::Vibration::Vibrate(VIBRATE_MILLISECONDS);
