@@ -352,6 +352,11 @@ Json LevelBuilder::BuildXray(const Design& d) {
         // Keep every container clear of the resting glass.
         if (Dist(at, GLASS_REST) < 1.3) at.y += 0.4;
         children.push_back(Sprite("box" + std::to_string(i), container, at, 8, scale));
+        // The container as the X-ray lens sees it: a ghost over the lens's
+        // dark film (order 9), under what it holds.
+        Json ghost = Sprite("xray" + std::to_string(i), container + "_xray", at, 11, scale);
+        ghost["components"][0]["maskInteraction"] = "VisibleInsideMask";
+        children.push_back(ghost);
         const bool prize = i == winner;
         Json node = Node(prize ? "treasure" : "junk" + std::to_string(i), at);
         node["components"] = Json::array({Json{{"type", "SpriteRenderer"},
@@ -364,7 +369,8 @@ Json LevelBuilder::BuildXray(const Design& d) {
             node["components"].push_back(Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}});
             node["components"].push_back(Json{{"type", "ItemSearch"}});
             prizeAt = at;
-            manager["listObjectRemove_Xray"] = Json::array({"box" + std::to_string(i)});
+            // The first entry blinks as the hint; both are hidden on success.
+            manager["listObjectRemove_Xray"] = Json::array({"box" + std::to_string(i), "xray" + std::to_string(i)});
         }
         children.push_back(node);
     }
