@@ -133,6 +133,9 @@ void RegisterShell() {
         .Field("popupUnlock", &MenuManager::popupUnlock)
         .Field("iconModePopupUnlock", &MenuManager::iconModePopupUnlock)
         .Field("textPopupUnlock", &MenuManager::textPopupUnlock)
+        .Field("titlePopupUnlock", &MenuManager::titlePopupUnlock)
+        .Field("lockedPopupUnlock", &MenuManager::lockedPopupUnlock)
+        .Field("unlockedPopupUnlock", &MenuManager::unlockedPopupUnlock)
         .Field("iconChapter", &MenuManager::iconChapter)
         .Field("popupSetting", &MenuManager::popupSetting)
         .Field("musicOn", &MenuManager::musicOn)
@@ -155,6 +158,7 @@ void RegisterShell() {
         .Method("ClickButtonSelectChapter", &MenuManager::ClickButtonSelectChapter)
         .Method("ClocePopupUnlockChapter", &MenuManager::ClocePopupUnlockChapter)
         .Method("WatchAdsUnlockChapter", &MenuManager::WatchAdsUnlockChapter)
+        .Method("PlayUnlockedChapter", &MenuManager::PlayUnlockedChapter)
         .Method("goLevelTest", &MenuManager::goLevelTest);
     TypeRegistry::Register<ChapterItem>("ChapterItem")
         // "type" names the component in scene data, so the chapter goes by "chapter" there.
