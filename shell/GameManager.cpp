@@ -62,6 +62,7 @@ void GameManager::PlaySoundOutLevel() { Play(audioOutLevel); }
 void GameManager::PlaySoundAchieved() { Play(audioAchieved); }
 void GameManager::PlaySoundNext() { Play(audioNext); }
 void GameManager::PlaySoundItems() { Play(audioItems); }
+void GameManager::PlaySoundMiss() { Play(audioMiss); }
 
 void GameManager::SetupSound() {
     if (PlayerPrefs::GetInt(KEY_SOUND, 1) == 1) {
@@ -91,6 +92,6 @@ void GameManager::SetupVibrate() {
     PlayerPrefs::SetInt(KEY_VIBRATE, PlayerPrefs::GetInt(KEY_VIBRATE, 1) == 1 ? 0 : 1);
 }
 
-std::array<AudioSource*, 5> GameManager::SoundEffects() const {
-    return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems};
+std::array<AudioSource*, 6> GameManager::SoundEffects() const {
+    return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems, audioMiss};
 }

@@ -38,6 +38,8 @@ public:
     Engine::AudioSource* audioAchieved = nullptr;
     Engine::AudioSource* audioNext = nullptr;
     Engine::AudioSource* audioItems = nullptr;
+    /// Soft feedback for a stroke that was taken and rejected.
+    Engine::AudioSource* audioMiss = nullptr;
     Chapter currentChapter = Chapter::Max;
 
     void Awake() override;
@@ -52,6 +54,7 @@ public:
     void PlaySoundAchieved();
     void PlaySoundNext();
     void PlaySoundItems();
+    void PlaySoundMiss();
 
     void SetupSound();
     void SetupMusic();
@@ -59,5 +62,5 @@ public:
 
 private:
     /// The five sources that follow the sound setting at full or no volume.
-    std::array<Engine::AudioSource*, 5> SoundEffects() const;
+    std::array<Engine::AudioSource*, 6> SoundEffects() const;
 };
