@@ -100,6 +100,25 @@ void LevelBuilder::AddMarkers(Vec successAt, Vec emojiAt) {
     children.push_back(Node("posEmoji", emojiAt));
 }
 
+// The emoji rise from their spot (negative gravity) and drift a little to
+// the sides, so a spot is clear of a found thing when that thing is not in
+// the column above the spot. Tried in order: above, then beside.
+Vec LevelBuilder::EmojiBeside(Vec near, const std::vector<Vec>& found) {
+    constexpr double DRIFT = 1.0;  // horizontal reach of the emoji
+    constexpr double HALF = 0.7;   // half the size of a found thing
+    const Vec offsets[] = {{0, 1.7}, {2.1, 0.3}, {-2.1, 0.3}, {2.1, 1.1}, {-2.1, 1.1}, {0, 2.4}, {2.1, -0.6}, {-2.1, -0.6}};
+    for (const Vec& o : offsets) {
+        const Vec c{near.x + o.x, near.y + o.y};
+        if (c.x < AREA_LO.x || c.x > AREA_HI.x || c.y < AREA_LO.y || c.y > AREA_HI.y) continue;
+        bool clear = true;
+        for (const Vec& f : found)
+            if (std::fabs(f.x - c.x) < DRIFT + HALF && f.y + HALF > c.y - 0.4) clear = false;
+        if (clear) return {R2(c.x), R2(c.y)};
+    }
+    // Crowded: the top of the play area, on the side away from the thing.
+    return {near.x > 0 ? AREA_LO.x : AREA_HI.x, AREA_HI.y};
+}
+
 bool LevelBuilder::Place(Vec lo, Vec hi, double gap, const std::vector<Vec>& taken, Vec& out) {
     for (int attempt = 0; attempt < 400; ++attempt) {
         const Vec p{random.Range(lo.x, hi.x), random.Range(lo.y, hi.y)};
@@ -220,7 +239,7 @@ Json LevelBuilder::BuildDraw(const Design& d) {
     manager["success"] = "fence";
     manager["listObjectRemove"] = Json::array({"dots"});
     manager["textQuest"] = d.data.value("quest", "Draw one line through every dot");
-    AddMarkers(centre, {centre.x + 1.2, centre.y + 1.2});
+    AddMarkers(centre, EmojiBeside(centre, {centre}));
     return nullptr;
 }
 
@@ -245,10 +264,12 @@ Json LevelBuilder::BuildDelete(const Design& d) {
         node["components"].push_back(Json{{"type", "ObjectEraser"}, {"_isAccept", accept}});
         return node;
     };
+    std::vector<Vec> prizes;
     for (int i = 0; i < accepted + decoys; ++i) {
         const Vec base = layout.cells[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
         const Vec at{R2(base.x + random.Range(-0.12, 0.12)), R2(base.y + random.Range(-0.1, 0.1))};
         if (i < accepted) {
+            prizes.push_back(at);
             children.push_back(Sprite("prize" + std::to_string(i), under, at, 5, std::max(0.8, layout.scale)));
             children.push_back(piece("cover" + std::to_string(i), cover, at, true));
         } else {
@@ -260,7 +281,7 @@ Json LevelBuilder::BuildDelete(const Design& d) {
         }
     }
     manager["textQuest"] = d.data.value("quest", "Rub away what hides the prize");
-    AddMarkers({0, -0.4}, {1.2, 0.8});
+    AddMarkers({0, -0.4}, EmojiBeside(prizes.front(), prizes));
     return nullptr;
 }
 
@@ -381,7 +402,7 @@ Json LevelBuilder::BuildXray(const Design& d) {
     manager["success"] = "found";
     manager["posSuccessXray"] = "posSuccessXray";
     manager["textQuest"] = d.data.value("quest", "Find it with the X-ray");
-    AddMarkers(prizeAt, {prizeAt.x + 1.0, prizeAt.y + 1.0});
+    AddMarkers(prizeAt, EmojiBeside(prizeAt, {prizeAt}));
     return nullptr;
 }
 
@@ -435,6 +456,6 @@ Json LevelBuilder::BuildDrag(const Design& d) {
     manager["posSuccessDrag"] = "posSuccessDrag";
     manager["success"] = "delivered";
     manager["textQuest"] = d.data.value("quest", "Drag it to its place");
-    AddMarkers({targetAt.x + 0.9, targetAt.y + 0.9}, {targetAt.x - 0.9, targetAt.y + 1.1});
+    AddMarkers({targetAt.x + 0.9, targetAt.y + 0.9}, EmojiBeside(targetAt, {targetAt}));
     return nullptr;
 }
