@@ -32,6 +32,7 @@
 #include "shell/effects/EffectCoin.h"
 #include "shell/effects/EffectUpScore.h"
 #include "shell/effects/Shining.h"
+#include "shell/effects/TutorialHand.h"
 #include "shell/effects/ShowFps.h"
 #include "shell/effects/UILogin7Day.h"
 
@@ -186,6 +187,10 @@ void RegisterEffects() {
     TypeRegistry::Register<Shining>("Shining")
         .Field("width", &Shining::width)
         .Field("shiningTime", &Shining::shiningTime);
+    TypeRegistry::Register<TutorialHand>("TutorialHand")
+        .Field("gesture", &TutorialHand::gesture)
+        .Field("speed", &TutorialHand::speed)
+        .Field("pause", &TutorialHand::pause);
     TypeRegistry::Register<AutoFade>("AutoFade")
         .Field("delayFade", &AutoFade::delayFade)
         .Field("delayDefauft", &AutoFade::delayDefauft);
