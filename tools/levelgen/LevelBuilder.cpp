@@ -19,6 +19,8 @@ constexpr Vec AREA_HI{3.0, 2.2};
 constexpr Vec STAGE_AT{0.0, -0.7};
 // Where the glasses rest when a level starts: nothing findable may lie there.
 constexpr Vec GLASS_REST{1.84, -2.84};
+// Where the success tick sits from the spot it marks.
+constexpr Vec TICK_OFFSET{0.72, 0.72};
 
 // Friendly emoji for the win effect (TypeEmoji names; Cry and Angry are kept for jokes).
 const std::array<const char*, 10> EMOJI{"Haha", "Socool", "Like", "Woaw", "Blink",
@@ -94,8 +96,13 @@ void LevelBuilder::AddMarkers(Vec successAt, Vec emojiAt) {
     auto inside = [](Vec v) { return Vec{std::clamp(v.x, -3.0, 3.0), std::clamp(v.y, -3.2, 2.2)}; };
     successAt = inside(successAt);
     emojiAt = inside(emojiAt);
+    // The tick is a badge at the corner of what was found, not over it.
     Json tick = Node("iconSuccess", successAt);
-    tick["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", "art/ui/tick.png"}, {"sortingOrder", 40}}});
+    Json badge = Node("tick", TICK_OFFSET);
+    badge.erase("id");
+    badge["scale"] = Json::array({0.8, 0.8});
+    badge["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", "art/ui/tick.png"}, {"sortingOrder", 40}}});
+    tick["children"] = Json::array({badge});
     children.push_back(tick);
     children.push_back(Node("posEmoji", emojiAt));
 }
@@ -281,7 +288,7 @@ Json LevelBuilder::BuildDelete(const Design& d) {
         }
     }
     manager["textQuest"] = d.data.value("quest", "Rub away what hides the prize");
-    AddMarkers({0, -0.4}, EmojiBeside(prizes.front(), prizes));
+    AddMarkers(prizes.front(), EmojiBeside(prizes.front(), prizes));
     return nullptr;
 }
 
