@@ -23,8 +23,8 @@ shots=(
   "search-sweep|--scene GamePlay --set-int mLevelMax=9|0.8"
   "settings-popup|--scene GamePlay --set-int mLevelMax=10|0.7"
   "draw-hint-1|--scene GamePlay --set-int mLevelMax=1|0.12"
-  "draw-hint-2|--scene GamePlay --set-int mLevelMax=1|0.37"
-  "draw-hint|--scene GamePlay --set-int mLevelMax=1|0.62"
+  "draw-hint-2|--scene GamePlay --set-int mLevelMax=1|0.32"
+  "draw-hint|--scene GamePlay --set-int mLevelMax=1|0.57"
   "unlock-after-reward|--set-int isFirt=0 --set-int mLevelMax=5 --ads-delay 0.1 --ads-fill 1 --ads-precache 0 --ads-video 1|8.0"
   "erase-win|--scene GamePlay --set-int mLevelMax=4|3.4"
 )
