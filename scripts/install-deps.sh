@@ -7,6 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libspdlog-dev libcli11-dev
   libssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-bin fonts-dejavu-core ca-certificates
+  xvfb xauth
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
