@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -37,7 +39,7 @@ double Rms(const std::vector<std::int16_t>& samples, double from, double to) {
 
 TEST(DiskAudioTest, TheWinClipOfLevelOneReachesTheAudioDevice) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    const fs::path dir = fs::temp_directory_path() / "disk_audio_test";
+    const fs::path dir = fs::temp_directory_path() / ("disk_audio_test_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir / "data");

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -25,7 +27,8 @@ struct Pixel {
 class ScreenshotsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = fs::temp_directory_path() / "screenshots_test";
+        // CTest runs the cases as parallel processes: one folder each.
+        dir = fs::temp_directory_path() / ("screenshots_test_" + std::to_string(::getpid()));
         std::error_code ec;
         fs::remove_all(dir, ec);
         const std::string command = "\"" + std::string(GAME_SOURCE_DIR) + "/scripts/screenshots.sh\" \"" +

@@ -119,6 +119,7 @@ TEST_F(StoredProgressTest, StoredNumbersPastAChaptersEndAreHealedOnceAtStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + std::string(" = ") + std::to_string(c.stored));
+        world.reset();
         world = std::make_unique<Engine::World>();
         Engine::AddEngineModules(*world, true);
         PlayerPrefs::DeleteAll();
