@@ -98,16 +98,18 @@ bool OverlayRule::LoadScene(std::vector<std::string>& problems) {
     try {
         if (!in) throw std::runtime_error("not found");
         scene = Json::parse(in, nullptr, true, true);
+        if (const Json* camera = FindNode(ArrayOf(scene, "objects"), "Main Camera")) {
+            const Json position = camera->value("position", Json::array({0, 0, -10}));
+            cameraX = position[0].get<float>();
+            cameraY = position[1].get<float>();
+            const Json* c = ComponentOf(*camera, "Camera");
+            const float half = c ? c->value("orthographicSize", 6.4f) : 6.4f;
+            if (half > 0.0f) pixelsPerUnit = FRAME_H / (2.0f * half);
+        }
     } catch (const std::exception& e) {
         loadFailed = true;
         problems.push_back("tutorial overlay: the gameplay scene " + file.string() + " cannot be read (" + e.what() + ")");
         return false;
-    }
-    if (const Json* camera = FindNode(ArrayOf(scene, "objects"), "Main Camera")) {
-        const Json position = camera->value("position", Json::array({0, 0, -10}));
-        cameraX = position[0].get<float>();
-        cameraY = position[1].get<float>();
-        if (const Json* c = ComponentOf(*camera, "Camera")) pixelsPerUnit = FRAME_H / (2.0f * c->value("orthographicSize", 6.4f));
     }
     loaded = true;
     return true;
@@ -232,12 +234,20 @@ void OverlayRule::Check(std::string_view resourcePath, const Engine::GameObject&
                         std::vector<std::string>& problems) {
     const auto overlay = OverlayFor(resourcePath);
     if (!overlay || !LoadScene(problems)) return;
-    const auto bubbles = BubblesOf(*overlay);
+    std::vector<Bubble> bubbles;
+    std::vector<Thing> things;
+    try {
+        bubbles = BubblesOf(*overlay);
+        things = ThingsOf(levelRoot);
+    } catch (const nlohmann::json::exception& e) {
+        // A layout field of the wrong type: say so instead of stopping the run.
+        problems.push_back("tutorial overlay \"" + *overlay + "\": unreadable layout in the gameplay scene (" + e.what() + ")");
+        return;
+    }
     if (bubbles.empty()) {
         problems.push_back("tutorial overlay \"" + *overlay + "\" is not in the gameplay scene's canvas");
         return;
     }
-    const auto things = ThingsOf(levelRoot);
     for (const Bubble& bubble : bubbles)
         for (const Thing& thing : things)
             if (Overlaps(bubble.screen, thing.screen))
