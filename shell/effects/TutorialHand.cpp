@@ -60,11 +60,14 @@ bool TutorialHand::BuildPath() {
         const float y = c.y - Eraser::BRUSH_OFFSET;
         path = {{c.x - w, y + h, 0}, {c.x + w, y + h, 0}, {c.x - w, y, 0}, {c.x + w, y, 0}, {c.x - w, y - h, 0}, {c.x + w, y - h, 0}};
     } else if (gesture == "sweep") {
+        // An S across the picture, from near the resting glass, with the
+        // finger where it holds the glass (below right of the lens). It
+        // follows no item, so it gives nothing away.
         if (!controller->modeSearch_Glass) return false;
         const Vector3 glass = controller->modeSearch_Glass->transform->Position();
-        const Vector3 finger{glass.x - MoveGlass::SEARCH_OFFSET_X, glass.y - MoveGlass::SEARCH_OFFSET_Y, 0};
-        path = {finger, {finger.x - 2.2f, finger.y + 0.6f, 0}, {finger.x - 3.2f, finger.y + 2.4f, 0},
-                {finger.x - 1.2f, finger.y + 3.0f, 0}, {finger.x + 0.3f, finger.y + 1.6f, 0}};
+        const Vector3 start{glass.x - MoveGlass::SEARCH_OFFSET_X - 0.9f, glass.y - MoveGlass::SEARCH_OFFSET_Y + 1.4f, 0};
+        path = {start, {start.x - 2.4f, start.y + 0.4f, 0}, {start.x - 3.6f, start.y + 1.6f, 0},
+                {start.x - 2.2f, start.y + 2.6f, 0}, {start.x - 0.4f, start.y + 2.2f, 0}};
     }
     return path.size() > 1;
 }
