@@ -132,3 +132,18 @@ TEST_F(StoredProgressTest, StoredNumbersPastAChaptersEndAreHealedOnceAtStart) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(StoredProgressTest, AHealedChapterShowsItsCompleteTickInTheMenuAgain) {
+    PlayerPrefs::SetInt("mLevelHuman", 27);  // left by the old skip-then-win fault
+    StartSplash();
+    ASSERT_TRUE(world->LoadSceneNow("Menu1"));
+    world->Step();
+    Engine::GameObject* human = world->Find("chapterHuman");
+    ASSERT_NE(human, nullptr);
+    Engine::GameObject* tick = human->transform->Find("complete") ? human->transform->Find("complete")->gameObject : nullptr;
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->ActiveInHierarchy());
+    EXPECT_EQ(PlayerPrefs::GetInt("mLevelHuman", 0), 26);
+}
+}  // namespace
