@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,7 +29,8 @@ protected:
     void SetUp() override {
         const fs::path real = fs::path(GAME_SOURCE_DIR) / "content";
         contentDir = fs::temp_directory_path() /
-                     ("overlay_rule_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                     ("overlay_rule_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                      "_" + std::to_string(::getpid()));
         std::error_code ec;
         fs::remove_all(contentDir, ec);
         fs::create_directories(contentDir / "resources" / "levels");
