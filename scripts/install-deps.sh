@@ -9,6 +9,7 @@ PACKAGES=(
   librsvg2-bin fonts-dejavu-core ca-certificates
   librestinio-dev libasio-dev libfmt-dev
   clang-14 libclang-rt-14-dev
+  xvfb xauth
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,7 +2,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
+#include "shell/GamePlayManager.h"
 
 using Engine::AudioSource;
 using Engine::PlayerPrefs;
@@ -28,10 +30,26 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     currentChapter = Chapter::Max;
+    HealStoredLevels();
     const int sound = PlayerPrefs::GetInt(KEY_SOUND, 1);
     for (AudioSource* source : SoundEffects()) SetVolume(source, static_cast<float>(sound));
     SetVolume(audioNext, sound == 1 ? 1.0f : 0.0f);
     SetVolume(audioBG, static_cast<float>(PlayerPrefs::GetInt(KEY_MUSIC, 1)));
+}
+
+void GameManager::HealStoredLevels() {
+    // A finished chapter stores count + 1. Anything above that was written by
+    // the old skip-then-win fault; bring it back so the chapter's tick returns.
+    for (const Chapter chapter : {Chapter::Cheating, Chapter::Human, Chapter::Circle, Chapter::Around, Chapter::Max}) {
+        const std::string key = LevelKey(chapter);
+        if (!PlayerPrefs::HasKey(key)) continue;
+        const int finished = GamePlayManager::InfoOf(chapter).levelCount + 1;
+        const int stored = PlayerPrefs::GetInt(key, 0);
+        if (stored <= finished) continue;
+        Engine::Debug::LogWarning("stored " + key + " = " + std::to_string(stored) + " is past the chapter's end; healed to " +
+                                  std::to_string(finished));
+        PlayerPrefs::SetInt(key, finished);
+    }
 }
 
 void GameManager::OnDestroy() {
@@ -44,6 +62,7 @@ void GameManager::PlaySoundOutLevel() { Play(audioOutLevel); }
 void GameManager::PlaySoundAchieved() { Play(audioAchieved); }
 void GameManager::PlaySoundNext() { Play(audioNext); }
 void GameManager::PlaySoundItems() { Play(audioItems); }
+void GameManager::PlaySoundMiss() { Play(audioMiss); }
 
 void GameManager::SetupSound() {
     if (PlayerPrefs::GetInt(KEY_SOUND, 1) == 1) {
@@ -73,6 +92,6 @@ void GameManager::SetupVibrate() {
     PlayerPrefs::SetInt(KEY_VIBRATE, PlayerPrefs::GetInt(KEY_VIBRATE, 1) == 1 ? 0 : 1);
 }
 
-std::array<AudioSource*, 5> GameManager::SoundEffects() const {
-    return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems};
+std::array<AudioSource*, 6> GameManager::SoundEffects() const {
+    return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems, audioMiss};
 }

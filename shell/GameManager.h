@@ -38,10 +38,14 @@ public:
     Engine::AudioSource* audioAchieved = nullptr;
     Engine::AudioSource* audioNext = nullptr;
     Engine::AudioSource* audioItems = nullptr;
+    /// Soft feedback for a stroke that was taken and rejected.
+    Engine::AudioSource* audioMiss = nullptr;
     Chapter currentChapter = Chapter::Max;
 
     void Awake() override;
     void Start() override;
+    /// Rewrites a stored chapter number above count + 1 to count + 1 (runs once, at start).
+    static void HealStoredLevels();
     void OnDestroy() override;
 
     void PlaySoundWin();
@@ -50,6 +54,7 @@ public:
     void PlaySoundAchieved();
     void PlaySoundNext();
     void PlaySoundItems();
+    void PlaySoundMiss();
 
     void SetupSound();
     void SetupMusic();
@@ -57,5 +62,5 @@ public:
 
 private:
     /// The five sources that follow the sound setting at full or no volume.
-    std::array<Engine::AudioSource*, 5> SoundEffects() const;
+    std::array<Engine::AudioSource*, 6> SoundEffects() const;
 };

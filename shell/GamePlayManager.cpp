@@ -174,6 +174,7 @@ void GamePlayManager::SetupLevel(LevelManager* level) {
     SetShown(btnSkip, true);
     SetShown(btnNext, false);
     gameState = GameState::Playing;
+    levelSkipped = false;
 
     const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
     LogGameplay(currentLevel, currentLevel < progress ? Analytics::GAMEPLAY_STATE::REPLAY
@@ -217,6 +218,10 @@ void GamePlayManager::HideTutorials() {
 }
 
 void GamePlayManager::WinLevel(float timeDelay) {
+    if (levelSkipped) {
+        Engine::Debug::Log("win of a skipped level ignored: progress was stored at the skip");
+        return;
+    }
     StopCoroutine("ShowTutDrag");
     if (modeDrag_Tut) {
         Engine::Tweens::Kill(modeDrag_Tut);
@@ -319,10 +324,11 @@ void GamePlayManager::ClickButtonSkip() {
     Engine::WeakRef<GamePlayManager> self(this);
     RequestRewardedVideo([self] {
         GamePlayManager* controller = self.Get();
-        if (!controller) return;
+        if (!controller || controller->levelSkipped) return;
         const int levelMax = controller->getLevelMax();
         controller->currentLevel = controller->currentLevel + 1;
         controller->saveLevel();
+        controller->levelSkipped = true;
         if (controller->currentLevel > levelMax)
             controller->StartCoroutine("showFinishChapper", controller->showFinishChapper(levelMax));
         else
@@ -390,7 +396,7 @@ void GamePlayManager::ClickButtonCompleteChapter() {
 
 // ---------------------------------------------------------------- what levels ask of the game
 
-bool GamePlayManager::LevelInPlay() const { return gameState == GameState::Playing; }
+bool GamePlayManager::LevelInPlay() const { return gameState == GameState::Playing && !levelSkipped; }
 bool GamePlayManager::LevelWon() const { return gameState == GameState::Win; }
 
 void GamePlayManager::LevelGone(const LevelManager* level) {
@@ -427,4 +433,8 @@ void GamePlayManager::PlaySoundWin() {
 
 void GamePlayManager::PlaySoundItems() {
     if (GameManager::Instance) GameManager::Instance->PlaySoundItems();
+}
+
+void GamePlayManager::PlaySoundMiss() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundMiss();
 }

@@ -89,6 +89,9 @@ public:
     Engine::Text* textChapter = nullptr;
     Engine::Vector3 posOld;
     std::vector<Engine::GameObject*> listModes;
+    /// The level in play was skipped (it stays on screen only at a chapter's
+    /// end); it can no longer be won, so the stored count advances once.
+    bool levelSkipped = false;
 
     void Awake() override;
     void Start() override;
@@ -113,6 +116,7 @@ public:
     bool VibrationOn() const override;
     void PlaySoundWin() override;
     void PlaySoundItems() override;
+    void PlaySoundMiss() override;
     void ShowButtonNext();
     void ClickButtonNext();
     void saveLevel();

@@ -28,6 +28,7 @@
 #include "shell/effects/EffectCoin.h"
 #include "shell/effects/EffectUpScore.h"
 #include "shell/effects/Shining.h"
+#include "shell/effects/TutorialHand.h"
 #include "shell/effects/ShowFps.h"
 #include "shell/effects/UILogin7Day.h"
 #include "services/ServicesTypes.h"
@@ -44,9 +45,11 @@ void RegisterShell() {
         .Field("audioAchieved", &GameManager::audioAchieved)
         .Field("audioNext", &GameManager::audioNext)
         .Field("audioItems", &GameManager::audioItems)
+        .Field("audioMiss", &GameManager::audioMiss)
         .Method("PlaySoundWin", &GameManager::PlaySoundWin)
         .Method("PLaySoundButton", &GameManager::PLaySoundButton)
         .Method("PlaySoundOutLevel", &GameManager::PlaySoundOutLevel)
+        .Method("PlaySoundMiss", &GameManager::PlaySoundMiss)
         .Method("PlaySoundAchieved", &GameManager::PlaySoundAchieved)
         .Method("PlaySoundNext", &GameManager::PlaySoundNext)
         .Method("PlaySoundItems", &GameManager::PlaySoundItems)
@@ -130,6 +133,9 @@ void RegisterShell() {
         .Field("popupUnlock", &MenuManager::popupUnlock)
         .Field("iconModePopupUnlock", &MenuManager::iconModePopupUnlock)
         .Field("textPopupUnlock", &MenuManager::textPopupUnlock)
+        .Field("titlePopupUnlock", &MenuManager::titlePopupUnlock)
+        .Field("lockedPopupUnlock", &MenuManager::lockedPopupUnlock)
+        .Field("unlockedPopupUnlock", &MenuManager::unlockedPopupUnlock)
         .Field("iconChapter", &MenuManager::iconChapter)
         .Field("popupSetting", &MenuManager::popupSetting)
         .Field("musicOn", &MenuManager::musicOn)
@@ -152,6 +158,7 @@ void RegisterShell() {
         .Method("ClickButtonSelectChapter", &MenuManager::ClickButtonSelectChapter)
         .Method("ClocePopupUnlockChapter", &MenuManager::ClocePopupUnlockChapter)
         .Method("WatchAdsUnlockChapter", &MenuManager::WatchAdsUnlockChapter)
+        .Method("PlayUnlockedChapter", &MenuManager::PlayUnlockedChapter)
         .Method("goLevelTest", &MenuManager::goLevelTest);
     TypeRegistry::Register<ChapterItem>("ChapterItem")
         // "type" names the component in scene data, so the chapter goes by "chapter" there.
@@ -177,6 +184,10 @@ void RegisterEffects() {
     TypeRegistry::Register<Shining>("Shining")
         .Field("width", &Shining::width)
         .Field("shiningTime", &Shining::shiningTime);
+    TypeRegistry::Register<TutorialHand>("TutorialHand")
+        .Field("gesture", &TutorialHand::gesture)
+        .Field("speed", &TutorialHand::speed)
+        .Field("pause", &TutorialHand::pause);
     TypeRegistry::Register<AutoFade>("AutoFade")
         .Field("delayFade", &AutoFade::delayFade)
         .Field("delayDefauft", &AutoFade::delayDefauft);

@@ -141,6 +141,7 @@ void MenuManager::ClickButtonSelectChapter(int) {}
 
 void MenuManager::ShowPopupUnlockChapter(int number, ChapterItem* chapterItem) {
     SetShown(popupUnlock, true);
+    ShowUnlockView(false);
     if (textPopupUnlock) textPopupUnlock->SetText(std::to_string(number));
     itemCurrent = chapterItem;
     itemCurrentRef = chapterItem;
@@ -167,9 +168,23 @@ void MenuManager::WatchAdsUnlockChapter() {
         [self] {
             MenuManager* menu = self.Get();
             if (!menu) return;
-            if (ChapterItem* chapter = menu->itemCurrentRef.Get()) chapter->UnLock();
+            ChapterItem* chapter = menu->itemCurrentRef.Get();
+            if (!chapter) return;
+            chapter->UnLock();
+            // Paid for: no second offer, only the way in.
+            menu->ShowUnlockView(true);
         },
         [] {});
+}
+
+void MenuManager::PlayUnlockedChapter() {
+    if (ChapterItem* chapter = itemCurrentRef.Get()) chapter->loadChapter();
+}
+
+void MenuManager::ShowUnlockView(bool unlocked) {
+    if (titlePopupUnlock) titlePopupUnlock->SetText(unlocked ? "CHAPTER UNLOCKED" : "LOCKED CHAPTER");
+    SetShown(lockedPopupUnlock, !unlocked);
+    SetShown(unlockedPopupUnlock, unlocked);
 }
 
 void MenuManager::goLevelTest() {

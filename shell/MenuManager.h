@@ -50,6 +50,11 @@ public:
     Engine::InputField* levelTest = nullptr;
     /// Holds the level jump; shown only with the developer options on.
     Engine::GameObject* panelLevelTest = nullptr;
+    /// The unlock popup's title and its two views: the offer of a video
+    /// while locked, and the way in once the reward has opened the chapter.
+    Engine::Text* titlePopupUnlock = nullptr;
+    Engine::GameObject* lockedPopupUnlock = nullptr;
+    Engine::GameObject* unlockedPopupUnlock = nullptr;
 
     void Awake() override;
     void Start() override;
@@ -67,10 +72,13 @@ public:
     void ShowPopupUnlockChapter(int number, ChapterItem* chapterItem);
     void ClocePopupUnlockChapter();
     void WatchAdsUnlockChapter();
+    /// The unlocked view's button: enters the chapter just opened.
+    void PlayUnlockedChapter();
     void goLevelTest();
     void resetUI();
 
 private:
+    void ShowUnlockView(bool unlocked);
     Engine::Routine addSketonNew();
     Engine::Routine runAniDefault();
 

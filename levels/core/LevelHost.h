@@ -29,7 +29,8 @@ public:
     /// Forgets `host` if it is the current one (it is being destroyed).
     static void ClearInstance(const LevelHost* host);
 
-    /// The current level is being played (not yet won).
+    /// The current level is being played and can still be won (not won yet,
+    /// and not skipped: a skipped chapter's last level stays on screen).
     virtual bool LevelInPlay() const = 0;
     /// The current level has been won; every tool stops.
     virtual bool LevelWon() const = 0;
@@ -56,6 +57,8 @@ public:
     virtual bool VibrationOn() const = 0;
     virtual void PlaySoundWin() = 0;
     virtual void PlaySoundItems() = 0;
+    /// The soft sound of a stroke that was taken and rejected.
+    virtual void PlaySoundMiss() = 0;
 
 protected:
     LevelHost() = default;

@@ -13,7 +13,7 @@
 #include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
 #include "levels/core/LevelHost.h"
-#include "levels/core/LevelManager.h"
+#include "levels/draw/FadingStroke.h"
 
 using Engine::Vector2;
 
@@ -59,12 +59,42 @@ void DrawLine::FinishLine() {
         const std::vector<Vector2>& points = edgeCollider->GetPoints();
         dis = Vector2::Distance(points.front(), points.back());
     }
+    // The stroke itself goes at once, as before; what the player sees of a
+    // rejected one is a copy without a collider that fades out.
+    Engine::GameObject* shadow = lineRenderer ? CopyForFade(*lineRenderer) : nullptr;
     if (currentLine) Engine::GameObject::Destroy(currentLine);
     currentLine = nullptr;
     lineRenderer = nullptr;
     edgeCollider = nullptr;
-    if (LevelHost* host = LevelHost::Instance())
-        if (LevelManager* level = host->CurrentLevelManager()) level->checkWin(dis);
+    LevelHost* host = LevelHost::Instance();
+    LevelManager* level = host ? host->CurrentLevelManager() : nullptr;
+    if (level) level->checkWin(dis);
+    const bool rejected = level && !host->LevelWon();
+    if (!shadow) return;
+    if (!rejected) {
+        Engine::GameObject::Destroy(shadow);
+        return;
+    }
+    shadow->AddComponent<FadingStroke>();
+    host->PlaySoundMiss();
+}
+
+Engine::GameObject* DrawLine::CopyForFade(const Engine::LineRenderer& stroke) {
+    Engine::GameObject* copy = Engine::GameObject::Create(std::string(MISSED_LINE_NAME));
+    if (!copy) return nullptr;
+    auto* line = copy->AddComponent<Engine::LineRenderer>();
+    line->positions = stroke.positions;
+    line->startWidth = stroke.startWidth;
+    line->endWidth = stroke.endWidth;
+    line->startColor = stroke.startColor;
+    line->endColor = stroke.endColor;
+    line->numCapVertices = stroke.numCapVertices;
+    line->useWorldSpace = true;
+    line->sortingLayer = stroke.sortingLayer;
+    line->sortingOrder = stroke.sortingOrder;
+    if (!stroke.useWorldSpace)
+        for (int i = 0; i < stroke.PositionCount(); ++i) line->positions[static_cast<std::size_t>(i)] = stroke.WorldPoint(i);
+    return copy;
 }
 
 void DrawLine::CreateLine() {

@@ -19,6 +19,8 @@ class DrawLine : public Engine::Component {
 public:
     /// Name of every stroke; the points recognise strokes by it.
     static constexpr std::string_view LINE_NAME = "MyLineDraw";
+    /// Name of the fading copy of a rejected stroke (never a stroke for the points).
+    static constexpr std::string_view MISSED_LINE_NAME = "MissedLine";
     /// A finger movement must exceed this (world units) to add a point.
     static constexpr float MIN_STEP = 0.1f;
     /// Depth of the finger in front of the camera: lands on the scene's plane.
@@ -40,4 +42,5 @@ public:
 private:
     static Engine::Vector2 FingerWorld();
     void FinishLine();
+    static Engine::GameObject* CopyForFade(const Engine::LineRenderer& stroke);
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
 #include "engine/math/Rect.h"
@@ -95,6 +96,7 @@ void ObjectEraser::OnDestroy() {
 }
 
 void ObjectEraser::Update() {
+    FadeAfterWin();
     if (Engine::Input::GetMouseButtonUp(0)) {
         if (!_isAccept) RestoreDefault();
         if (hintObject) hintObject->CancelHint();
@@ -112,6 +114,19 @@ void ObjectEraser::Update() {
         UpdateTexture();
         Drawing = true;
     }
+}
+
+void ObjectEraser::FadeAfterWin() {
+    // Once the level is won, the strips left of a cover (the 10% border and
+    // what the brush missed) fade away instead of staying over the prize.
+    if (!_isAccept || !spriteRend) return;
+    const LevelHost* host = LevelHost::Instance();
+    if (!host || !host->LevelWon()) return;
+    if (fadeLeft <= 0.0f) return;
+    fadeLeft = std::max(0.0f, fadeLeft - Engine::Time::DeltaTime());
+    Engine::Color c = spriteRend->color;
+    c.a = fadeLeft / WIN_FADE_SECONDS;
+    spriteRend->color = c;
 }
 
 int ObjectEraser::InnerArea() const {

@@ -32,6 +32,8 @@ public:
     /// Part of the texture on each side that the done test never counts.
     static constexpr float BORDER_FRACTION = 0.1f;
     static constexpr double DONE_RATIO = 0.9;
+    /// Seconds over which an accepted cover's leftovers fade once the level is won.
+    static constexpr float WIN_FADE_SECONDS = 0.45f;
     static constexpr float PIXELS_PER_UNIT = 100.0f;
     /// Written into erased pixels: transparent black.
     static constexpr Engine::Color32 zeroAlpha{0, 0, 0, 0};
@@ -70,6 +72,8 @@ public:
 
     /// Decoys always; accepted pieces once at least 90% of the inner part is transparent.
     bool Checkdone() const;
+    /// Left of the fade after the win, in seconds.
+    float fadeLeft = WIN_FADE_SECONDS;
     void showHint();
     /// Stamps the brush at `hit`: a disc on the first stamp of a rub, then the
     /// capsule from the previous stamp.
@@ -81,6 +85,7 @@ public:
     int InnerArea() const;
 
 private:
+    void FadeAfterWin();
     struct Box {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 excluded
         bool Empty() const { return x1 <= x0 || y1 <= y0; }

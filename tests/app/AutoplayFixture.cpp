@@ -18,8 +18,9 @@ void AutoplayFixture::SetUp() {
     const fs::path real = source / "content";
     const fs::path fixtures = source / "tests/levels/fixtures";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    contentDir = fs::temp_directory_path() / ("app_tests_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                                          std::to_string(::getpid()));
+    // The process id keeps runs of the same test (other checkouts on this machine) apart.
+    contentDir = fs::temp_directory_path() / ("app_tests_" + std::string(info->test_suite_name()) + "_" + info->name() +
+                                              "_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(contentDir, ec);
     fs::create_directories(contentDir / "resources" / "levels");

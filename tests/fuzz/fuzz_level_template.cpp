@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/data/JsonLimits.h"

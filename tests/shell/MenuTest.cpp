@@ -176,6 +176,56 @@ TEST_F(MenuTest, LockedChapterOpensForOneRewardedVideoAndStartsAtLevelOne) {
     EXPECT_EQ(CountLevels(), 1);
 }
 
+TEST_F(MenuTest, AfterTheRewardTheUnlockPopupOffersPlayInsteadOfASecondVideo) {
+    OpenMenu();
+    Tap("chapterHuman");
+    ASSERT_TRUE(Shown("WatchAdsUnlockChapter"));
+    EXPECT_FALSE(Shown("PlayUnlockedChapter"));
+    Sdk().CompleteLoad(AdTypes::REWARDED_VIDEO);
+    Tap("WatchAdsUnlockChapter");
+    ASSERT_TRUE(Sdk().FinishVideo());
+    world->Step();
+    world->Step();
+
+    EXPECT_TRUE(Shown("popupUnlock"));
+    EXPECT_FALSE(Shown("WatchAdsUnlockChapter")) << "no second video is offered";
+    EXPECT_FALSE(Shown("textPopupUnlock"));
+    EXPECT_TRUE(Shown("PlayUnlockedChapter"));
+    ASSERT_NE(MenuManager::Instance->titlePopupUnlock, nullptr);
+    EXPECT_EQ(MenuManager::Instance->titlePopupUnlock->text, "CHAPTER UNLOCKED");
+
+    // Another locked chapter opens the popup in its locked form again.
+    Tap("ClocePopupUnlockChapter");
+    Tap("chapterCircle");
+    EXPECT_TRUE(Shown("WatchAdsUnlockChapter"));
+    EXPECT_FALSE(Shown("PlayUnlockedChapter"));
+    EXPECT_EQ(MenuManager::Instance->titlePopupUnlock->text, "LOCKED CHAPTER");
+    Tap("ClocePopupUnlockChapter");
+
+    Tap("chapterHuman");  // unlocked now: straight in
+    world->Step();
+    ASSERT_EQ(world->ActiveSceneName(), "GamePlay");
+    EXPECT_EQ(GameManager::Instance->currentChapter, Chapter::Human);
+    EXPECT_EQ(Shows(AdTypes::REWARDED_VIDEO), 1);
+}
+
+TEST_F(MenuTest, ThePlayButtonOfTheUnlockedPopupEntersTheChapter) {
+    AddLevel("levelschapteraround", 1);
+    OpenMenu();
+    Tap("chapterAround");
+    Sdk().CompleteLoad(AdTypes::REWARDED_VIDEO);
+    Tap("WatchAdsUnlockChapter");
+    ASSERT_TRUE(Sdk().FinishVideo());
+    world->Step();
+    world->Step();
+    Tap("PlayUnlockedChapter");
+    world->Step();
+    ASSERT_EQ(world->ActiveSceneName(), "GamePlay");
+    EXPECT_EQ(GameManager::Instance->currentChapter, Chapter::Around);
+    ASSERT_NE(GamePlayManager::Instance, nullptr);
+    EXPECT_EQ(GamePlayManager::Instance->currentLevel, 1);
+}
+
 TEST_F(MenuTest, NoVideoOrOneClosedEarlyLeavesTheChapterLockedAndThePopupOpen) {
     for (const bool available : {false, true}) {
         SCOPED_TRACE(available ? "video closed early" : "no video available");

@@ -27,8 +27,9 @@ void ShellFixture::SetUp() {
     // Real scenes and animation data, the fixture's level folders.
     const fs::path real = fs::path(GAME_SOURCE_DIR) / "content";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    contentDir = fs::temp_directory_path() / ("shell_tests_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                                          std::to_string(::getpid()));
+    // The process id keeps runs of the same test (other checkouts on this machine) apart.
+    contentDir = fs::temp_directory_path() / ("shell_tests_" + std::string(info->test_suite_name()) + "_" + info->name() +
+                                              "_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(contentDir, ec);
     fs::create_directories(contentDir / "resources");

@@ -363,6 +363,7 @@ CheckReport LevelChecker::Check(const std::string& resourcePath) {
         return report;
     }
     CheckInstance(*root, report.problems);
+    overlayRule.Check(resourcePath, *root, report.problems);
     world->Discard(*root);
     return report;
 }

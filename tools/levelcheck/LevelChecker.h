@@ -10,6 +10,7 @@
 
 #include "shell/Chapter.h"
 #include "tools/levelcheck/CheckReport.h"
+#include "tools/levelcheck/OverlayRule.h"
 
 namespace Engine {
 class GameObject;
@@ -72,4 +73,6 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Engine::Texture2D>> textures;
     /// Sprite paths already reported missing in the template being checked.
     std::set<std::string> reportedSprites;
+    /// Tutorial overlays clear of what the player touches (levels that show one).
+    OverlayRule overlayRule;
 };

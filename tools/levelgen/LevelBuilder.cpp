@@ -19,6 +19,8 @@ constexpr Vec AREA_HI{3.0, 2.2};
 constexpr Vec STAGE_AT{0.0, -0.7};
 // Where the glasses rest when a level starts: nothing findable may lie there.
 constexpr Vec GLASS_REST{1.84, -2.84};
+// Where the success tick sits from the spot it marks.
+constexpr Vec TICK_OFFSET{0.72, 0.72};
 
 // Friendly emoji for the win effect (TypeEmoji names; Cry and Angry are kept for jokes).
 const std::array<const char*, 10> EMOJI{"Haha", "Socool", "Like", "Woaw", "Blink",
@@ -94,10 +96,34 @@ void LevelBuilder::AddMarkers(Vec successAt, Vec emojiAt) {
     auto inside = [](Vec v) { return Vec{std::clamp(v.x, -3.0, 3.0), std::clamp(v.y, -3.2, 2.2)}; };
     successAt = inside(successAt);
     emojiAt = inside(emojiAt);
+    // The tick is a badge at the corner of what was found, not over it.
     Json tick = Node("iconSuccess", successAt);
-    tick["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", "art/ui/tick.png"}, {"sortingOrder", 40}}});
+    Json badge = Node("tick", TICK_OFFSET);
+    badge.erase("id");
+    badge["scale"] = Json::array({0.8, 0.8});
+    badge["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", "art/ui/tick.png"}, {"sortingOrder", 40}}});
+    tick["children"] = Json::array({badge});
     children.push_back(tick);
     children.push_back(Node("posEmoji", emojiAt));
+}
+
+// The emoji rise from their spot (negative gravity) and drift a little to
+// the sides, so a spot is clear of a found thing when that thing is not in
+// the column above the spot. Tried in order: above, then beside.
+Vec LevelBuilder::EmojiBeside(Vec near, const std::vector<Vec>& found) {
+    constexpr double DRIFT = 1.0;  // horizontal reach of the emoji
+    constexpr double HALF = 0.7;   // half the size of a found thing
+    const Vec offsets[] = {{0, 1.7}, {2.1, 0.3}, {-2.1, 0.3}, {2.1, 1.1}, {-2.1, 1.1}, {0, 2.4}, {2.1, -0.6}, {-2.1, -0.6}};
+    for (const Vec& o : offsets) {
+        const Vec c{near.x + o.x, near.y + o.y};
+        if (c.x < AREA_LO.x || c.x > AREA_HI.x || c.y < AREA_LO.y || c.y > AREA_HI.y) continue;
+        bool clear = true;
+        for (const Vec& f : found)
+            if (std::fabs(f.x - c.x) < DRIFT + HALF && f.y + HALF > c.y - 0.4) clear = false;
+        if (clear) return {R2(c.x), R2(c.y)};
+    }
+    // Crowded: the top of the play area, on the side away from the thing.
+    return {near.x > 0 ? AREA_LO.x : AREA_HI.x, AREA_HI.y};
 }
 
 bool LevelBuilder::Place(Vec lo, Vec hi, double gap, const std::vector<Vec>& taken, Vec& out) {
@@ -220,7 +246,7 @@ Json LevelBuilder::BuildDraw(const Design& d) {
     manager["success"] = "fence";
     manager["listObjectRemove"] = Json::array({"dots"});
     manager["textQuest"] = d.data.value("quest", "Draw one line through every dot");
-    AddMarkers(centre, {centre.x + 1.2, centre.y + 1.2});
+    AddMarkers(centre, EmojiBeside(centre, {centre}));
     return nullptr;
 }
 
@@ -245,10 +271,12 @@ Json LevelBuilder::BuildDelete(const Design& d) {
         node["components"].push_back(Json{{"type", "ObjectEraser"}, {"_isAccept", accept}});
         return node;
     };
+    std::vector<Vec> prizes;
     for (int i = 0; i < accepted + decoys; ++i) {
         const Vec base = layout.cells[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
         const Vec at{R2(base.x + random.Range(-0.12, 0.12)), R2(base.y + random.Range(-0.1, 0.1))};
         if (i < accepted) {
+            prizes.push_back(at);
             children.push_back(Sprite("prize" + std::to_string(i), under, at, 5, std::max(0.8, layout.scale)));
             children.push_back(piece("cover" + std::to_string(i), cover, at, true));
         } else {
@@ -260,7 +288,7 @@ Json LevelBuilder::BuildDelete(const Design& d) {
         }
     }
     manager["textQuest"] = d.data.value("quest", "Rub away what hides the prize");
-    AddMarkers({0, -0.4}, {1.2, 0.8});
+    AddMarkers(prizes.front(), EmojiBeside(prizes.front(), prizes));
     return nullptr;
 }
 
@@ -352,6 +380,11 @@ Json LevelBuilder::BuildXray(const Design& d) {
         // Keep every container clear of the resting glass.
         if (Dist(at, GLASS_REST) < 1.3) at.y += 0.4;
         children.push_back(Sprite("box" + std::to_string(i), container, at, 8, scale));
+        // The container as the X-ray lens sees it: a ghost over the lens's
+        // dark film (order 9), under what it holds.
+        Json ghost = Sprite("xray" + std::to_string(i), container + "_xray", at, 11, scale);
+        ghost["components"][0]["maskInteraction"] = "VisibleInsideMask";
+        children.push_back(ghost);
         const bool prize = i == winner;
         Json node = Node(prize ? "treasure" : "junk" + std::to_string(i), at);
         node["components"] = Json::array({Json{{"type", "SpriteRenderer"},
@@ -364,7 +397,8 @@ Json LevelBuilder::BuildXray(const Design& d) {
             node["components"].push_back(Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}});
             node["components"].push_back(Json{{"type", "ItemSearch"}});
             prizeAt = at;
-            manager["listObjectRemove_Xray"] = Json::array({"box" + std::to_string(i)});
+            // The first entry blinks as the hint; both are hidden on success.
+            manager["listObjectRemove_Xray"] = Json::array({"box" + std::to_string(i), "xray" + std::to_string(i)});
         }
         children.push_back(node);
     }
@@ -375,7 +409,7 @@ Json LevelBuilder::BuildXray(const Design& d) {
     manager["success"] = "found";
     manager["posSuccessXray"] = "posSuccessXray";
     manager["textQuest"] = d.data.value("quest", "Find it with the X-ray");
-    AddMarkers(prizeAt, {prizeAt.x + 1.0, prizeAt.y + 1.0});
+    AddMarkers(prizeAt, EmojiBeside(prizeAt, {prizeAt}));
     return nullptr;
 }
 
@@ -429,6 +463,6 @@ Json LevelBuilder::BuildDrag(const Design& d) {
     manager["posSuccessDrag"] = "posSuccessDrag";
     manager["success"] = "delivered";
     manager["textQuest"] = d.data.value("quest", "Drag it to its place");
-    AddMarkers({targetAt.x + 0.9, targetAt.y + 0.9}, {targetAt.x - 0.9, targetAt.y + 1.1});
+    AddMarkers({targetAt.x + 0.9, targetAt.y + 0.9}, EmojiBeside(targetAt, {targetAt}));
     return nullptr;
 }

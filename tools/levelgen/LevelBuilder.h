@@ -40,6 +40,8 @@ private:
     Json Character(Vec at);
     void AddStage();
     void AddMarkers(Vec successAt, Vec emojiAt);
+    /// A spot for the win emoji near `near` whose rising emoji pass none of `found`.
+    static Vec EmojiBeside(Vec near, const std::vector<Vec>& found);
     ArtCatalog::Size SizeOf(const std::string& art);
     /// A random point in the box, at least `gap` from every point of `taken`; false after many tries.
     bool Place(Vec lo, Vec hi, double gap, const std::vector<Vec>& taken, Vec& out);

@@ -150,6 +150,25 @@ Sound MakeAchieved() {
     return Mono(std::move(out), EFFECT_PEAK);
 }
 
+// A stroke that missed a dot: one short, soft, low thud sliding down, well
+// under the other effects, so it says "not that" without scolding.
+Sound MakeMiss() {
+    Samples out;
+    Tone thud = Pluck(0.0, A4, 0.07, 0.35, Wave::Sine);
+    thud.envelope = {0.006, 0.09, 0.2, 0.05};
+    thud.endHz = NoteHz(A4) * 0.8;
+    AddTone(out, thud);
+    Tone body = thud;
+    body.hz /= 2;
+    body.endHz /= 2;
+    body.wave = Wave::Triangle;
+    body.gain = 0.18;
+    AddTone(out, body);
+    Trim(out, 0.18);
+    FadeEdges(out, 0.002, 0.04);
+    return Mono(std::move(out), EFFECT_PEAK * 0.45f);
+}
+
 // Leaving a level: a soft falling two-tone, the second note sagging a little.
 Sound MakeOutLevel() {
     Samples out;
@@ -263,7 +282,7 @@ const std::vector<ClipInfo>& AllClips() {
         {"achieved.wav", MakeAchieved, 0.7, 1.0, false}, {"button.wav", MakeButton, 0.04, 0.08, false},
         {"items.wav", MakeItems, 0.15, 0.25, false},     {"music.wav", MakeMusic, 8.0, 16.0, true},
         {"next.wav", MakeNext, 0.2, 0.3, false},         {"outlevel.wav", MakeOutLevel, 0.25, 0.35, false},
-        {"win.wav", MakeWin, 0.6, 0.8, false},
+        {"win.wav", MakeWin, 0.6, 0.8, false},           {"miss.wav", MakeMiss, 0.12, 0.2, false},
     };
     return clips;
 }

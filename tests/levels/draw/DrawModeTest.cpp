@@ -15,7 +15,10 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
+#include "engine/audio/AudioSource.h"
 #include "levels/draw/DrawLine.h"
+#include "levels/draw/FadingStroke.h"
+#include "shell/GameManager.h"
 #include "levels/draw/Point.h"
 #include "shell/GamePlayManager.h"
 #include "tests/shell/ShellFixture.h"
@@ -229,4 +232,69 @@ TEST_F(DrawModeTest, AStrokeCutShortByHidingTheToolIsDroppedWithoutACheck) {
     Engine::Input::InjectPointerUp();
     world->Step();
     EXPECT_EQ(gpm.gameState, GameState::Playing);
+}
+
+namespace {
+Engine::GameObject* MissedLine(Engine::World& world) {
+    for (Engine::GameObject* go : world.Objects())
+        if (go->name == DrawLine::MISSED_LINE_NAME && !go->IsDestroyed()) return go;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(DrawModeTest, ARejectedStrokeFadesOutGreyWithASoftSoundAndCountsForNothing) {
+    GamePlayManager& gpm = Play("DrawThree");
+    LevelManager* level = gpm.levelManager;
+    Stroke({M0, M1});
+    ASSERT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_FALSE(StrokeExists()) << "the stroke itself goes at once";
+    Engine::GameObject* missed = MissedLine(*world);
+    ASSERT_NE(missed, nullptr) << "what the player sees of it fades";
+    EXPECT_EQ(missed->GetComponent<Engine::EdgeCollider2D>(), nullptr);
+    const auto* line = missed->GetComponent<Engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->PositionCount(), 2);
+    ASSERT_NE(GameManager::Instance->audioMiss, nullptr);
+    EXPECT_TRUE(GameManager::Instance->audioMiss->IsPlaying());
+
+    world->RunFor(0.15f);
+    ASSERT_EQ(MissedLine(*world), missed);
+    EXPECT_LT(line->startColor.a, 0.8f);
+    EXPECT_GT(line->startColor.a, 0.2f);
+    EXPECT_NEAR(line->startColor.r, FadingStroke::MISS_COLOR.r, 0.05f) << "greyed while it fades";
+    // A fresh stroke through the fading copy's path still counts only itself.
+    world->RunFor(0.3f);
+    EXPECT_EQ(MissedLine(*world), nullptr);
+    EXPECT_EQ(Dirty(*level), 0);
+}
+
+TEST_F(DrawModeTest, AWinningStrokeLeavesNoFadingCopyAndNoMissSound) {
+    GamePlayManager& gpm = Play("DrawThree");
+    Stroke({M0, M1, M2});
+    ASSERT_EQ(gpm.gameState, GameState::Win);
+    EXPECT_EQ(MissedLine(*world), nullptr);
+    EXPECT_FALSE(GameManager::Instance->audioMiss->IsPlaying());
+}
+
+TEST_F(DrawModeTest, TheDrawHintRevealsThePointsOneAfterAnotherInStrokeOrder) {
+    GamePlayManager& gpm = Play("DrawThree");
+    LevelManager* level = gpm.levelManager;
+    ASSERT_EQ(level->listPoint.size(), 3u);
+    level->ShowHintDraw();
+    auto shown = [&] {
+        std::string s;
+        for (const Point* p : level->listPoint) s += p->sprite->IsEnabled() ? '1' : '0';
+        return s;
+    };
+    world->Step();
+    EXPECT_EQ(shown(), "100");
+    world->RunFor(0.25f);
+    EXPECT_EQ(shown(), "110");
+    world->RunFor(0.25f);
+    EXPECT_EQ(shown(), "111");
+    // Each point pops (grows past its resting size) right after it appears,
+    // so the one that popped last is the latest in the order.
+    world->RunFor(0.08f);
+    const float rest = level->listPoint[0]->transform->LocalScale().x;
+    EXPECT_GT(level->listPoint[2]->transform->LocalScale().x, rest + 0.1f);
 }

@@ -123,6 +123,31 @@ TEST_F(EraseLevelTest, RubbingEveryAcceptedPieceWinsAtTheRelease) {
     EXPECT_EQ(CountErased(decoy), 0);
 }
 
+TEST_F(EraseLevelTest, AfterTheWinWhatIsLeftOfTheCoversFadesOutAndDecoysStay) {
+    GamePlayManager& gpm = StartGamePlay(Chapter::Human, 1);
+    ObjectEraser* a = Piece("pieceA");
+    ObjectEraser* b = Piece("pieceB");
+    ObjectEraser* decoy = Piece("decoy");
+    // A first rub of pieceA that does not finish it.
+    Press(FingerFor(a, 60, 100));
+    MoveTo(FingerFor(a, 140, 100));
+    Release();
+    RubAway(b);
+    Release();
+    ASSERT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_FLOAT_EQ(a->spriteRend->color.a, 1.0f) << "nothing fades while the level is played";
+    RubAway(a);
+    Release();
+    ASSERT_EQ(gpm.gameState, GameState::Win);
+    world->RunFor(0.2f);
+    EXPECT_LT(a->spriteRend->color.a, 0.8f);
+    EXPECT_GT(a->spriteRend->color.a, 0.2f);
+    world->RunFor(0.4f);
+    EXPECT_FLOAT_EQ(a->spriteRend->color.a, 0.0f);
+    EXPECT_FLOAT_EQ(b->spriteRend->color.a, 0.0f);
+    EXPECT_FLOAT_EQ(decoy->spriteRend->color.a, 1.0f) << "scenery is not a cover";
+}
+
 TEST_F(EraseLevelTest, ReleaseWinsAtOnceOnlyWhenEveryPieceIsAlreadyDone) {
     struct Case {
         Chapter chapter;

@@ -13,6 +13,8 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Color32.h"
 #include "engine/render/DisplayModule.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "levels/core/LevelManager.h"
@@ -303,9 +305,15 @@ TEST_F(SearchModeTest, HiddenArtShowsOnlyUnderTheLensOfEitherGlass) {
         auto* displayModule = world->GetModule<Engine::DisplayModule>();
         ASSERT_NE(displayModule, nullptr);
         // The table top of the hidden art: its centre, a point just beyond the
-        // lens (0.54 units across) and its right end.
+        // lens of the glass in play and its right end.
+        Engine::GameObject* glass = c.mode == GameMode::Search ? gpm.modeSearch_Glass : gpm.modeXray_Glass;
+        const auto* lens = glass->GetComponentInChildren<Engine::SpriteMask>(true);
+        ASSERT_NE(lens, nullptr);
+        ASSERT_NE(lens->sprite, nullptr);
+        const float lensRadius =
+            lens->sprite->rect.width / lens->sprite->pixelsPerUnit * lens->transform->LossyScale().x / 2;
         const Vector3 centre = At("secret") + Vector3{0, 0.95f, 0};
-        const Vector3 beside = centre + Vector3{0.7f, 0, 0};
+        const Vector3 beside = centre + Vector3{lensRadius + 0.16f, 0, 0};
         const Vector3 end = centre + Vector3{2.5f, 0, 0};
         auto isWoodAt = [&](Vector3 w) {
             int width = 0, height = 0;
