@@ -8,7 +8,7 @@ PACKAGES=(
   libssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-bin fonts-dejavu-core ca-certificates
   librestinio-dev libasio-dev libfmt-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   xvfb xauth
 )
 missing=()
