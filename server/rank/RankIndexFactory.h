@@ -1,0 +1,14 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "server/rank/RankIndex.h"
+
+namespace GameServer {
+
+/// The rank index for `redisUrl`: empty gives the in-process MemoryRankIndex;
+/// "redis://HOST:PORT[/DB]" gives RedisRankIndex (hiredis). Throws
+/// std::invalid_argument for anything else or when Redis support is not built.
+std::unique_ptr<RankIndex> OpenRankIndex(const std::string& redisUrl);
+
+}  // namespace GameServer

@@ -1,0 +1,84 @@
+#pragma once
+#include <filesystem>
+#include <mutex>
+
+#include "server/storage/Storage.h"
+
+struct sqlite3;
+
+namespace GameServer {
+
+/// The embedded storage: one SQLite file in WAL mode. One connection guarded
+/// by a mutex (SQLite serialises writers anyway); synchronous=FULL, so a
+/// committed transaction survives a killed process.
+class SqliteStorage final : public Storage {
+public:
+    explicit SqliteStorage(const std::filesystem::path& file);
+    ~SqliteStorage() override;
+    SqliteStorage(const SqliteStorage&) = delete;
+    SqliteStorage& operator=(const SqliteStorage&) = delete;
+
+    /// The schema versions this build knows; Migrate brings a file up to the last.
+    static int LatestSchemaVersion();
+    /// Brings a fresh file to `version` only (tests of upgrades from old schemas).
+    void MigrateTo(int version);
+
+    void Migrate() override;
+    MigrationStatus GetMigrationStatus() override;
+    bool Ping() override;
+
+    Game EnsureGame(const std::string& packageId) override;
+    std::optional<Game> FindGame(const std::string& packageId) override;
+    std::vector<Game> ListGames() override;
+    Board EnsureBoard(const Board& board) override;
+    void SetBoard(const Board& board) override;
+    std::optional<Board> FindBoard(GameId game, std::int32_t number) override;
+    std::vector<Board> ListBoards(GameId game) override;
+
+    Player CreatePlayer(GameId game, const NewPlayer& player) override;
+    std::optional<Player> GetPlayer(GameId game, PlayerId id) override;
+    std::map<PlayerId, Player> GetPlayers(GameId game, const std::vector<PlayerId>& ids) override;
+    bool RenamePlayer(GameId game, PlayerId id, const std::string& name) override;
+    bool SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) override;
+    void SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) override;
+    std::optional<PlayerId> FindPlayerBySecret(GameId game, const std::string& secretHash) override;
+    void AddPlayerSecret(GameId game, PlayerId id, const std::string& secretHash) override;
+    bool DeletePlayer(GameId game, PlayerId id) override;
+
+    void AddFriendLink(GameId game, PlayerId a, PlayerId b) override;
+    std::vector<PlayerId> GetFriends(GameId game, PlayerId id) override;
+
+    std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) override;
+    std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;
+    std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) override;
+    void ForEachScore(const ScoreListKey& list, const std::function<void(const ScoreEntry&)>& visit) override;
+    std::vector<ScoreListKey> ListScoreLists() override;
+
+    std::optional<PlayerId> FindBinding(GameId game, const std::string& provider, const std::string& accountId) override;
+    void Bind(GameId game, const std::string& provider, const std::string& accountId, PlayerId id,
+              const std::string& loginTokenHash) override;
+    bool CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
+    void ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
+
+    std::size_t InsertEvents(const std::vector<EventRecord>& records) override;
+    std::int64_t CountEvents(std::optional<GameId> game, const std::string& channel, bool validOnly) override;
+    void ForEachEvent(std::optional<GameId> game, const std::string& channel,
+                      const std::function<void(const EventRecord&)>& visit) override;
+
+    std::map<std::string, std::string> GetRemoteConfig(GameId game) override;
+    void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) override;
+    bool DeleteRemoteConfig(GameId game, const std::string& key) override;
+
+private:
+    class Statement;
+    class Transaction;
+    std::recursive_mutex mutex;
+    sqlite3* db = nullptr;
+    std::filesystem::path file;
+
+    void Exec(const char* sql);
+    void MigrateLocked(int target);
+    int VersionLocked();
+};
+
+}  // namespace GameServer

@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/storage/Storage.h"
+
+namespace GameServer {
+
+/// Opens the storage a URL names:
+///   "sqlite:PATH" (or a bare path ending in .sqlite/.db) - SqliteStorage;
+///   "postgresql://..." or "postgres://..." - PostgresStorage (libpq).
+/// An empty URL means "sqlite:" + dataDir/gameserver.sqlite.
+/// Throws std::invalid_argument for an unknown scheme, StorageError when the
+/// database cannot be opened.
+std::unique_ptr<Storage> OpenStorage(const std::string& url, const std::filesystem::path& dataDir);
+
+/// True when the URL names a PostgreSQL database.
+bool IsPostgresUrl(const std::string& url);
+
+}  // namespace GameServer
