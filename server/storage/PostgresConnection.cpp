@@ -123,6 +123,9 @@ PostgresConnection::PostgresConnection(const std::string& connectionString) {
         connection = nullptr;
         throw StorageError(message);
     }
+    // Server notices ("relation already exists, skipping") are not errors;
+    // libpq would print them on stderr.
+    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
     // Text goes in and out as the UTF-8 the server received; no conversion.
     if (PQsetClientEncoding(connection, "UTF8") != 0) {
         PQfinish(connection);

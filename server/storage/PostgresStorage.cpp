@@ -392,7 +392,7 @@ bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
     auto deleted = lease->Run("DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
                               PostgresParams().Add(game).Add(id));
     if (deleted.Affected() == 0) return false;  // the transaction rolls back: nothing was changed
-    lease->Run("DELETE FROM events WHERE game_id = $1::bigint AND player_id = $2::bigint",
+    lease->Run("DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
                PostgresParams().Add(game).Add(id));
     transaction.Commit();
     return true;
@@ -405,7 +405,7 @@ void PostgresStorage::AddFriendLink(GameId game, PlayerId a, PlayerId b) {
     Transaction transaction(*lease);
     // Links are stored both ways, and only between players of this game.
     const std::string sql =
-        "INSERT INTO friend_links (game_id, player_id, friend_id) "
+        "INSERT INTO friends (game_id, player_id, friend_id) "
         "SELECT $1::bigint, $2::bigint, $3::bigint WHERE "
         "EXISTS (SELECT 1 FROM players WHERE game_id = $1::bigint AND id = $2::bigint) AND "
         "EXISTS (SELECT 1 FROM players WHERE game_id = $1::bigint AND id = $3::bigint) "
@@ -418,7 +418,7 @@ void PostgresStorage::AddFriendLink(GameId game, PlayerId a, PlayerId b) {
 std::vector<PlayerId> PostgresStorage::GetFriends(GameId game, PlayerId id) {
     Lease lease(*this);
     auto rows = lease->Run(
-        "SELECT friend_id FROM friend_links WHERE game_id = $1::bigint AND player_id = $2::bigint ORDER BY friend_id",
+        "SELECT friend_id FROM friends WHERE game_id = $1::bigint AND player_id = $2::bigint ORDER BY friend_id",
         PostgresParams().Add(game).Add(id));
     std::vector<PlayerId> friends;
     for (int i = 0; i < rows.Rows(); ++i) friends.push_back(rows.Int64(i, 0));
@@ -597,7 +597,7 @@ std::size_t PostgresStorage::InsertEvents(const std::vector<EventRecord>& record
     for (std::size_t begin = 0; begin < records.size(); begin += EVENT_ROWS_PER_STATEMENT) {
         std::size_t end = std::min(records.size(), begin + EVENT_ROWS_PER_STATEMENT);
         std::string sql =
-            "INSERT INTO events (game_id, player_id, channel, content_hash, body, valid, received_at) VALUES ";
+            "INSERT INTO event_records (game_id, player_id, channel, content_hash, body, valid, received_at) VALUES ";
         PostgresParams params;
         for (std::size_t i = begin; i < end; ++i) {
             const EventRecord& record = records[i];
@@ -615,7 +615,7 @@ std::size_t PostgresStorage::InsertEvents(const std::vector<EventRecord>& record
                 .Add(record.valid)
                 .Add(record.receivedAt);
         }
-        sql += " ON CONFLICT ON CONSTRAINT events_identity DO NOTHING";
+        sql += " ON CONFLICT ON CONSTRAINT event_records_identity DO NOTHING";
         added += static_cast<std::size_t>(lease->RunOnce(sql, params).Affected());
     }
     // synchronous_commit is on by default: COMMIT returns once the WAL is on disk.
@@ -626,7 +626,7 @@ std::size_t PostgresStorage::InsertEvents(const std::vector<EventRecord>& record
 std::int64_t PostgresStorage::CountEvents(std::optional<GameId> game, const std::string& channel, bool validOnly) {
     Lease lease(*this);
     auto rows = lease->Run(
-        "SELECT count(*) FROM events WHERE ($1::bigint IS NULL OR game_id = $1::bigint) AND "
+        "SELECT count(*) FROM event_records WHERE ($1::bigint IS NULL OR game_id = $1::bigint) AND "
         "($2::text = '' OR channel = $2::text) AND (NOT $3::bool OR valid)",
         PostgresParams().Add(game).Add(channel).Add(validOnly));
     return rows.Int64(0, 0);
@@ -641,7 +641,7 @@ void PostgresStorage::ForEachEvent(std::optional<GameId> game, const std::string
         {
             Lease lease(*this);
             auto rows = lease->Run(
-                "SELECT id, game_id, player_id, channel, content_hash, body, valid, received_at FROM events "
+                "SELECT id, game_id, player_id, channel, content_hash, body, valid, received_at FROM event_records "
                 "WHERE ($1::bigint IS NULL OR game_id = $1::bigint) AND ($2::text = '' OR channel = $2::text) AND "
                 "id > $3::bigint ORDER BY id LIMIT " +
                     std::to_string(PAGE_ROWS),
