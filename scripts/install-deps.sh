@@ -8,6 +8,8 @@ PACKAGES=(
   libssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-bin fonts-dejavu-core ca-certificates
 )
+# The server's scaled-out storage and rank index, their throwaway CI servers, and the load benchmark.
+PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
