@@ -168,7 +168,7 @@ SEED_S=$(awk -v a="$SEED_START" -v b="$(date +%s.%N)" 'BEGIN {printf "%.1f", b -
 # --- the server, limits lifted so the benchmark measures work, not refusals
 PORT_FILE="$WORK/port"
 "$SERVER" "${SERVER_ARGS[@]}" --port 0 --port-file "$PORT_FILE" --threads "$THREADS" \
-  --game "$GAME" --rate-register 100000000 --rate-player 100000000 --log-level warn \
+  --game "$GAME" --rate-register 0 --rate-player 0 --log-level warn --no-access-log \
   >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 for i in $(seq 1 600); do

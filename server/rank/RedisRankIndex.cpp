@@ -18,6 +18,8 @@ constexpr std::size_t MEMBER_LENGTH = 3 * FIELD_DIGITS;
 /// Members per ZADD/HSET while loading: large enough for few round trips,
 /// small enough that no single command stalls Redis for long.
 constexpr std::size_t LOAD_CHUNK = 2000;
+/// How long a list found loaded is taken as loaded without asking again.
+constexpr std::chrono::seconds LOADED_MEMORY{1};
 
 // Signed to unsigned with the order kept (the sign bit flipped).
 std::uint64_t Biased(std::int64_t value) { return static_cast<std::uint64_t>(value) ^ SIGN_BIT; }
@@ -180,11 +182,24 @@ RedisValue RedisRankIndex::RunScript(RedisConnection& connection, const Script& 
 }
 
 bool RedisRankIndex::IsLoaded(const std::string& list) {
-    return WithConnection([&](RedisConnection& connection) {
+    auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(loadedMutex);
+        auto found = loadedUntil.find(list);
+        if (found != loadedUntil.end() && found->second > now) return true;
+    }
+    bool loaded = WithConnection([&](RedisConnection& connection) {
         RedisValue reply = connection.Command({"EXISTS", LoadedKey(list)});
         if (reply.kind == RedisValue::Kind::Error) throw StorageError("redis: " + reply.text);
         return reply.integer == 1;
     });
+    std::lock_guard lock(loadedMutex);
+    if (loaded) {
+        loadedUntil[list] = now + LOADED_MEMORY;
+    } else {
+        loadedUntil.erase(list);
+    }
+    return loaded;
 }
 
 void RedisRankIndex::Load(const std::string& list, const std::vector<RankMember>& members) {

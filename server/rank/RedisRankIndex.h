@@ -1,8 +1,10 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "server/rank/RankIndex.h"
@@ -29,6 +31,8 @@ public:
     explicit RedisRankIndex(const std::string& url, std::string keyPrefix = "gameserver:rank:");
     ~RedisRankIndex() override;
 
+    /// A yes is remembered for a second, which saves a round trip on every
+    /// request; after Redis lost its data the list is rebuilt at most that late.
     bool IsLoaded(const std::string& list) override;
     /// Builds the new members under temporary keys and swaps them in at once,
     /// so readers on other servers never see a half-loaded list.
@@ -58,6 +62,8 @@ private:
     Script removeScript;
     Script rankScript;
     Script swapScript;
+    std::mutex loadedMutex;
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> loadedUntil;
 
     std::unique_ptr<RedisConnection> Acquire();
     void Release(std::unique_ptr<RedisConnection> connection);

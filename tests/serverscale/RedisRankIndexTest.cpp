@@ -150,6 +150,10 @@ TEST_F(RedisRankIndexTest, LoadReplacesTheListAndIsSharedBetweenServers) {
     EXPECT_TRUE(index->IsLoaded("l"));
     EXPECT_EQ(index->Size("l"), 0);
     EXPECT_TRUE(index->Ping());
+
+    // Redis lost its data (restarted without persistence): the list must be rebuilt.
+    RedisConnection(RedisAddress::Parse(redisUrl)).Command({"DEL", prefix + "l:loaded"});
+    EXPECT_FALSE(RedisRankIndex(redisUrl, prefix).IsLoaded("l"));
 }
 
 TEST(RedisAddressTest, UrlsAreReadAndBadOnesRefused) {
