@@ -1,0 +1,171 @@
+// gameserver-admin: operator tool working on the server's storage directly.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "server/core/ServerOptions.h"
+#include "server/storage/StorageFactory.h"
+
+using namespace GameServer;
+
+namespace {
+
+Game RequireGame(Storage& storage, const std::string& packageId) {
+    auto game = storage.FindGame(packageId);
+    if (!game) throw std::runtime_error("unknown game " + packageId + " (create it with create-game)");
+    return *game;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"gameserver-admin: operator tool for the gameserver's storage"};
+    cli.require_subcommand(1);
+    std::string storageUrl;
+    std::string dataDir;
+    cli.add_option("--storage", storageUrl, "sqlite:PATH or postgresql://... (default: sqlite in --data-dir)");
+    cli.add_option("--data-dir", dataDir, "The server's data folder");
+
+    std::string game;
+    std::int32_t board = 0;
+    std::int64_t periodSeconds = 7 * 24 * 3600;
+    std::int64_t periodAnchor = 4 * 24 * 3600;
+    std::int64_t player = 0;
+    std::string key, value, file, channel, country;
+
+    auto* createGame = cli.add_subcommand("create-game", "Create a game (no-op when it exists)");
+    createGame->add_option("package_id", game)->required();
+    auto* listGames = cli.add_subcommand("list-games", "List games and their boards");
+    auto* createBoard = cli.add_subcommand("create-board", "Create or change a leaderboard");
+    createBoard->add_option("--game", game)->required();
+    createBoard->add_option("--board", board)->required();
+    createBoard->add_option("--period-seconds", periodSeconds, "Length of the \"periodically\" period")
+        ->capture_default_str();
+    createBoard->add_option("--period-anchor", periodAnchor, "Start of a period, seconds since 1970 UTC")
+        ->capture_default_str();
+    auto* importFriends = cli.add_subcommand("import-friends", "Import friend links: lines of two player ids");
+    importFriends->add_option("--game", game)->required();
+    importFriends->add_option("file", file, "File of \"ID ID\" lines (- for standard input)")->required();
+    auto* setCountry = cli.add_subcommand("set-country", "Set a player's country code");
+    setCountry->add_option("--game", game)->required();
+    setCountry->add_option("--player", player)->required();
+    setCountry->add_option("country", country)->required();
+    auto* setConfig = cli.add_subcommand("set-config", "Set a remote-config value");
+    setConfig->add_option("--game", game)->required();
+    setConfig->add_option("key", key)->required();
+    setConfig->add_option("value", value)->required();
+    auto* deleteConfig = cli.add_subcommand("delete-config", "Remove a remote-config value");
+    deleteConfig->add_option("--game", game)->required();
+    deleteConfig->add_option("key", key)->required();
+    auto* deletePlayer = cli.add_subcommand("delete-player", "Delete a player and all their data");
+    deletePlayer->add_option("--game", game)->required();
+    deletePlayer->add_option("--player", player)->required();
+    auto* countEvents = cli.add_subcommand("count-events", "Count event-log records");
+    countEvents->add_option("--game", game);
+    countEvents->add_option("--channel", channel, "ad or level");
+    auto* exportEvents = cli.add_subcommand("export-events", "Export event-log records as JSON lines");
+    exportEvents->add_option("--game", game);
+    exportEvents->add_option("--channel", channel, "ad or level");
+    exportEvents->add_option("--output", file, "File to write (default: standard output)");
+    auto* migrations = cli.add_subcommand("migrations", "Show the schema migration status (applies none)");
+    auto* migrate = cli.add_subcommand("migrate", "Apply pending schema migrations");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return cli.exit(error);
+    }
+
+    try {
+        auto storage = OpenStorage(storageUrl, dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir));
+        if (migrations->parsed()) {
+            auto status = storage->GetMigrationStatus();
+            std::cout << "schema version " << status.currentVersion << " of " << status.latestVersion << "\n";
+            for (const auto& [version, at] : status.applied) std::cout << "  " << version << " applied at " << at << "\n";
+            if (status.currentVersion < status.latestVersion) std::cout << "pending: the server applies them at start\n";
+            return 0;
+        }
+        storage->Migrate();
+        if (migrate->parsed()) {
+            std::cout << "schema version " << storage->GetMigrationStatus().currentVersion << "\n";
+        } else if (createGame->parsed()) {
+            auto created = storage->EnsureGame(game);
+            std::cout << "game " << created.packageId << " (id " << created.id << ")\n";
+        } else if (listGames->parsed()) {
+            for (const auto& g : storage->ListGames()) {
+                std::cout << g.packageId << "\n";
+                for (const auto& b : storage->ListBoards(g.id))
+                    std::cout << "  board " << b.number << " period " << b.periodSeconds << " s from " << b.periodAnchor
+                              << "\n";
+            }
+        } else if (createBoard->parsed()) {
+            if (periodSeconds <= 0) throw std::runtime_error("--period-seconds must be positive");
+            auto g = RequireGame(*storage, game);
+            storage->SetBoard(Board{g.id, board, periodSeconds, periodAnchor});
+            std::cout << "board " << board << " of " << game << "\n";
+        } else if (importFriends->parsed()) {
+            auto g = RequireGame(*storage, game);
+            std::ifstream in;
+            std::istream* source = &std::cin;
+            if (file != "-") {
+                in.open(file);
+                if (!in) throw std::runtime_error("cannot read " + file);
+                source = &in;
+            }
+            std::string line;
+            int count = 0;
+            int lineNumber = 0;
+            while (std::getline(*source, line)) {
+                ++lineNumber;
+                for (auto& c : line)
+                    if (c == ',' || c == '\t' || c == ';') c = ' ';
+                std::istringstream fields(line);
+                PlayerId a = 0, b = 0;
+                if (line.find_first_not_of(' ') == std::string::npos || line[line.find_first_not_of(' ')] == '#') continue;
+                if (!(fields >> a >> b)) throw std::runtime_error("line " + std::to_string(lineNumber) + ": want two ids");
+                storage->AddFriendLink(g.id, a, b);
+                ++count;
+            }
+            std::cout << count << " friend links imported\n";
+        } else if (setCountry->parsed()) {
+            auto g = RequireGame(*storage, game);
+            if (!storage->SetPlayerCountry(g.id, player, country)) throw std::runtime_error("no such player");
+        } else if (setConfig->parsed()) {
+            storage->SetRemoteConfig(RequireGame(*storage, game).id, key, value);
+        } else if (deleteConfig->parsed()) {
+            if (!storage->DeleteRemoteConfig(RequireGame(*storage, game).id, key)) throw std::runtime_error("no such key");
+        } else if (deletePlayer->parsed()) {
+            if (!storage->DeletePlayer(RequireGame(*storage, game).id, player)) throw std::runtime_error("no such player");
+            std::cout << "player " << player << " deleted (restart the server to rebuild its rank index)\n";
+        } else if (countEvents->parsed()) {
+            std::optional<GameId> g;
+            if (!game.empty()) g = RequireGame(*storage, game).id;
+            std::cout << storage->CountEvents(g, channel, false) << "\n";
+        } else if (exportEvents->parsed()) {
+            std::optional<GameId> g;
+            if (!game.empty()) g = RequireGame(*storage, game).id;
+            std::ofstream out;
+            std::ostream* sink = &std::cout;
+            if (!file.empty()) {
+                out.open(file, std::ios::trunc);
+                if (!out) throw std::runtime_error("cannot write " + file);
+                sink = &out;
+            }
+            storage->ForEachEvent(g, channel, [&](const EventRecord& record) {
+                nlohmann::json line{{"gameId", record.gameId},       {"playerId", record.playerId},
+                                    {"channel", record.channel},     {"valid", record.valid},
+                                    {"receivedAt", record.receivedAt}, {"contentHash", record.contentHash}};
+                // Stored records passed the depth check when they arrived.
+                line["record"] = nlohmann::json::parse(record.body, nullptr, false);
+                *sink << line.dump() << "\n";
+            });
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "gameserver-admin: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "server/api/LeaderboardApi.h"
+
+#include <algorithm>
+#include <set>
+#include <spdlog/spdlog.h>
+
+#include "server/api/ApiError.h"
+#include "server/api/Authenticator.h"
+#include "server/api/JsonFields.h"
+#include "server/core/JsonBody.h"
+#include "server/rank/OrderStatisticTree.h"
+#include "server/rank/RankKeys.h"
+
+namespace GameServer {
+namespace {
+
+constexpr const char* STATUS_ON_GOING = "ongoing";
+
+RankMember MemberOf(const ScoreEntry& entry) { return RankMember{entry.playerId, entry.score, entry.reachedAt}; }
+
+bool EntryBefore(const ScoreEntry& a, const ScoreEntry& b) { return OrderStatisticTree::Before(MemberOf(a), MemberOf(b)); }
+
+}  // namespace
+
+std::optional<ScoreListKey> LeaderboardApi::ListFor(const Board& board, const std::string& scope,
+                                                   std::optional<std::int32_t> clazz, std::int64_t now) {
+    std::string bucket;
+    if (scope == "lifetime") {
+        bucket = "lifetime";
+    } else if (scope == "periodically") {
+        bucket = Periods::PeriodBucket(now, board.periodAnchor, board.periodSeconds);
+    } else if (scope == "monthly") {
+        bucket = Periods::MonthBucket(now);
+    } else {
+        return std::nullopt;
+    }
+    return ScoreListKey{board.gameId, board.number, bucket, clazz};
+}
+
+Board LeaderboardApi::RequireBoard(const RequestContext& context, std::int32_t number) {
+    auto board = server.storage.FindBoard(context.game.id, number);
+    if (!board) throw ApiError(404, "no such leaderboard");
+    return *board;
+}
+
+void LeaderboardApi::EnsureLoaded(const ScoreListKey& key, const std::string& name) {
+    if (server.rank.IsLoaded(name)) return;
+    std::vector<RankMember> members;
+    server.storage.ForEachScore(key, [&](const ScoreEntry& entry) { members.push_back(MemberOf(entry)); });
+    server.rank.Load(name, members);
+}
+
+void LeaderboardApi::RebuildIndex() {
+    std::lock_guard lock(indexMutex);
+    for (const auto& key : server.storage.ListScoreLists()) EnsureLoaded(key, RankListName(key));
+}
+
+nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t number, const nlohmann::json& body,
+                                     ScoreWriteMode mode) {
+    JsonFields::Object(body);
+    auto claimed = JsonFields::OptionalInt(body, "playerId");
+    PlayerId player = Authenticator::Require(server, context, claimed);
+    if (player < 0) throw ApiError(400, "\"playerId\" is required");
+    std::int64_t score = JsonFields::Int(body, "score", -MAX_ABS_SCORE, MAX_ABS_SCORE);
+    auto clazz64 = JsonFields::OptionalInt(body, "class", std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max());
+    std::optional<std::int32_t> clazz;
+    if (clazz64) clazz = static_cast<std::int32_t>(*clazz64);
+    std::optional<std::string> metadata;
+    if (auto it = body.find("metadata"); it != body.end() && !it->is_null()) {
+        if (!it->is_object()) throw ApiError(400, "\"metadata\" must be a JSON object");
+        metadata = it->dump();
+        if (metadata->size() > MAX_METADATA_BYTES) throw ApiError(400, "\"metadata\" is larger than 4096 bytes");
+    }
+    Board board = RequireBoard(context, number);
+    if (!server.storage.GetPlayer(context.game.id, player)) throw ApiError(404, "no such player");
+
+    std::int64_t now = server.clock.NowSeconds();
+    std::vector<ScoreListKey> lists;
+    for (const char* scope : {"lifetime", "periodically", "monthly"}) lists.push_back(*ListFor(board, scope, clazz, now));
+    ScoreWrite write{player, clazz, score, metadata, mode, server.clock.NowMicros()};
+
+    std::lock_guard lock(indexMutex);
+    for (const auto& key : lists) EnsureLoaded(key, RankListName(key));
+    auto stored = server.storage.WriteScore(lists, write);
+    for (std::size_t i = 0; i < lists.size() && i < stored.size(); ++i)
+        server.rank.Upsert(RankListName(lists[i]), MemberOf(stored[i]));
+    return {{"playerId", player}, {"score", stored.empty() ? score : stored.front().score}};
+}
+
+nlohmann::json LeaderboardApi::Items(const RequestContext& context, const std::vector<ScoreEntry>& window,
+                                     std::int64_t firstRank) {
+    std::vector<PlayerId> ids;
+    for (const auto& entry : window) ids.push_back(entry.playerId);
+    auto players = server.storage.GetPlayers(context.game.id, ids);
+    nlohmann::json items = nlohmann::json::array();
+    std::int64_t rank = firstRank;
+    for (const auto& entry : window) {
+        nlohmann::json item;
+        auto found = players.find(entry.playerId);
+        item["playerId"] = entry.playerId;
+        item["name"] = found != players.end() ? found->second.name : "";
+        item["avatarUrl"] = found != players.end() ? found->second.avatarUrl : "";
+        if (entry.clazz) item["class"] = *entry.clazz;
+        item["score"] = entry.score;
+        item["rank"] = rank++;
+        item["countryCode"] = found != players.end() ? found->second.countryCode : "";
+        nlohmann::json metadata = nlohmann::json::object();
+        if (!entry.metadata.empty()) {
+            auto parsed = ParseJsonBody(entry.metadata);
+            if (parsed.value && parsed.value->is_object()) metadata = std::move(*parsed.value);
+        }
+        item["metadata"] = std::move(metadata);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t number, const std::string& scope,
+                                     ListKind kind) {
+    const auto& request = context.request;
+    std::optional<PlayerId> claimed;
+    if (const auto* text = request.Query("playerId")) claimed = JsonFields::QueryInt(*text, "playerId", -1, INT64_MAX);
+    if (claimed && *claimed == -1 && !request.Header("authorization")) claimed.reset();  // not registered yet
+    PlayerId player = Authenticator::Require(server, context, claimed);
+
+    std::int64_t limit = 50;
+    std::int64_t above = 0;
+    if (const auto* text = request.Query("limit")) limit = JsonFields::QueryInt(*text, "limit", 1, MAX_LIMIT);
+    if (const auto* text = request.Query("aboveCount")) above = JsonFields::QueryInt(*text, "aboveCount", 0, INT32_MAX);
+    above = std::min(above, limit - 1);
+    std::optional<std::int32_t> clazz;
+    if (const auto* text = request.Query("class"))
+        clazz = static_cast<std::int32_t>(JsonFields::QueryInt(*text, "class", INT32_MIN, INT32_MAX));
+
+    Board board = RequireBoard(context, number);
+    auto key = ListFor(board, scope, clazz, server.clock.NowSeconds());
+    if (!key) throw ApiError(404, "unknown scope \"" + scope + "\"");
+
+    nlohmann::json answer;
+    answer["status"] = STATUS_ON_GOING;
+    if (kind == ListKind::Global) {
+        std::string name = RankListName(*key);
+        std::vector<RankMember> members;
+        std::int64_t start = 0;
+        {
+            std::lock_guard lock(indexMutex);
+            EnsureLoaded(*key, name);
+            if (player >= 0) {
+                if (auto rank = server.rank.Rank(name, player)) start = std::max<std::int64_t>(0, *rank - above);
+            }
+            members = server.rank.Range(name, start, limit);
+        }
+        std::vector<PlayerId> ids;
+        for (const auto& member : members) ids.push_back(member.playerId);
+        // Metadata comes from storage; a member whose entry is gone (player
+        // deleted by the operator meanwhile) is left out.
+        auto stored = server.storage.GetScores(*key, ids);
+        std::map<PlayerId, ScoreEntry> byId;
+        for (auto& entry : stored) byId[entry.playerId] = std::move(entry);
+        std::vector<ScoreEntry> window;
+        for (const auto& member : members) {
+            auto it = byId.find(member.playerId);
+            if (it != byId.end()) window.push_back(it->second);
+        }
+        answer["items"] = Items(context, window, start + 1);
+        return answer;
+    }
+
+    std::vector<ScoreEntry> entries;
+    if (kind == ListKind::Friends) {
+        if (player < 0) {
+            answer["items"] = nlohmann::json::array();
+            return answer;
+        }
+        auto members = server.storage.GetFriends(context.game.id, player);
+        members.push_back(player);
+        entries = server.storage.GetScores(*key, members);
+    } else {
+        std::string country;
+        if (const auto* text = request.Query("country")) {
+            country = *text;
+        } else if (player >= 0) {
+            if (auto self = server.storage.GetPlayer(context.game.id, player)) country = self->countryCode;
+        }
+        if (country.size() > 16) throw ApiError(400, "query \"country\" is too long");
+        if (!country.empty()) entries = server.storage.GetCountryScores(*key, country);
+    }
+    std::sort(entries.begin(), entries.end(), EntryBefore);
+    std::int64_t start = 0;
+    if (player >= 0) {
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const ScoreEntry& e) { return e.playerId == player; });
+        if (it != entries.end()) start = std::max<std::int64_t>(0, (it - entries.begin()) - above);
+    }
+    std::vector<ScoreEntry> window;
+    for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i)
+        window.push_back(entries[static_cast<std::size_t>(i)]);
+    answer["items"] = Items(context, window, start + 1);
+    return answer;
+}
+
+nlohmann::json LeaderboardApi::PeriodInfo(const RequestContext& context, std::int32_t number) {
+    Board board = RequireBoard(context, number);
+    std::int64_t now = server.clock.NowSeconds();
+    std::int64_t end = Periods::PeriodStart(now, board.periodAnchor, board.periodSeconds) + board.periodSeconds;
+    std::int64_t remain = end - now;
+    return {{"remainSeconds", std::min<std::int64_t>(remain, INT32_MAX)}};
+}
+
+}  // namespace GameServer

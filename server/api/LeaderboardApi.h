@@ -1,0 +1,45 @@
+#pragma once
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/api/ServerContext.h"
+
+namespace GameServer {
+
+enum class ListKind { Global, Friends, Country };
+
+/// Leaderboards: add, update, fetch (global, friends, country) and the
+/// "periodically" info. Every write goes to the board's three scopes:
+/// "lifetime", "periodically" (the board's period) and "monthly" (UTC months).
+class LeaderboardApi {
+public:
+    static constexpr int MAX_LIMIT = 100;
+    static constexpr std::size_t MAX_METADATA_BYTES = 4096;
+    /// Scores stay within what a JSON double carries exactly.
+    static constexpr std::int64_t MAX_ABS_SCORE = (std::int64_t{1} << 53) - 1;
+
+    explicit LeaderboardApi(ServerContext& server) : server(server) {}
+
+    nlohmann::json Write(const RequestContext& context, std::int32_t board, const nlohmann::json& body,
+                         ScoreWriteMode mode);
+    nlohmann::json Fetch(const RequestContext& context, std::int32_t board, const std::string& scope, ListKind kind);
+    nlohmann::json PeriodInfo(const RequestContext& context, std::int32_t board);
+
+    /// Loads every stored list into the rank index (start-up).
+    void RebuildIndex();
+
+    /// The list a scope names at `now`; none for an unknown scope.
+    static std::optional<ScoreListKey> ListFor(const Board& board, const std::string& scope,
+                                              std::optional<std::int32_t> clazz, std::int64_t now);
+
+private:
+    ServerContext& server;
+    std::mutex indexMutex;  // a list's load and its updates do not interleave
+
+    Board RequireBoard(const RequestContext& context, std::int32_t number);
+    void EnsureLoaded(const ScoreListKey& key, const std::string& name);
+    nlohmann::json Items(const RequestContext& context, const std::vector<ScoreEntry>& window, std::int64_t firstRank);
+};
+
+}  // namespace GameServer

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "server/api/EventLogWriter.h"
+#include "server/auth/ProviderVerifier.h"
+#include "server/core/Clock.h"
+#include "server/core/Metrics.h"
+#include "server/core/RateLimiter.h"
+#include "server/core/ServerOptions.h"
+#include "server/http/HttpTypes.h"
+#include "server/rank/RankIndex.h"
+#include "server/storage/Storage.h"
+
+namespace GameServer {
+
+/// What every handler works with; owned by GameServerApp.
+struct ServerContext {
+    Storage& storage;
+    RankIndex& rank;
+    const ServerOptions& options;
+    Metrics& metrics;
+    Clock& clock;
+    const std::string& secretKey;  ///< HMAC key for player secrets and login tokens
+    ProviderVerifier* verifier;    ///< null: no provider can be verified
+    EventLogWriter& eventLog;
+    RateLimiter& playerLimiter;
+
+    std::string HashSecret(const std::string& secret) const;
+};
+
+/// One request with its game resolved.
+struct RequestContext {
+    const HttpRequest& request;
+    Game game;
+};
+
+}  // namespace GameServer

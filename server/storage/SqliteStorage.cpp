@@ -1,0 +1,564 @@
+#include "server/storage/SqliteStorage.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+
+namespace GameServer {
+namespace {
+
+// A score without a class is stored under a class value no 32-bit class can take.
+constexpr std::int64_t NO_CLASS = -(std::int64_t{1} << 40);
+
+std::int64_t ClassKey(const std::optional<std::int32_t>& clazz) { return clazz ? *clazz : NO_CLASS; }
+
+std::optional<std::int32_t> ClassFromKey(std::int64_t key) {
+    if (key == NO_CLASS) return std::nullopt;
+    return static_cast<std::int32_t>(key);
+}
+
+std::int64_t NowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Forward-only: a released step is never edited, a change is a new step.
+const char* const MIGRATIONS[] = {
+    // 1: games, boards, players and their secrets, scores, remote configuration.
+    R"sql(
+CREATE TABLE games (id INTEGER PRIMARY KEY, package_id TEXT NOT NULL UNIQUE, created_at INTEGER NOT NULL);
+CREATE TABLE boards (game_id INTEGER NOT NULL REFERENCES games(id), number INTEGER NOT NULL,
+  period_seconds INTEGER NOT NULL, period_anchor INTEGER NOT NULL, PRIMARY KEY (game_id, number));
+CREATE TABLE players (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL REFERENCES games(id), name TEXT NOT NULL,
+  advertising_id TEXT NOT NULL, device_id TEXT NOT NULL, device_json TEXT NOT NULL, created_at INTEGER NOT NULL);
+CREATE INDEX players_game ON players(game_id);
+CREATE TABLE player_secrets (secret_hash TEXT PRIMARY KEY, game_id INTEGER NOT NULL, player_id INTEGER NOT NULL);
+CREATE INDEX player_secrets_player ON player_secrets(player_id);
+CREATE TABLE scores (game_id INTEGER NOT NULL, board INTEGER NOT NULL, bucket TEXT NOT NULL, class_key INTEGER NOT NULL,
+  player_id INTEGER NOT NULL, score INTEGER NOT NULL, metadata TEXT NOT NULL, reached_at INTEGER NOT NULL,
+  PRIMARY KEY (game_id, board, bucket, class_key, player_id));
+CREATE INDEX scores_player ON scores(player_id);
+CREATE TABLE remote_config (game_id INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (game_id, key));
+)sql",
+    // 2: countries and avatars, friend links, account bindings.
+    R"sql(
+ALTER TABLE players ADD COLUMN country_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE players ADD COLUMN avatar_url TEXT NOT NULL DEFAULT '';
+CREATE INDEX players_country ON players(game_id, country_code);
+CREATE TABLE friends (game_id INTEGER NOT NULL, player_id INTEGER NOT NULL, friend_id INTEGER NOT NULL,
+  PRIMARY KEY (game_id, player_id, friend_id));
+CREATE TABLE bindings (game_id INTEGER NOT NULL, provider TEXT NOT NULL, account_id TEXT NOT NULL,
+  player_id INTEGER NOT NULL, login_token_hash TEXT NOT NULL, PRIMARY KEY (game_id, provider, account_id));
+CREATE INDEX bindings_player ON bindings(player_id);
+)sql",
+    // 3: event-log records, one per (game, player, content hash).
+    R"sql(
+CREATE TABLE event_records (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, player_id INTEGER NOT NULL,
+  channel TEXT NOT NULL, content_hash TEXT NOT NULL, body TEXT NOT NULL, valid INTEGER NOT NULL,
+  received_at INTEGER NOT NULL);
+CREATE UNIQUE INDEX event_records_identity ON event_records(game_id, player_id, content_hash);
+)sql",
+};
+constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
+
+}  // namespace
+
+class SqliteStorage::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw StorageError(std::string("SQLite prepare failed: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value) {
+        Check(sqlite3_bind_int64(stmt, index, value));
+        return *this;
+    }
+    Statement& Bind(int index, const std::string& value) {
+        Check(sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    /// True while a row is available.
+    bool Step() {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StorageError(std::string("SQLite step failed: ") + sqlite3_errmsg(db));
+    }
+    void Reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt, column); }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    }
+
+private:
+    sqlite3* db;
+    sqlite3_stmt* stmt = nullptr;
+    void Check(int rc) {
+        if (rc != SQLITE_OK) throw StorageError(std::string("SQLite bind failed: ") + sqlite3_errmsg(db));
+    }
+};
+
+class SqliteStorage::Transaction {
+public:
+    explicit Transaction(SqliteStorage& owner) : owner(owner) { owner.Exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!done) sqlite3_exec(owner.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void Commit() {
+        owner.Exec("COMMIT");
+        done = true;
+    }
+
+private:
+    SqliteStorage& owner;
+    bool done = false;
+};
+
+SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        db = nullptr;
+        throw StorageError("cannot open SQLite file " + path.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(db, 10000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA foreign_keys=ON");
+}
+
+SqliteStorage::~SqliteStorage() {
+    if (db) sqlite3_close(db);
+}
+
+void SqliteStorage::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StorageError("SQLite: " + message);
+    }
+}
+
+int SqliteStorage::LatestSchemaVersion() { return MIGRATION_COUNT; }
+
+int SqliteStorage::VersionLocked() {
+    Statement exists(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schema_migrations'");
+    exists.Step();
+    if (exists.Int(0) == 0) return 0;
+    Statement version(db, "SELECT coalesce(max(version), 0) FROM schema_migrations");
+    version.Step();
+    return static_cast<int>(version.Int(0));
+}
+
+void SqliteStorage::MigrateLocked(int target) {
+    // BEGIN IMMEDIATE takes the write lock first: a second server starting on
+    // the same file waits here, then finds the work done.
+    Transaction tx(*this);
+    Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
+    int current = VersionLocked();
+    if (current > MIGRATION_COUNT)
+        throw StorageError("the database has schema version " + std::to_string(current) + ", newer than this server's " +
+                           std::to_string(MIGRATION_COUNT));
+    for (int version = current + 1; version <= target; ++version) {
+        Exec(MIGRATIONS[version - 1]);
+        Statement mark(db, "INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)");
+        mark.Bind(1, version).Bind(2, NowSeconds()).Step();
+    }
+    tx.Commit();
+}
+
+void SqliteStorage::Migrate() {
+    std::lock_guard lock(mutex);
+    MigrateLocked(MIGRATION_COUNT);
+}
+
+void SqliteStorage::MigrateTo(int version) {
+    std::lock_guard lock(mutex);
+    MigrateLocked(version);
+}
+
+MigrationStatus SqliteStorage::GetMigrationStatus() {
+    std::lock_guard lock(mutex);
+    MigrationStatus status;
+    status.latestVersion = MIGRATION_COUNT;
+    status.currentVersion = VersionLocked();
+    if (status.currentVersion > 0) {
+        Statement rows(db, "SELECT version, applied_at FROM schema_migrations ORDER BY version");
+        while (rows.Step()) status.applied.emplace_back(static_cast<int>(rows.Int(0)), rows.Int(1));
+    }
+    return status;
+}
+
+bool SqliteStorage::Ping() {
+    std::lock_guard lock(mutex);
+    try {
+        Statement ping(db, "SELECT 1");
+        return ping.Step();
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
+Game SqliteStorage::EnsureGame(const std::string& packageId) {
+    std::lock_guard lock(mutex);
+    Statement insert(db, "INSERT OR IGNORE INTO games (package_id, created_at) VALUES (?, ?)");
+    insert.Bind(1, packageId).Bind(2, NowSeconds()).Step();
+    Statement find(db, "SELECT id FROM games WHERE package_id = ?");
+    find.Bind(1, packageId);
+    if (!find.Step()) throw StorageError("game vanished after insert");
+    return Game{find.Int(0), packageId};
+}
+
+std::optional<Game> SqliteStorage::FindGame(const std::string& packageId) {
+    std::lock_guard lock(mutex);
+    Statement find(db, "SELECT id FROM games WHERE package_id = ?");
+    find.Bind(1, packageId);
+    if (!find.Step()) return std::nullopt;
+    return Game{find.Int(0), packageId};
+}
+
+std::vector<Game> SqliteStorage::ListGames() {
+    std::lock_guard lock(mutex);
+    std::vector<Game> games;
+    Statement rows(db, "SELECT id, package_id FROM games ORDER BY id");
+    while (rows.Step()) games.push_back(Game{rows.Int(0), rows.Text(1)});
+    return games;
+}
+
+Board SqliteStorage::EnsureBoard(const Board& board) {
+    std::lock_guard lock(mutex);
+    Statement insert(db,
+                     "INSERT OR IGNORE INTO boards (game_id, number, period_seconds, period_anchor) VALUES (?, ?, ?, ?)");
+    insert.Bind(1, board.gameId).Bind(2, board.number).Bind(3, board.periodSeconds).Bind(4, board.periodAnchor).Step();
+    auto found = FindBoard(board.gameId, board.number);
+    if (!found) throw StorageError("board vanished after insert");
+    return *found;
+}
+
+void SqliteStorage::SetBoard(const Board& board) {
+    std::lock_guard lock(mutex);
+    Statement upsert(db,
+                     "INSERT INTO boards (game_id, number, period_seconds, period_anchor) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT (game_id, number) DO UPDATE SET period_seconds = excluded.period_seconds, "
+                     "period_anchor = excluded.period_anchor");
+    upsert.Bind(1, board.gameId).Bind(2, board.number).Bind(3, board.periodSeconds).Bind(4, board.periodAnchor).Step();
+}
+
+std::optional<Board> SqliteStorage::FindBoard(GameId game, std::int32_t number) {
+    std::lock_guard lock(mutex);
+    Statement find(db, "SELECT period_seconds, period_anchor FROM boards WHERE game_id = ? AND number = ?");
+    find.Bind(1, game).Bind(2, number);
+    if (!find.Step()) return std::nullopt;
+    return Board{game, number, find.Int(0), find.Int(1)};
+}
+
+std::vector<Board> SqliteStorage::ListBoards(GameId game) {
+    std::lock_guard lock(mutex);
+    std::vector<Board> boards;
+    Statement rows(db, "SELECT number, period_seconds, period_anchor FROM boards WHERE game_id = ? ORDER BY number");
+    rows.Bind(1, game);
+    while (rows.Step())
+        boards.push_back(Board{game, static_cast<std::int32_t>(rows.Int(0)), rows.Int(1), rows.Int(2)});
+    return boards;
+}
+
+Player SqliteStorage::CreatePlayer(GameId game, const NewPlayer& player) {
+    std::lock_guard lock(mutex);
+    Transaction tx(*this);
+    Statement insert(db,
+                     "INSERT INTO players (game_id, name, advertising_id, device_id, device_json, created_at) "
+                     "VALUES (?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, game).Bind(2, player.name).Bind(3, player.advertisingId).Bind(4, player.deviceId);
+    insert.Bind(5, player.deviceJson).Bind(6, player.createdAt).Step();
+    PlayerId id = sqlite3_last_insert_rowid(db);
+    Statement secret(db, "INSERT INTO player_secrets (secret_hash, game_id, player_id) VALUES (?, ?, ?)");
+    secret.Bind(1, player.secretHash).Bind(2, game).Bind(3, id).Step();
+    tx.Commit();
+    return Player{id, game, player.name, player.deviceId, "", ""};
+}
+
+std::optional<Player> SqliteStorage::GetPlayer(GameId game, PlayerId id) {
+    auto players = GetPlayers(game, {id});
+    auto it = players.find(id);
+    if (it == players.end()) return std::nullopt;
+    return it->second;
+}
+
+std::map<PlayerId, Player> SqliteStorage::GetPlayers(GameId game, const std::vector<PlayerId>& ids) {
+    std::lock_guard lock(mutex);
+    std::map<PlayerId, Player> players;
+    Statement find(db,
+                   "SELECT name, device_id, avatar_url, country_code FROM players WHERE game_id = ? AND id = ?");
+    for (PlayerId id : ids) {
+        find.Reset();
+        find.Bind(1, game).Bind(2, id);
+        if (find.Step()) players[id] = Player{id, game, find.Text(0), find.Text(1), find.Text(2), find.Text(3)};
+    }
+    return players;
+}
+
+bool SqliteStorage::RenamePlayer(GameId game, PlayerId id, const std::string& name) {
+    std::lock_guard lock(mutex);
+    Statement update(db, "UPDATE players SET name = ? WHERE game_id = ? AND id = ?");
+    update.Bind(1, name).Bind(2, game).Bind(3, id).Step();
+    return sqlite3_changes(db) > 0;
+}
+
+bool SqliteStorage::SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) {
+    std::lock_guard lock(mutex);
+    Statement update(db, "UPDATE players SET country_code = ? WHERE game_id = ? AND id = ?");
+    update.Bind(1, countryCode).Bind(2, game).Bind(3, id).Step();
+    return sqlite3_changes(db) > 0;
+}
+
+void SqliteStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) {
+    std::lock_guard lock(mutex);
+    Statement update(db, "UPDATE players SET avatar_url = ? WHERE game_id = ? AND id = ?");
+    update.Bind(1, avatarUrl).Bind(2, game).Bind(3, id).Step();
+}
+
+std::optional<PlayerId> SqliteStorage::FindPlayerBySecret(GameId game, const std::string& secretHash) {
+    std::lock_guard lock(mutex);
+    Statement find(db, "SELECT player_id FROM player_secrets WHERE secret_hash = ? AND game_id = ?");
+    find.Bind(1, secretHash).Bind(2, game);
+    if (!find.Step()) return std::nullopt;
+    return find.Int(0);
+}
+
+void SqliteStorage::AddPlayerSecret(GameId game, PlayerId id, const std::string& secretHash) {
+    std::lock_guard lock(mutex);
+    Statement insert(db, "INSERT INTO player_secrets (secret_hash, game_id, player_id) VALUES (?, ?, ?)");
+    insert.Bind(1, secretHash).Bind(2, game).Bind(3, id).Step();
+}
+
+bool SqliteStorage::DeletePlayer(GameId game, PlayerId id) {
+    std::lock_guard lock(mutex);
+    Transaction tx(*this);
+    Statement player(db, "DELETE FROM players WHERE game_id = ? AND id = ?");
+    player.Bind(1, game).Bind(2, id).Step();
+    bool existed = sqlite3_changes(db) > 0;
+    const char* const rest[] = {
+        "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
+    };
+    for (const char* sql : rest) {
+        Statement remove(db, sql);
+        remove.Bind(1, game).Bind(2, id).Step();
+    }
+    Statement links(db, "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)");
+    links.Bind(1, game).Bind(2, id).Bind(3, id).Step();
+    tx.Commit();
+    return existed;
+}
+
+void SqliteStorage::AddFriendLink(GameId game, PlayerId a, PlayerId b) {
+    std::lock_guard lock(mutex);
+    Transaction tx(*this);
+    Statement insert(db, "INSERT OR IGNORE INTO friends (game_id, player_id, friend_id) VALUES (?, ?, ?)");
+    insert.Bind(1, game).Bind(2, a).Bind(3, b).Step();
+    insert.Reset();
+    insert.Bind(1, game).Bind(2, b).Bind(3, a).Step();
+    tx.Commit();
+}
+
+std::vector<PlayerId> SqliteStorage::GetFriends(GameId game, PlayerId id) {
+    std::lock_guard lock(mutex);
+    std::vector<PlayerId> friends;
+    Statement rows(db, "SELECT friend_id FROM friends WHERE game_id = ? AND player_id = ? ORDER BY friend_id");
+    rows.Bind(1, game).Bind(2, id);
+    while (rows.Step()) friends.push_back(rows.Int(0));
+    return friends;
+}
+
+std::vector<ScoreEntry> SqliteStorage::WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) {
+    std::lock_guard lock(mutex);
+    Transaction tx(*this);
+    std::vector<ScoreEntry> results;
+    Statement find(db,
+                   "SELECT score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND bucket = ? "
+                   "AND class_key = ? AND player_id = ?");
+    Statement upsert(db,
+                     "INSERT INTO scores (game_id, board, bucket, class_key, player_id, score, metadata, reached_at) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, board, bucket, class_key, player_id) DO "
+                     "UPDATE SET score = excluded.score, metadata = excluded.metadata, reached_at = excluded.reached_at");
+    for (const auto& list : lists) {
+        find.Reset();
+        find.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
+        find.Bind(5, write.playerId);
+        ScoreEntry entry{write.playerId, list.clazz, write.score, write.metadata.value_or(""), write.now};
+        if (find.Step()) {
+            ScoreEntry stored{write.playerId, list.clazz, find.Int(0), find.Text(1), find.Int(2)};
+            bool replace = write.mode == ScoreWriteMode::Set ? true : write.score > stored.score;
+            if (!replace) {
+                results.push_back(stored);
+                continue;
+            }
+            if (!write.metadata) entry.metadata = stored.metadata;
+            // Setting the same score again keeps the moment it was first reached.
+            if (write.score == stored.score) entry.reachedAt = stored.reachedAt;
+        }
+        upsert.Reset();
+        upsert.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
+        upsert.Bind(5, write.playerId).Bind(6, entry.score).Bind(7, entry.metadata).Bind(8, entry.reachedAt).Step();
+        results.push_back(entry);
+    }
+    tx.Commit();
+    return results;
+}
+
+std::vector<ScoreEntry> SqliteStorage::GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) {
+    std::lock_guard lock(mutex);
+    std::vector<ScoreEntry> entries;
+    Statement find(db,
+                   "SELECT score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND bucket = ? "
+                   "AND class_key = ? AND player_id = ?");
+    for (PlayerId id : players) {
+        find.Reset();
+        find.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz)).Bind(5, id);
+        if (find.Step()) entries.push_back(ScoreEntry{id, list.clazz, find.Int(0), find.Text(1), find.Int(2)});
+    }
+    return entries;
+}
+
+std::vector<ScoreEntry> SqliteStorage::GetCountryScores(const ScoreListKey& list, const std::string& countryCode) {
+    std::lock_guard lock(mutex);
+    std::vector<ScoreEntry> entries;
+    Statement rows(db,
+                   "SELECT s.player_id, s.score, s.metadata, s.reached_at FROM scores s JOIN players p ON p.id = "
+                   "s.player_id WHERE s.game_id = ? AND s.board = ? AND s.bucket = ? AND s.class_key = ? AND "
+                   "p.country_code = ?");
+    rows.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz)).Bind(5, countryCode);
+    while (rows.Step()) entries.push_back(ScoreEntry{rows.Int(0), list.clazz, rows.Int(1), rows.Text(2), rows.Int(3)});
+    return entries;
+}
+
+void SqliteStorage::ForEachScore(const ScoreListKey& list, const std::function<void(const ScoreEntry&)>& visit) {
+    std::lock_guard lock(mutex);
+    Statement rows(db,
+                   "SELECT player_id, score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND "
+                   "bucket = ? AND class_key = ?");
+    rows.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
+    while (rows.Step()) visit(ScoreEntry{rows.Int(0), list.clazz, rows.Int(1), rows.Text(2), rows.Int(3)});
+}
+
+std::vector<ScoreListKey> SqliteStorage::ListScoreLists() {
+    std::lock_guard lock(mutex);
+    std::vector<ScoreListKey> lists;
+    Statement rows(db, "SELECT DISTINCT game_id, board, bucket, class_key FROM scores");
+    while (rows.Step())
+        lists.push_back(
+            ScoreListKey{rows.Int(0), static_cast<std::int32_t>(rows.Int(1)), rows.Text(2), ClassFromKey(rows.Int(3))});
+    return lists;
+}
+
+std::optional<PlayerId> SqliteStorage::FindBinding(GameId game, const std::string& provider,
+                                                   const std::string& accountId) {
+    std::lock_guard lock(mutex);
+    Statement find(db, "SELECT player_id FROM bindings WHERE game_id = ? AND provider = ? AND account_id = ?");
+    find.Bind(1, game).Bind(2, provider).Bind(3, accountId);
+    if (!find.Step()) return std::nullopt;
+    return find.Int(0);
+}
+
+void SqliteStorage::Bind(GameId game, const std::string& provider, const std::string& accountId, PlayerId id,
+                         const std::string& loginTokenHash) {
+    std::lock_guard lock(mutex);
+    Statement upsert(db,
+                     "INSERT INTO bindings (game_id, provider, account_id, player_id, login_token_hash) VALUES (?, ?, "
+                     "?, ?, ?) ON CONFLICT (game_id, provider, account_id) DO UPDATE SET player_id = "
+                     "excluded.player_id, login_token_hash = excluded.login_token_hash");
+    upsert.Bind(1, game).Bind(2, provider).Bind(3, accountId).Bind(4, id).Bind(5, loginTokenHash).Step();
+}
+
+bool SqliteStorage::CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
+    std::lock_guard lock(mutex);
+    Statement find(db, "SELECT 1 FROM bindings WHERE game_id = ? AND player_id = ? AND login_token_hash = ?");
+    find.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash);
+    return !loginTokenHash.empty() && find.Step();
+}
+
+void SqliteStorage::ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
+    std::lock_guard lock(mutex);
+    Statement update(db,
+                     "UPDATE bindings SET login_token_hash = '' WHERE game_id = ? AND player_id = ? AND "
+                     "login_token_hash = ?");
+    update.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
+}
+
+std::size_t SqliteStorage::InsertEvents(const std::vector<EventRecord>& records) {
+    std::lock_guard lock(mutex);
+    Transaction tx(*this);
+    Statement insert(db,
+                     "INSERT OR IGNORE INTO event_records (game_id, player_id, channel, content_hash, body, valid, "
+                     "received_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    std::size_t added = 0;
+    for (const auto& record : records) {
+        insert.Reset();
+        insert.Bind(1, record.gameId).Bind(2, record.playerId).Bind(3, record.channel).Bind(4, record.contentHash);
+        insert.Bind(5, record.body).Bind(6, record.valid ? 1 : 0).Bind(7, record.receivedAt).Step();
+        added += static_cast<std::size_t>(sqlite3_changes(db));
+    }
+    tx.Commit();
+    return added;
+}
+
+std::int64_t SqliteStorage::CountEvents(std::optional<GameId> game, const std::string& channel, bool validOnly) {
+    std::lock_guard lock(mutex);
+    Statement count(db,
+                    "SELECT count(*) FROM event_records WHERE (?1 < 0 OR game_id = ?1) AND (?2 = '' OR channel = ?2) "
+                    "AND (?3 = 0 OR valid = 1)");
+    count.Bind(1, game.value_or(-1)).Bind(2, channel).Bind(3, validOnly ? 1 : 0);
+    count.Step();
+    return count.Int(0);
+}
+
+void SqliteStorage::ForEachEvent(std::optional<GameId> game, const std::string& channel,
+                                 const std::function<void(const EventRecord&)>& visit) {
+    std::lock_guard lock(mutex);
+    Statement rows(db,
+                   "SELECT game_id, player_id, channel, content_hash, body, valid, received_at FROM event_records "
+                   "WHERE (?1 < 0 OR game_id = ?1) AND (?2 = '' OR channel = ?2) ORDER BY id");
+    rows.Bind(1, game.value_or(-1)).Bind(2, channel);
+    while (rows.Step())
+        visit(EventRecord{rows.Int(0), rows.Int(1), rows.Text(2), rows.Text(3), rows.Text(4), rows.Int(5) != 0,
+                          rows.Int(6)});
+}
+
+std::map<std::string, std::string> SqliteStorage::GetRemoteConfig(GameId game) {
+    std::lock_guard lock(mutex);
+    std::map<std::string, std::string> values;
+    Statement rows(db, "SELECT key, value FROM remote_config WHERE game_id = ?");
+    rows.Bind(1, game);
+    while (rows.Step()) values[rows.Text(0)] = rows.Text(1);
+    return values;
+}
+
+void SqliteStorage::SetRemoteConfig(GameId game, const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex);
+    Statement upsert(db,
+                     "INSERT INTO remote_config (game_id, key, value) VALUES (?, ?, ?) ON CONFLICT (game_id, key) DO "
+                     "UPDATE SET value = excluded.value");
+    upsert.Bind(1, game).Bind(2, key).Bind(3, value).Step();
+}
+
+bool SqliteStorage::DeleteRemoteConfig(GameId game, const std::string& key) {
+    std::lock_guard lock(mutex);
+    Statement remove(db, "DELETE FROM remote_config WHERE game_id = ? AND key = ?");
+    remove.Bind(1, game).Bind(2, key).Step();
+    return sqlite3_changes(db) > 0;
+}
+
+}  // namespace GameServer

@@ -1,0 +1,111 @@
+// Schema upgrades: a file left at every earlier version comes up to the
+// latest with its data intact.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "server/storage/SqliteStorage.h"
+#include "tests/support/GameServerProcess.h"
+
+namespace GameServer {
+namespace {
+
+class MigrationTest : public ::testing::Test {
+protected:
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   TestSupport::GameServerProcess::UniqueGameId("migration");
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+};
+
+TEST_F(MigrationTest, EveryEarlierVersionUpgradesWithItsDataIntact) {
+    for (int from = 0; from < SqliteStorage::LatestSchemaVersion(); ++from) {
+        SCOPED_TRACE("from version " + std::to_string(from));
+        auto file = folder / ("v" + std::to_string(from) + ".sqlite");
+        GameId game = 0;
+        PlayerId player = 0;
+        {
+            SqliteStorage old(file);
+            old.MigrateTo(from);
+            EXPECT_EQ(old.GetMigrationStatus().currentVersion, from);
+            if (from >= 1) {  // version 1 holds games, players, scores and config
+                game = old.EnsureGame("com.example.game").id;
+                old.EnsureBoard(Board{game, 7});
+                player = old.CreatePlayer(game, NewPlayer{"Ann", "", "dev", "{}", "hash-1", 1}).id;
+                old.WriteScore({ScoreListKey{game, 7, "lifetime", std::nullopt}},
+                               ScoreWrite{player, std::nullopt, 42, "{\"a\":1}", ScoreWriteMode::KeepBest, 5});
+                old.SetRemoteConfig(game, "k", "v");
+            }
+            if (from >= 2) old.Bind(game, "google", "acc", player, "token-hash");
+        }
+        SqliteStorage storage(file);
+        storage.Migrate();
+        auto status = storage.GetMigrationStatus();
+        EXPECT_EQ(status.currentVersion, SqliteStorage::LatestSchemaVersion());
+        EXPECT_EQ(status.applied.size(), static_cast<std::size_t>(status.latestVersion));
+        if (from >= 1) {
+            EXPECT_EQ(storage.FindGame("com.example.game")->id, game);
+            EXPECT_EQ(storage.FindPlayerBySecret(game, "hash-1"), player);
+            auto scores = storage.GetScores(ScoreListKey{game, 7, "lifetime", std::nullopt}, {player});
+            ASSERT_EQ(scores.size(), 1u);
+            EXPECT_EQ(scores[0].score, 42);
+            EXPECT_EQ(scores[0].metadata, "{\"a\":1}");
+            EXPECT_EQ(storage.GetRemoteConfig(game).at("k"), "v");
+            EXPECT_EQ(storage.GetPlayer(game, player)->countryCode, "");
+        }
+        if (from >= 2) {
+            EXPECT_EQ(storage.FindBinding(game, "google", "acc"), player);
+        }
+        // Everything of the latest schema works on the upgraded file.
+        GameId g = storage.EnsureGame("com.example.other").id;
+        PlayerId p = storage.CreatePlayer(g, NewPlayer{"Bo", "", "d", "{}", "hash-2", 1}).id;
+        EXPECT_TRUE(storage.SetPlayerCountry(g, p, "VN"));
+        storage.AddFriendLink(g, p, p + 100);
+        EXPECT_EQ(storage.InsertEvents({EventRecord{g, p, "level", "h", "{}", true, 1}}), 1u);
+        EXPECT_EQ(storage.InsertEvents({EventRecord{g, p, "level", "h", "{}", true, 1}}), 0u);
+        EXPECT_TRUE(storage.DeletePlayer(g, p));
+        // Migrating again changes nothing.
+        storage.Migrate();
+        EXPECT_EQ(storage.GetMigrationStatus().applied.size(), status.applied.size());
+    }
+}
+
+TEST_F(MigrationTest, ServersStartingTogetherMigrateOnce) {
+    auto file = folder / "shared.sqlite";
+    std::vector<std::thread> starters;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < 4; ++i)
+        starters.emplace_back([&] {
+            try {
+                SqliteStorage storage(file);
+                storage.Migrate();
+            } catch (const std::exception&) {
+                failures.fetch_add(1);
+            }
+        });
+    for (auto& starter : starters) starter.join();
+    EXPECT_EQ(failures.load(), 0);
+    SqliteStorage storage(file);
+    EXPECT_EQ(storage.GetMigrationStatus().applied.size(), static_cast<std::size_t>(SqliteStorage::LatestSchemaVersion()));
+}
+
+TEST_F(MigrationTest, ANewerSchemaIsRefused) {
+    auto file = folder / "newer.sqlite";
+    {
+        SqliteStorage storage(file);
+        storage.Migrate();
+    }
+    {
+        // A later server's step.
+        SqliteStorage storage(file);
+        storage.ForEachEvent(std::nullopt, "", [](const EventRecord&) {});
+    }
+    std::string cmd = "sqlite3 '" + file.string() + "' \"INSERT INTO schema_migrations VALUES (99, 0)\" 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "sqlite3 shell not installed";
+    SqliteStorage storage(file);
+    EXPECT_THROW(storage.Migrate(), StorageError);
+}
+
+}  // namespace
+}  // namespace GameServer
