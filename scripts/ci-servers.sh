@@ -21,7 +21,8 @@ usage() {
 free_port() {
   local port
   while :; do
-    port=$((20000 + RANDOM % 40000))
+    # Below the kernel's ephemeral range, so no outgoing connection holds it.
+    port=$((20000 + RANDOM % 12000))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return
@@ -50,35 +51,45 @@ start() {
     chmod a+x "$dir"
   fi
 
-  local pgPort redisPort i
-  pgPort="$(free_port)"
+  local pgPort redisPort i attempt
   if ! as_pg "$PG_BIN/initdb" -D "$pgData" -A trust -U postgres >"$pgLog/initdb.log" 2>&1; then
     echo "initdb failed:" >&2
     cat "$pgLog/initdb.log" >&2
     exit 1
   fi
-  if ! as_pg "$PG_BIN/pg_ctl" -w -D "$pgData" -l "$pgLog/server.log" \
-    -o "-p $pgPort -c listen_addresses=127.0.0.1 -k $pgSock -c max_connections=300" start >/dev/null; then
-    echo "postgres did not start:" >&2
-    cat "$pgLog/server.log" >&2
-    exit 1
-  fi
-  as_pg "$PG_BIN/createdb" -h 127.0.0.1 -p "$pgPort" -U postgres gameserver
-
-  redisPort="$(free_port)"
-  redis-server --bind 127.0.0.1 --port "$redisPort" --save "" --appendonly no \
-    --daemonize no --dir "$dir/redis" >"$dir/redis/redis.log" 2>&1 &
-  echo $! >"$dir/redis/redis.pid"
-  for i in $(seq 1 100); do
-    if redis-cli -h 127.0.0.1 -p "$redisPort" ping 2>/dev/null | grep -q PONG; then
+  # A port found free may be taken a moment later: try a few.
+  for attempt in 1 2 3 4 5; do
+    pgPort="$(free_port)"
+    if as_pg "$PG_BIN/pg_ctl" -w -D "$pgData" -l "$pgLog/server.log" \
+      -o "-p $pgPort -c listen_addresses=127.0.0.1 -k $pgSock -c max_connections=300" start >/dev/null; then
       break
     fi
-    if [ "$i" -eq 100 ]; then
-      echo "redis did not answer on port $redisPort:" >&2
+    if [ "$attempt" -eq 5 ]; then
+      echo "postgres did not start:" >&2
+      cat "$pgLog/server.log" >&2
+      exit 1
+    fi
+  done
+  as_pg "$PG_BIN/createdb" -h 127.0.0.1 -p "$pgPort" -U postgres gameserver
+
+  for attempt in 1 2 3 4 5; do
+    redisPort="$(free_port)"
+    redis-server --bind 127.0.0.1 --port "$redisPort" --save "" --appendonly no \
+      --daemonize no --dir "$dir/redis" >"$dir/redis/redis.log" 2>&1 &
+    echo $! >"$dir/redis/redis.pid"
+    for i in $(seq 1 100); do
+      if redis-cli -h 127.0.0.1 -p "$redisPort" ping 2>/dev/null | grep -q PONG; then
+        break 2
+      fi
+      grep -q "Failed listening" "$dir/redis/redis.log" && break  # port taken meanwhile
+      sleep 0.05
+    done
+    kill "$(cat "$dir/redis/redis.pid")" 2>/dev/null || true
+    if [ "$attempt" -eq 5 ]; then
+      echo "redis did not start:" >&2
       cat "$dir/redis/redis.log" >&2
       exit 1
     fi
-    sleep 0.05
   done
 
   {

@@ -17,16 +17,18 @@ set -a
 source "$DIR/env"
 set +a
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Every step runs even after a failure, so one CI log shows them all.
+failed=()
 for suite in server_tests serverscale_tests; do
-  if [ -x "$BUILD/tests/$suite" ]; then
-    echo "== $suite on PostgreSQL + Redis =="
-    "$BUILD/tests/$suite" --gtest_brief=1
-  else
-    echo "missing $BUILD/tests/$suite" >&2
-    exit 1
-  fi
+  echo "== $suite on PostgreSQL + Redis =="
+  "$BUILD/tests/$suite" --gtest_brief=1 || failed+=("$suite")
 done
 echo "== load benchmark smoke run (SQLite) =="
-bench/server/load-bench.sh --smoke --build "$BUILD"
+bench/server/load-bench.sh --smoke --build "$BUILD" || failed+=("bench on SQLite")
 echo "== load benchmark smoke run (PostgreSQL + Redis) =="
-bench/server/load-bench.sh --smoke --build "$BUILD" --storage "$GAMESERVER_TEST_STORAGE" --redis "$GAMESERVER_TEST_REDIS"
+bench/server/load-bench.sh --smoke --build "$BUILD" --storage "$GAMESERVER_TEST_STORAGE" \
+  --redis "$GAMESERVER_TEST_REDIS" || failed+=("bench on PostgreSQL + Redis")
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi

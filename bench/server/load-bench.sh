@@ -73,7 +73,8 @@ trap cleanup EXIT
 free_port() {
   local port
   while :; do
-    port=$((20000 + RANDOM % 40000))
+    # Below the kernel's ephemeral range, so no outgoing connection holds it.
+    port=$((20000 + RANDOM % 12000))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return
@@ -119,8 +120,9 @@ run_wrk() {
 # --- (c) nginx serving a static 200, as many workers as the server has threads
 NGINX_DIR="$WORK/nginx"
 mkdir -p "$NGINX_DIR/logs" "$NGINX_DIR/tmp"
-NGINX_PORT="$(free_port)"
-cat >"$NGINX_DIR/nginx.conf" <<EOF
+start_nginx() {
+  NGINX_PORT="$(free_port)"
+  cat >"$NGINX_DIR/nginx.conf" <<EOF
 daemon off;
 worker_processes $THREADS;
 pid $NGINX_DIR/nginx.pid;
@@ -139,12 +141,24 @@ http {
   }
 }
 EOF
-nginx -p "$NGINX_DIR" -c "$NGINX_DIR/nginx.conf" -e "$NGINX_DIR/logs/error.log" &
-NGINX_PID=$!
-for i in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$NGINX_PORT") 2>/dev/null && break
-  [ "$i" -eq 100 ] && { echo "nginx did not start" >&2; cat "$NGINX_DIR/logs/error.log" >&2; exit 1; }
-  sleep 0.05
+  nginx -p "$NGINX_DIR" -c "$NGINX_DIR/nginx.conf" -e "$NGINX_DIR/logs/error.log" &
+  NGINX_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$NGINX_PORT") 2>/dev/null && return 0
+    grep -q "bind() to" "$NGINX_DIR/logs/error.log" 2>/dev/null && break  # port taken meanwhile
+    sleep 0.05
+  done
+  kill -QUIT "$NGINX_PID" 2>/dev/null || true
+  wait "$NGINX_PID" 2>/dev/null || true
+  NGINX_PID=""
+  : >"$NGINX_DIR/logs/error.log"
+  return 1
+}
+# A port found free may be taken a moment later: try a few.
+for attempt in 1 2 3; do
+  start_nginx && break
+  [ "$attempt" -eq 3 ] && { echo "nginx did not start" >&2; cat "$NGINX_DIR/logs/error.log" >&2; exit 1; }
 done
 run_wrk nginx "http://127.0.0.1:$NGINX_PORT/"
 NGINX_RPS="$RPS"; NGINX_P99="$P99_MS"
