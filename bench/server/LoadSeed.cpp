@@ -90,7 +90,42 @@ void BulkSqlite(const std::string& path, GameId game, std::int32_t board, std::i
     sqlite3_close(db);
 }
 
+void SqliteSecrets(const std::string& path, GameId game, const std::vector<std::pair<PlayerId, std::string>>& hashes) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO player_secrets (secret_hash, game_id, player_id) VALUES (?, ?, ?)", -1, &insert,
+                       nullptr);
+    bool ok = insert != nullptr;
+    for (const auto& [id, hash] : hashes) {
+        if (!ok) break;
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, hash.c_str(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 2, game);
+        sqlite3_bind_int64(insert, 3, id);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    std::string error = sqlite3_errmsg(db);
+    sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (!ok) throw std::runtime_error("sqlite: " + error);
+}
+
 #ifdef GAMESERVER_WITH_POSTGRES
+void PostgresSecrets(const std::string& url, GameId game, const std::vector<std::pair<PlayerId, std::string>>& hashes) {
+    PostgresConnection connection(url);
+    connection.Run("BEGIN");
+    for (const auto& [id, hash] : hashes) {
+        connection.Run(
+            "INSERT INTO player_secrets (game_id, secret_hash, player_id) VALUES ($1::bigint, $2::text, $3::bigint)",
+            PostgresParams().Add(game).Add(hash).Add(id));
+    }
+    connection.Run("COMMIT");
+}
+
 void BulkPostgres(const std::string& url, GameId game, std::int32_t board, std::int64_t entries) {
     PostgresConnection connection(url);
     connection.Run(
@@ -126,12 +161,21 @@ int Seed(const SeedOptions& options) {
     std::shuffle(ids.begin(), ids.end(), random);
     ids.resize(std::min<std::size_t>(ids.size(), static_cast<std::size_t>(options.sample)));
     std::ofstream out(options.playersOut, std::ios::trunc);
+    std::vector<std::pair<PlayerId, std::string>> hashes;
     for (PlayerId id : ids) {
         std::string secret = Crypto::RandomHex(32);
-        storage->AddPlayerSecret(game.id, id, Crypto::HmacSha256Hex(key, secret));
+        hashes.emplace_back(id, Crypto::HmacSha256Hex(key, secret));
         out << id << ' ' << secret << '\n';
     }
     if (!out.flush()) throw std::runtime_error("cannot write " + options.playersOut);
+    // One transaction for all of them (one commit, not one per player).
+    if (IsPostgresUrl(options.storage)) {
+#ifdef GAMESERVER_WITH_POSTGRES
+        PostgresSecrets(options.storage, game.id, hashes);
+#endif
+    } else {
+        SqliteSecrets(SqlitePath(options.storage, options.dataDir), game.id, hashes);
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cerr << "seeded board " << options.board << " with " << options.entries << " entries in " << seconds << " s\n";
     return 0;
