@@ -7,6 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libspdlog-dev libcli11-dev
   libssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-bin fonts-dejavu-core ca-certificates
+  librestinio-dev libasio-dev libfmt-dev
 )
 # The server's scaled-out storage and rank index, their throwaway CI servers, and the load benchmark.
 PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)

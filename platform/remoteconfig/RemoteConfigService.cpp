@@ -189,6 +189,9 @@ void RemoteConfigService::Fetch(std::chrono::seconds cacheExpiration, FetchCallb
     if (!Engine::BackendAddress::Get().empty()) {
         Engine::WebRequest request("GET", BACKEND_PATH);
         request.SetRequestHeader("Accept", "application/json");
+        // One backend serves several games: name ours, as every SDK request does.
+        request.SetRequestHeader("pn", Engine::Application::Identifier());
+        request.SetRequestHeader("p", "1");
         // The answer arrives on the main thread; the completion goes on to a worker.
         request.Send([self = state, onDone = std::move(onDone)](long code, std::string error, std::string body) mutable {
             std::optional<Values> values;

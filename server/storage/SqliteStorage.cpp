@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <unordered_map>
 #include <string>
 
 namespace GameServer {
@@ -16,6 +17,16 @@ std::int64_t ClassKey(const std::optional<std::int32_t>& clazz) { return clazz ?
 std::optional<std::int32_t> ClassFromKey(std::int64_t key) {
     if (key == NO_CLASS) return std::nullopt;
     return static_cast<std::int32_t>(key);
+}
+
+// "[1,2,3]": a list of ids as one bound parameter, read back with json_each.
+std::string IdList(const std::vector<PlayerId>& ids) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i) text += ",";
+        text += std::to_string(ids[i]);
+    }
+    return text + "]";
 }
 
 std::int64_t NowSeconds() {
@@ -64,13 +75,49 @@ constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIG
 
 }  // namespace
 
+/// One SQLite connection with its prepared statements, reused across calls
+/// (keyed by the SQL text's address: every statement is a literal).
+struct SqliteStorage::Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
+    ~Connection() {
+        for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        if (db) sqlite3_close(db);
+    }
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw StorageError("SQLite: " + message);
+        }
+    }
+};
+
+/// A connection held for one call: the writer (recursive lock) or a reader.
+struct SqliteStorage::Lease {
+    std::unique_lock<std::recursive_mutex> writerLock;
+    std::unique_lock<std::mutex> readerLock;
+    Connection& connection;
+    sqlite3* db;
+    Lease(std::unique_lock<std::recursive_mutex> w, std::unique_lock<std::mutex> r, Connection& c)
+        : writerLock(std::move(w)), readerLock(std::move(r)), connection(c), db(c.db) {}
+};
+
 class SqliteStorage::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    Statement(Lease& lease, const char* sql) : db(lease.db) {
+        auto& cached = lease.connection.statements[sql];
+        if (!cached && sqlite3_prepare_v2(db, sql, -1, &cached, nullptr) != SQLITE_OK) {
+            cached = nullptr;
             throw StorageError(std::string("SQLite prepare failed: ") + sqlite3_errmsg(db));
+        }
+        stmt = cached;
     }
-    ~Statement() { sqlite3_finalize(stmt); }
+    ~Statement() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -109,101 +156,124 @@ private:
 
 class SqliteStorage::Transaction {
 public:
-    explicit Transaction(SqliteStorage& owner) : owner(owner) { owner.Exec("BEGIN IMMEDIATE"); }
+    explicit Transaction(Lease& lease) : connection(lease.connection) { connection.Exec("BEGIN IMMEDIATE"); }
     ~Transaction() {
-        if (!done) sqlite3_exec(owner.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!done) sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void Commit() {
-        owner.Exec("COMMIT");
+        connection.Exec("COMMIT");
         done = true;
     }
 
 private:
-    SqliteStorage& owner;
+    Connection& connection;
     bool done = false;
 };
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+namespace {
+
+sqlite3* OpenConnection(const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        db = nullptr;
         throw StorageError("cannot open SQLite file " + path.string() + ": " + message);
     }
     sqlite3_busy_timeout(db, 10000);
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-    Exec("PRAGMA foreign_keys=ON");
+    return db;
 }
 
-SqliteStorage::~SqliteStorage() {
-    if (db) sqlite3_close(db);
-}
+}  // namespace
 
-void SqliteStorage::Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw StorageError("SQLite: " + message);
+SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
+    writer = std::make_unique<Connection>();
+    writer->db = OpenConnection(path);
+    writer->Exec("PRAGMA journal_mode=WAL");
+    writer->Exec("PRAGMA synchronous=FULL");
+    // WAL lets readers run beside the one writer: a few reader connections
+    // serve the lookups of concurrent requests.
+    for (std::size_t i = 0; i < READER_COUNT; ++i) {
+        auto reader = std::make_unique<Connection>();
+        reader->db = OpenConnection(path);
+        reader->Exec("PRAGMA query_only=ON");
+        readers.push_back(std::move(reader));
+        readerMutexes.push_back(std::make_unique<std::mutex>());
     }
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+SqliteStorage::Lease SqliteStorage::Writer() {
+    std::unique_lock lock(writerMutex);
+    return Lease(std::move(lock), {}, *writer);
+}
+
+SqliteStorage::Lease SqliteStorage::Reader() {
+    std::size_t start = nextReader.fetch_add(1) % readers.size();
+    for (std::size_t k = 0; k < readers.size(); ++k) {
+        std::size_t i = (start + k) % readers.size();
+        std::unique_lock lock(*readerMutexes[i], std::try_to_lock);
+        if (lock.owns_lock()) return Lease({}, std::move(lock), *readers[i]);
+    }
+    std::unique_lock lock(*readerMutexes[start]);
+    return Lease({}, std::move(lock), *readers[start]);
 }
 
 int SqliteStorage::LatestSchemaVersion() { return MIGRATION_COUNT; }
 
-int SqliteStorage::VersionLocked() {
-    Statement exists(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schema_migrations'");
+int SqliteStorage::VersionLocked(Lease& c) {
+    Statement exists(c, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schema_migrations'");
     exists.Step();
     if (exists.Int(0) == 0) return 0;
-    Statement version(db, "SELECT coalesce(max(version), 0) FROM schema_migrations");
+    Statement version(c, "SELECT coalesce(max(version), 0) FROM schema_migrations");
     version.Step();
     return static_cast<int>(version.Int(0));
 }
 
-void SqliteStorage::MigrateLocked(int target) {
+void SqliteStorage::MigrateLocked(Lease& c, int target) {
     // BEGIN IMMEDIATE takes the write lock first: a second server starting on
     // the same file waits here, then finds the work done.
-    Transaction tx(*this);
-    Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
-    int current = VersionLocked();
+    Transaction tx(c);
+    c.connection.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
+    int current = VersionLocked(c);
     if (current > MIGRATION_COUNT)
         throw StorageError("the database has schema version " + std::to_string(current) + ", newer than this server's " +
                            std::to_string(MIGRATION_COUNT));
     for (int version = current + 1; version <= target; ++version) {
-        Exec(MIGRATIONS[version - 1]);
-        Statement mark(db, "INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)");
+        c.connection.Exec(MIGRATIONS[version - 1]);
+        Statement mark(c, "INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)");
         mark.Bind(1, version).Bind(2, NowSeconds()).Step();
     }
     tx.Commit();
 }
 
 void SqliteStorage::Migrate() {
-    std::lock_guard lock(mutex);
-    MigrateLocked(MIGRATION_COUNT);
+    auto c = Writer();
+    MigrateLocked(c, MIGRATION_COUNT);
 }
 
 void SqliteStorage::MigrateTo(int version) {
-    std::lock_guard lock(mutex);
-    MigrateLocked(version);
+    auto c = Writer();
+    MigrateLocked(c, version);
 }
 
 MigrationStatus SqliteStorage::GetMigrationStatus() {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     MigrationStatus status;
     status.latestVersion = MIGRATION_COUNT;
-    status.currentVersion = VersionLocked();
+    status.currentVersion = VersionLocked(c);
     if (status.currentVersion > 0) {
-        Statement rows(db, "SELECT version, applied_at FROM schema_migrations ORDER BY version");
+        Statement rows(c, "SELECT version, applied_at FROM schema_migrations ORDER BY version");
         while (rows.Step()) status.applied.emplace_back(static_cast<int>(rows.Int(0)), rows.Int(1));
     }
     return status;
 }
 
 bool SqliteStorage::Ping() {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     try {
-        Statement ping(db, "SELECT 1");
+        Statement ping(c, "SELECT 1");
         return ping.Step();
     } catch (const StorageError&) {
         return false;
@@ -211,34 +281,34 @@ bool SqliteStorage::Ping() {
 }
 
 Game SqliteStorage::EnsureGame(const std::string& packageId) {
-    std::lock_guard lock(mutex);
-    Statement insert(db, "INSERT OR IGNORE INTO games (package_id, created_at) VALUES (?, ?)");
+    auto c = Writer();
+    Statement insert(c, "INSERT OR IGNORE INTO games (package_id, created_at) VALUES (?, ?)");
     insert.Bind(1, packageId).Bind(2, NowSeconds()).Step();
-    Statement find(db, "SELECT id FROM games WHERE package_id = ?");
+    Statement find(c, "SELECT id FROM games WHERE package_id = ?");
     find.Bind(1, packageId);
     if (!find.Step()) throw StorageError("game vanished after insert");
     return Game{find.Int(0), packageId};
 }
 
 std::optional<Game> SqliteStorage::FindGame(const std::string& packageId) {
-    std::lock_guard lock(mutex);
-    Statement find(db, "SELECT id FROM games WHERE package_id = ?");
+    auto c = Reader();
+    Statement find(c, "SELECT id FROM games WHERE package_id = ?");
     find.Bind(1, packageId);
     if (!find.Step()) return std::nullopt;
     return Game{find.Int(0), packageId};
 }
 
 std::vector<Game> SqliteStorage::ListGames() {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::vector<Game> games;
-    Statement rows(db, "SELECT id, package_id FROM games ORDER BY id");
+    Statement rows(c, "SELECT id, package_id FROM games ORDER BY id");
     while (rows.Step()) games.push_back(Game{rows.Int(0), rows.Text(1)});
     return games;
 }
 
 Board SqliteStorage::EnsureBoard(const Board& board) {
-    std::lock_guard lock(mutex);
-    Statement insert(db,
+    auto c = Writer();
+    Statement insert(c,
                      "INSERT OR IGNORE INTO boards (game_id, number, period_seconds, period_anchor) VALUES (?, ?, ?, ?)");
     insert.Bind(1, board.gameId).Bind(2, board.number).Bind(3, board.periodSeconds).Bind(4, board.periodAnchor).Step();
     auto found = FindBoard(board.gameId, board.number);
@@ -247,8 +317,8 @@ Board SqliteStorage::EnsureBoard(const Board& board) {
 }
 
 void SqliteStorage::SetBoard(const Board& board) {
-    std::lock_guard lock(mutex);
-    Statement upsert(db,
+    auto c = Writer();
+    Statement upsert(c,
                      "INSERT INTO boards (game_id, number, period_seconds, period_anchor) VALUES (?, ?, ?, ?) "
                      "ON CONFLICT (game_id, number) DO UPDATE SET period_seconds = excluded.period_seconds, "
                      "period_anchor = excluded.period_anchor");
@@ -256,17 +326,17 @@ void SqliteStorage::SetBoard(const Board& board) {
 }
 
 std::optional<Board> SqliteStorage::FindBoard(GameId game, std::int32_t number) {
-    std::lock_guard lock(mutex);
-    Statement find(db, "SELECT period_seconds, period_anchor FROM boards WHERE game_id = ? AND number = ?");
+    auto c = Reader();
+    Statement find(c, "SELECT period_seconds, period_anchor FROM boards WHERE game_id = ? AND number = ?");
     find.Bind(1, game).Bind(2, number);
     if (!find.Step()) return std::nullopt;
     return Board{game, number, find.Int(0), find.Int(1)};
 }
 
 std::vector<Board> SqliteStorage::ListBoards(GameId game) {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::vector<Board> boards;
-    Statement rows(db, "SELECT number, period_seconds, period_anchor FROM boards WHERE game_id = ? ORDER BY number");
+    Statement rows(c, "SELECT number, period_seconds, period_anchor FROM boards WHERE game_id = ? ORDER BY number");
     rows.Bind(1, game);
     while (rows.Step())
         boards.push_back(Board{game, static_cast<std::int32_t>(rows.Int(0)), rows.Int(1), rows.Int(2)});
@@ -274,15 +344,15 @@ std::vector<Board> SqliteStorage::ListBoards(GameId game) {
 }
 
 Player SqliteStorage::CreatePlayer(GameId game, const NewPlayer& player) {
-    std::lock_guard lock(mutex);
-    Transaction tx(*this);
-    Statement insert(db,
+    auto c = Writer();
+    Transaction tx(c);
+    Statement insert(c,
                      "INSERT INTO players (game_id, name, advertising_id, device_id, device_json, created_at) "
                      "VALUES (?, ?, ?, ?, ?, ?)");
     insert.Bind(1, game).Bind(2, player.name).Bind(3, player.advertisingId).Bind(4, player.deviceId);
     insert.Bind(5, player.deviceJson).Bind(6, player.createdAt).Step();
-    PlayerId id = sqlite3_last_insert_rowid(db);
-    Statement secret(db, "INSERT INTO player_secrets (secret_hash, game_id, player_id) VALUES (?, ?, ?)");
+    PlayerId id = sqlite3_last_insert_rowid(c.db);
+    Statement secret(c, "INSERT INTO player_secrets (secret_hash, game_id, player_id) VALUES (?, ?, ?)");
     secret.Bind(1, player.secretHash).Bind(2, game).Bind(3, id).Step();
     tx.Commit();
     return Player{id, game, player.name, player.deviceId, "", ""};
@@ -296,58 +366,61 @@ std::optional<Player> SqliteStorage::GetPlayer(GameId game, PlayerId id) {
 }
 
 std::map<PlayerId, Player> SqliteStorage::GetPlayers(GameId game, const std::vector<PlayerId>& ids) {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::map<PlayerId, Player> players;
-    Statement find(db,
-                   "SELECT name, device_id, avatar_url, country_code FROM players WHERE game_id = ? AND id = ?");
-    for (PlayerId id : ids) {
-        find.Reset();
-        find.Bind(1, game).Bind(2, id);
-        if (find.Step()) players[id] = Player{id, game, find.Text(0), find.Text(1), find.Text(2), find.Text(3)};
+    if (ids.empty()) return players;
+    // One statement for the whole list: the ids travel as one JSON array parameter.
+    Statement rows(c,
+                   "SELECT id, name, device_id, avatar_url, country_code FROM players WHERE game_id = ? AND id IN "
+                   "(SELECT value FROM json_each(?))");
+    rows.Bind(1, game).Bind(2, IdList(ids));
+    while (rows.Step()) {
+        PlayerId id = rows.Int(0);
+        players[id] = Player{id, game, rows.Text(1), rows.Text(2), rows.Text(3), rows.Text(4)};
     }
     return players;
 }
 
 bool SqliteStorage::RenamePlayer(GameId game, PlayerId id, const std::string& name) {
-    std::lock_guard lock(mutex);
-    Statement update(db, "UPDATE players SET name = ? WHERE game_id = ? AND id = ?");
+    auto c = Writer();
+    Statement update(c, "UPDATE players SET name = ? WHERE game_id = ? AND id = ?");
     update.Bind(1, name).Bind(2, game).Bind(3, id).Step();
-    return sqlite3_changes(db) > 0;
+    return sqlite3_changes(c.db) > 0;
 }
 
 bool SqliteStorage::SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) {
-    std::lock_guard lock(mutex);
-    Statement update(db, "UPDATE players SET country_code = ? WHERE game_id = ? AND id = ?");
+    auto c = Writer();
+    Statement update(c, "UPDATE players SET country_code = ? WHERE game_id = ? AND id = ?");
     update.Bind(1, countryCode).Bind(2, game).Bind(3, id).Step();
-    return sqlite3_changes(db) > 0;
+    return sqlite3_changes(c.db) > 0;
 }
 
 void SqliteStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) {
-    std::lock_guard lock(mutex);
-    Statement update(db, "UPDATE players SET avatar_url = ? WHERE game_id = ? AND id = ?");
+    auto c = Writer();
+    Statement update(c, "UPDATE players SET avatar_url = ? WHERE game_id = ? AND id = ?");
     update.Bind(1, avatarUrl).Bind(2, game).Bind(3, id).Step();
 }
 
 std::optional<PlayerId> SqliteStorage::FindPlayerBySecret(GameId game, const std::string& secretHash) {
-    std::lock_guard lock(mutex);
-    Statement find(db, "SELECT player_id FROM player_secrets WHERE secret_hash = ? AND game_id = ?");
+    auto c = Reader();
+    Statement find(c, "SELECT player_id FROM player_secrets WHERE secret_hash = ? AND game_id = ?");
     find.Bind(1, secretHash).Bind(2, game);
     if (!find.Step()) return std::nullopt;
     return find.Int(0);
 }
 
 void SqliteStorage::AddPlayerSecret(GameId game, PlayerId id, const std::string& secretHash) {
-    std::lock_guard lock(mutex);
-    Statement insert(db, "INSERT INTO player_secrets (secret_hash, game_id, player_id) VALUES (?, ?, ?)");
+    auto c = Writer();
+    Statement insert(c, "INSERT INTO player_secrets (secret_hash, game_id, player_id) VALUES (?, ?, ?)");
     insert.Bind(1, secretHash).Bind(2, game).Bind(3, id).Step();
 }
 
 bool SqliteStorage::DeletePlayer(GameId game, PlayerId id) {
-    std::lock_guard lock(mutex);
-    Transaction tx(*this);
-    Statement player(db, "DELETE FROM players WHERE game_id = ? AND id = ?");
+    auto c = Writer();
+    Transaction tx(c);
+    Statement player(c, "DELETE FROM players WHERE game_id = ? AND id = ?");
     player.Bind(1, game).Bind(2, id).Step();
-    bool existed = sqlite3_changes(db) > 0;
+    bool existed = sqlite3_changes(c.db) > 0;
     const char* const rest[] = {
         "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
         "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
@@ -355,19 +428,19 @@ bool SqliteStorage::DeletePlayer(GameId game, PlayerId id) {
         "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
     };
     for (const char* sql : rest) {
-        Statement remove(db, sql);
+        Statement remove(c, sql);
         remove.Bind(1, game).Bind(2, id).Step();
     }
-    Statement links(db, "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)");
+    Statement links(c, "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)");
     links.Bind(1, game).Bind(2, id).Bind(3, id).Step();
     tx.Commit();
     return existed;
 }
 
 void SqliteStorage::AddFriendLink(GameId game, PlayerId a, PlayerId b) {
-    std::lock_guard lock(mutex);
-    Transaction tx(*this);
-    Statement insert(db, "INSERT OR IGNORE INTO friends (game_id, player_id, friend_id) VALUES (?, ?, ?)");
+    auto c = Writer();
+    Transaction tx(c);
+    Statement insert(c, "INSERT OR IGNORE INTO friends (game_id, player_id, friend_id) VALUES (?, ?, ?)");
     insert.Bind(1, game).Bind(2, a).Bind(3, b).Step();
     insert.Reset();
     insert.Bind(1, game).Bind(2, b).Bind(3, a).Step();
@@ -375,22 +448,22 @@ void SqliteStorage::AddFriendLink(GameId game, PlayerId a, PlayerId b) {
 }
 
 std::vector<PlayerId> SqliteStorage::GetFriends(GameId game, PlayerId id) {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::vector<PlayerId> friends;
-    Statement rows(db, "SELECT friend_id FROM friends WHERE game_id = ? AND player_id = ? ORDER BY friend_id");
+    Statement rows(c, "SELECT friend_id FROM friends WHERE game_id = ? AND player_id = ? ORDER BY friend_id");
     rows.Bind(1, game).Bind(2, id);
     while (rows.Step()) friends.push_back(rows.Int(0));
     return friends;
 }
 
 std::vector<ScoreEntry> SqliteStorage::WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) {
-    std::lock_guard lock(mutex);
-    Transaction tx(*this);
+    auto c = Writer();
+    Transaction tx(c);
     std::vector<ScoreEntry> results;
-    Statement find(db,
+    Statement find(c,
                    "SELECT score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND bucket = ? "
                    "AND class_key = ? AND player_id = ?");
-    Statement upsert(db,
+    Statement upsert(c,
                      "INSERT INTO scores (game_id, board, bucket, class_key, player_id, score, metadata, reached_at) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, board, bucket, class_key, player_id) DO "
                      "UPDATE SET score = excluded.score, metadata = excluded.metadata, reached_at = excluded.reached_at");
@@ -420,23 +493,22 @@ std::vector<ScoreEntry> SqliteStorage::WriteScore(const std::vector<ScoreListKey
 }
 
 std::vector<ScoreEntry> SqliteStorage::GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::vector<ScoreEntry> entries;
-    Statement find(db,
-                   "SELECT score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND bucket = ? "
-                   "AND class_key = ? AND player_id = ?");
-    for (PlayerId id : players) {
-        find.Reset();
-        find.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz)).Bind(5, id);
-        if (find.Step()) entries.push_back(ScoreEntry{id, list.clazz, find.Int(0), find.Text(1), find.Int(2)});
-    }
+    if (players.empty()) return entries;
+    Statement rows(c,
+                   "SELECT player_id, score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND "
+                   "bucket = ? AND class_key = ? AND player_id IN (SELECT value FROM json_each(?))");
+    rows.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
+    rows.Bind(5, IdList(players));
+    while (rows.Step()) entries.push_back(ScoreEntry{rows.Int(0), list.clazz, rows.Int(1), rows.Text(2), rows.Int(3)});
     return entries;
 }
 
 std::vector<ScoreEntry> SqliteStorage::GetCountryScores(const ScoreListKey& list, const std::string& countryCode) {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::vector<ScoreEntry> entries;
-    Statement rows(db,
+    Statement rows(c,
                    "SELECT s.player_id, s.score, s.metadata, s.reached_at FROM scores s JOIN players p ON p.id = "
                    "s.player_id WHERE s.game_id = ? AND s.board = ? AND s.bucket = ? AND s.class_key = ? AND "
                    "p.country_code = ?");
@@ -446,8 +518,8 @@ std::vector<ScoreEntry> SqliteStorage::GetCountryScores(const ScoreListKey& list
 }
 
 void SqliteStorage::ForEachScore(const ScoreListKey& list, const std::function<void(const ScoreEntry&)>& visit) {
-    std::lock_guard lock(mutex);
-    Statement rows(db,
+    auto c = Reader();
+    Statement rows(c,
                    "SELECT player_id, score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND "
                    "bucket = ? AND class_key = ?");
     rows.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
@@ -455,9 +527,9 @@ void SqliteStorage::ForEachScore(const ScoreListKey& list, const std::function<v
 }
 
 std::vector<ScoreListKey> SqliteStorage::ListScoreLists() {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::vector<ScoreListKey> lists;
-    Statement rows(db, "SELECT DISTINCT game_id, board, bucket, class_key FROM scores");
+    Statement rows(c, "SELECT DISTINCT game_id, board, bucket, class_key FROM scores");
     while (rows.Step())
         lists.push_back(
             ScoreListKey{rows.Int(0), static_cast<std::int32_t>(rows.Int(1)), rows.Text(2), ClassFromKey(rows.Int(3))});
@@ -466,8 +538,8 @@ std::vector<ScoreListKey> SqliteStorage::ListScoreLists() {
 
 std::optional<PlayerId> SqliteStorage::FindBinding(GameId game, const std::string& provider,
                                                    const std::string& accountId) {
-    std::lock_guard lock(mutex);
-    Statement find(db, "SELECT player_id FROM bindings WHERE game_id = ? AND provider = ? AND account_id = ?");
+    auto c = Reader();
+    Statement find(c, "SELECT player_id FROM bindings WHERE game_id = ? AND provider = ? AND account_id = ?");
     find.Bind(1, game).Bind(2, provider).Bind(3, accountId);
     if (!find.Step()) return std::nullopt;
     return find.Int(0);
@@ -475,8 +547,8 @@ std::optional<PlayerId> SqliteStorage::FindBinding(GameId game, const std::strin
 
 void SqliteStorage::Bind(GameId game, const std::string& provider, const std::string& accountId, PlayerId id,
                          const std::string& loginTokenHash) {
-    std::lock_guard lock(mutex);
-    Statement upsert(db,
+    auto c = Writer();
+    Statement upsert(c,
                      "INSERT INTO bindings (game_id, provider, account_id, player_id, login_token_hash) VALUES (?, ?, "
                      "?, ?, ?) ON CONFLICT (game_id, provider, account_id) DO UPDATE SET player_id = "
                      "excluded.player_id, login_token_hash = excluded.login_token_hash");
@@ -484,24 +556,24 @@ void SqliteStorage::Bind(GameId game, const std::string& provider, const std::st
 }
 
 bool SqliteStorage::CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
-    std::lock_guard lock(mutex);
-    Statement find(db, "SELECT 1 FROM bindings WHERE game_id = ? AND player_id = ? AND login_token_hash = ?");
+    auto c = Reader();
+    Statement find(c, "SELECT 1 FROM bindings WHERE game_id = ? AND player_id = ? AND login_token_hash = ?");
     find.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash);
     return !loginTokenHash.empty() && find.Step();
 }
 
 void SqliteStorage::ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
-    std::lock_guard lock(mutex);
-    Statement update(db,
+    auto c = Writer();
+    Statement update(c,
                      "UPDATE bindings SET login_token_hash = '' WHERE game_id = ? AND player_id = ? AND "
                      "login_token_hash = ?");
     update.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
 }
 
 std::size_t SqliteStorage::InsertEvents(const std::vector<EventRecord>& records) {
-    std::lock_guard lock(mutex);
-    Transaction tx(*this);
-    Statement insert(db,
+    auto c = Writer();
+    Transaction tx(c);
+    Statement insert(c,
                      "INSERT OR IGNORE INTO event_records (game_id, player_id, channel, content_hash, body, valid, "
                      "received_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
     std::size_t added = 0;
@@ -509,15 +581,15 @@ std::size_t SqliteStorage::InsertEvents(const std::vector<EventRecord>& records)
         insert.Reset();
         insert.Bind(1, record.gameId).Bind(2, record.playerId).Bind(3, record.channel).Bind(4, record.contentHash);
         insert.Bind(5, record.body).Bind(6, record.valid ? 1 : 0).Bind(7, record.receivedAt).Step();
-        added += static_cast<std::size_t>(sqlite3_changes(db));
+        added += static_cast<std::size_t>(sqlite3_changes(c.db));
     }
     tx.Commit();
     return added;
 }
 
 std::int64_t SqliteStorage::CountEvents(std::optional<GameId> game, const std::string& channel, bool validOnly) {
-    std::lock_guard lock(mutex);
-    Statement count(db,
+    auto c = Reader();
+    Statement count(c,
                     "SELECT count(*) FROM event_records WHERE (?1 < 0 OR game_id = ?1) AND (?2 = '' OR channel = ?2) "
                     "AND (?3 = 0 OR valid = 1)");
     count.Bind(1, game.value_or(-1)).Bind(2, channel).Bind(3, validOnly ? 1 : 0);
@@ -527,8 +599,8 @@ std::int64_t SqliteStorage::CountEvents(std::optional<GameId> game, const std::s
 
 void SqliteStorage::ForEachEvent(std::optional<GameId> game, const std::string& channel,
                                  const std::function<void(const EventRecord&)>& visit) {
-    std::lock_guard lock(mutex);
-    Statement rows(db,
+    auto c = Reader();
+    Statement rows(c,
                    "SELECT game_id, player_id, channel, content_hash, body, valid, received_at FROM event_records "
                    "WHERE (?1 < 0 OR game_id = ?1) AND (?2 = '' OR channel = ?2) ORDER BY id");
     rows.Bind(1, game.value_or(-1)).Bind(2, channel);
@@ -538,27 +610,27 @@ void SqliteStorage::ForEachEvent(std::optional<GameId> game, const std::string& 
 }
 
 std::map<std::string, std::string> SqliteStorage::GetRemoteConfig(GameId game) {
-    std::lock_guard lock(mutex);
+    auto c = Reader();
     std::map<std::string, std::string> values;
-    Statement rows(db, "SELECT key, value FROM remote_config WHERE game_id = ?");
+    Statement rows(c, "SELECT key, value FROM remote_config WHERE game_id = ?");
     rows.Bind(1, game);
     while (rows.Step()) values[rows.Text(0)] = rows.Text(1);
     return values;
 }
 
 void SqliteStorage::SetRemoteConfig(GameId game, const std::string& key, const std::string& value) {
-    std::lock_guard lock(mutex);
-    Statement upsert(db,
+    auto c = Writer();
+    Statement upsert(c,
                      "INSERT INTO remote_config (game_id, key, value) VALUES (?, ?, ?) ON CONFLICT (game_id, key) DO "
                      "UPDATE SET value = excluded.value");
     upsert.Bind(1, game).Bind(2, key).Bind(3, value).Step();
 }
 
 bool SqliteStorage::DeleteRemoteConfig(GameId game, const std::string& key) {
-    std::lock_guard lock(mutex);
-    Statement remove(db, "DELETE FROM remote_config WHERE game_id = ? AND key = ?");
+    auto c = Writer();
+    Statement remove(c, "DELETE FROM remote_config WHERE game_id = ? AND key = ?");
     remove.Bind(1, game).Bind(2, key).Step();
-    return sqlite3_changes(db) > 0;
+    return sqlite3_changes(c.db) > 0;
 }
 
 }  // namespace GameServer

@@ -1,6 +1,9 @@
 #pragma once
 #include <filesystem>
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "server/storage/Storage.h"
 
@@ -8,9 +11,9 @@ struct sqlite3;
 
 namespace GameServer {
 
-/// The embedded storage: one SQLite file in WAL mode. One connection guarded
-/// by a mutex (SQLite serialises writers anyway); synchronous=FULL, so a
-/// committed transaction survives a killed process.
+/// The embedded storage: one SQLite file in WAL mode, one writer connection
+/// (SQLite serialises writers anyway) and a few reader connections beside it;
+/// synchronous=FULL, so a committed transaction survives a killed process.
 class SqliteStorage final : public Storage {
 public:
     explicit SqliteStorage(const std::filesystem::path& file);
@@ -70,15 +73,22 @@ public:
     bool DeleteRemoteConfig(GameId game, const std::string& key) override;
 
 private:
+    static constexpr std::size_t READER_COUNT = 4;
+    struct Connection;
+    struct Lease;
     class Statement;
     class Transaction;
-    std::recursive_mutex mutex;
-    sqlite3* db = nullptr;
     std::filesystem::path file;
+    std::recursive_mutex writerMutex;
+    std::unique_ptr<Connection> writer;
+    std::vector<std::unique_ptr<Connection>> readers;
+    std::vector<std::unique_ptr<std::mutex>> readerMutexes;
+    std::atomic<std::size_t> nextReader{0};
 
-    void Exec(const char* sql);
-    void MigrateLocked(int target);
-    int VersionLocked();
+    Lease Writer();
+    Lease Reader();
+    void MigrateLocked(Lease& lease, int target);
+    int VersionLocked(Lease& lease);
 };
 
 }  // namespace GameServer

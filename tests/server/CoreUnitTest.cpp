@@ -70,7 +70,7 @@ TEST(PeriodsTest, WeeksStartMondayMidnightUtcAndMonthsAreCalendarMonths) {
         {mondayApril1 - 1, mondayApril1 - WEEK, "m:2024-03"},
         {mondayApril1 + WEEK - 1, mondayApril1, "m:2024-04"},
         {mondayApril1 + WEEK, mondayApril1 + WEEK, "m:2024-04"},
-        {951782400, 951350400, "m:2000-02"},  // 2000-02-29 00:00, leap day
+        {951782400, 951696000, "m:2000-02"},  // Tuesday 2000-02-29 00:00, leap day
         {0, -3 * 24 * 3600, "m:1970-01"},     // before the anchor
     };
     for (const auto& c : cases) {

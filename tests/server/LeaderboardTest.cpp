@@ -91,7 +91,7 @@ TEST_F(LeaderboardTest, EveryWriteReachesEveryScope) {
     ASSERT_EQ(AddScore(ann, 10).status, 200);
     ASSERT_EQ(AddScore(bob, 20).status, 200);
     for (const char* scope : {"lifetime", "periodically", "monthly"}) {
-        auto list = Fetch(ann, scope, 10, 0);
+        auto list = Fetch(ann, scope, 10, 9);
         EXPECT_EQ(list["status"], "ongoing") << scope;
         EXPECT_EQ(Ids(list), (std::vector<std::int64_t>{bob.id, ann.id})) << scope;
     }
@@ -104,7 +104,7 @@ TEST_F(LeaderboardTest, ClassEntriesAreListsOfTheirOwn) {
     ASSERT_EQ(AddScore(ann, 70, 3).status, 200);
     ASSERT_EQ(AddScore(bob, 40, 2).status, 200);
     ASSERT_EQ(AddScore(bob, 5).status, 200);
-    auto class2 = Fetch(ann, "lifetime", 10, 0, "class=2&");
+    auto class2 = Fetch(ann, "lifetime", 10, 9, "class=2&");
     EXPECT_EQ(Ids(class2), (std::vector<std::int64_t>{bob.id, ann.id}));
     for (const auto& item : class2["items"]) EXPECT_EQ(item["class"], 2);
     auto class3 = Fetch(ann, "lifetime", 10, 0, "class=3&");
@@ -130,11 +130,11 @@ TEST_F(LeaderboardTest, FriendsListHoldsThePlayerAndTheirFriendsOnly) {
         out << "# a b\n" << players[0].id << " " << players[2].id << "\n" << players[3].id << "," << players[0].id << "\n";
     }
     ASSERT_EQ(server->Admin({"import-friends", "--game", game, links.string()}), 0);
-    auto list = Fetch(players[0], "lifetime", 10, 0, "", "/friends");
+    auto list = Fetch(players[0], "lifetime", 10, 9, "", "/friends");
     EXPECT_EQ(Ids(list), (std::vector<std::int64_t>{players[3].id, players[2].id, players[0].id}));
     EXPECT_EQ(Ranks(list), (std::vector<int>{1, 2, 3}));
     // Links go both ways; player 2 sees 0 but not 3.
-    auto other = Fetch(players[2], "lifetime", 10, 0, "", "/friends");
+    auto other = Fetch(players[2], "lifetime", 10, 9, "", "/friends");
     EXPECT_EQ(Ids(other), (std::vector<std::int64_t>{players[2].id, players[0].id}));
     // A window in the friends list counts positions within it.
     auto window = Fetch(players[0], "lifetime", 1, 0, "", "/friends");

@@ -108,8 +108,10 @@ TEST_F(OperationsTest, AdminDeletesAPlayerAndAllTheirData) {
 
 TEST_F(OperationsTest, ConfigFileProvisionsGamesBoardsAndOptions) {
     std::string configured = GameServerProcess::UniqueGameId("config");
-    auto folder = server->DataDir();
-    std::filesystem::path config = folder / "gameserver.json";
+    auto options = DefaultOptions();
+    options.games.clear();
+    options.boards.clear();
+    std::filesystem::path config = std::filesystem::temp_directory_path() / (configured + ".json");
     {
         std::ofstream out(config);
         out << nlohmann::json{{"games",
@@ -119,11 +121,9 @@ TEST_F(OperationsTest, ConfigFileProvisionsGamesBoardsAndOptions) {
                               {"maxBody", 2000}}
                    .dump();
     }
-    auto options = DefaultOptions();
-    options.games.clear();
-    options.boards.clear();
     options.extraArgs = {"--config", config.string()};
-    StartServer(options);
+    server = std::make_unique<GameServerProcess>(options);
+    ASSERT_TRUE(server->Start()) << server->Log();
     std::string listed;
     ASSERT_EQ(server->Admin({"list-games"}, &listed), 0);
     EXPECT_NE(listed.find(configured + "\n  board 3 period 604800"), std::string::npos) << listed;
@@ -133,6 +133,7 @@ TEST_F(OperationsTest, ConfigFileProvisionsGamesBoardsAndOptions) {
     auto big = server->Request("POST", "/v3/games/players", RegistrationBody("\"" + std::string(2100, 'n') + "\""),
                                {"pn: " + configured});
     EXPECT_EQ(big.status, 413);
+    std::filesystem::remove(config);
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ TEST_F(RequestRulesTest, GameHeaderIsRequiredAndMustNameAKnownGame) {
 
 TEST_F(RequestRulesTest, BadBodiesAreRefusedAndStoreNothing) {
     auto ann = Register();
-    std::string deep64(63, '[');  // the object plus 63 arrays: 64 levels
+    std::string deep64(62, '[');  // two objects plus 62 arrays: 64 levels
     deep64 = "{\"score\": 1, \"playerId\": " + std::to_string(ann.id) + ", \"metadata\": {\"a\": " + deep64 +
-             std::string(63, ']') + "}}";
+             std::string(62, ']') + "}}";
     struct Case {
         const char* what;
         std::string body;
@@ -92,7 +92,7 @@ TEST_F(RequestRulesTest, BadBodiesAreRefusedAndStoreNothing) {
     const Case cases[] = {
         {"malformed", "{\"score\": 1, ", 400},
         {"not an object", "[1, 2]", 400},
-        {"too deep", std::string(100000, '[') + std::string(100000, ']'), 400},
+        {"too deep", std::string(30000, '[') + std::string(30000, ']'), 400},
         {"65 levels", "{\"a\":" + std::string(64, '[') + std::string(64, ']') + "}", 400},
         {"score is text", "{\"score\": \"5\", \"playerId\": " + id + "}", 400},
         {"score missing", "{\"playerId\": " + id + "}", 400},

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -111,9 +112,14 @@ bool GameServerProcess::Start() {
     if (pid > 0) return true;
     std::filesystem::path portFile = dataDir / "port";
     std::filesystem::remove(portFile);
-    std::vector<std::string> argv = {ServerBinary().string(), "--listen", "127.0.0.1", "--port", "0", "--port-file",
-                                     portFile.string(), "--data-dir", dataDir.string(), "--storage", storageUrl,
-                                     "--auth", options.auth, "--threads", "4"};
+    std::vector<std::string> argv = {ServerBinary().string(), "--port", "0", "--port-file", portFile.string(),
+                                     "--data-dir", dataDir.string(), "--storage", storageUrl, "--auth", options.auth};
+    // Extra arguments may name these themselves (each option is given once).
+    auto given = [&](const char* name) {
+        return std::find(options.extraArgs.begin(), options.extraArgs.end(), name) != options.extraArgs.end();
+    };
+    if (!given("--listen")) argv.insert(argv.end(), {"--listen", "127.0.0.1"});
+    if (!given("--threads")) argv.insert(argv.end(), {"--threads", "4"});
     if (const char* redis = std::getenv("GAMESERVER_TEST_REDIS"); redis && *redis) {
         argv.push_back("--redis");
         argv.push_back(redis);

@@ -183,6 +183,10 @@ TEST_F(RemoteConfigServiceTest, FetchesFromTheBackend) {
     EXPECT_EQ(service.GetLong("level"), 12);
     ASSERT_EQ(server.RequestLines().size(), 1u);
     EXPECT_EQ(server.RequestLines()[0], "GET /v1/config/remote HTTP/1.1");
+    // The backend serves several games: the request names this one, like every SDK request.
+    const std::string head = server.RequestHeads().at(0);
+    EXPECT_NE(head.find("\r\npn: " + Engine::Application::Identifier() + "\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\np: 1"), std::string::npos) << head;
 }
 
 TEST_F(RemoteConfigServiceTest, BackendErrorsFailTheFetch) {

@@ -39,6 +39,11 @@ std::vector<std::string> StubHttpServer::RequestLines() const {
     return requestLines;
 }
 
+std::vector<std::string> StubHttpServer::RequestHeads() const {
+    std::lock_guard lock(mutex);
+    return requestHeads;
+}
+
 void StubHttpServer::Serve() {
     while (!stopping) {
         const int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -53,6 +58,7 @@ void StubHttpServer::Serve() {
         {
             std::lock_guard lock(mutex);
             requestLines.push_back(request.substr(0, request.find("\r\n")));
+            requestHeads.push_back(request.substr(0, request.find("\r\n\r\n")));
         }
         const std::string response = "HTTP/1.1 " + std::to_string(status) + " Stub\r\nContent-Type: application/json\r\n" +
                                      "Content-Length: " + std::to_string(body.size()) +

@@ -19,6 +19,8 @@ public:
     /// "http://127.0.0.1:<port>".
     std::string BaseUrl() const;
     std::vector<std::string> RequestLines() const;
+    /// Whole request heads (request line and headers) in arrival order.
+    std::vector<std::string> RequestHeads() const;
 
 private:
     void Serve();
@@ -30,6 +32,7 @@ private:
     std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     std::vector<std::string> requestLines;
+    std::vector<std::string> requestHeads;
     std::thread thread;
 };
 
