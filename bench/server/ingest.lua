@@ -37,3 +37,14 @@ function request()
     { ["pn"] = game, ["p"] = "1", ["Content-Type"] = "application/json", ["Authorization"] = "Bearer " .. p[2] },
     body)
 end
+
+-- Batches are few and large, so looking at each answer costs little here.
+local refused = 0
+function response(status, headers, body)
+  if status ~= 200 then
+    refused = refused + 1
+    if refused <= 3 then
+      io.stderr:write("ingest answered " .. status .. ": " .. body:sub(1, 200) .. "\n")
+    end
+  end
+end

@@ -115,6 +115,9 @@ run_wrk() {
     cat "$out" >&2
     return 1
   fi
+  if [ "$BAD" -gt 0 ]; then
+    grep -E "Socket errors|Non-2xx|answered" "$out" >&2 || true
+  fi
 }
 
 # --- (c) nginx serving a static 200, as many workers as the server has threads
