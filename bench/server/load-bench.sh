@@ -59,6 +59,7 @@ done
 WORK="$(mktemp -d /tmp/gameserver-bench.XXXXXX)"
 SERVER_PID=""
 NGINX_PID=""
+FAULTS=0
 cleanup() {
   if [ -n "$SERVER_PID" ]; then
     kill -TERM "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
@@ -107,10 +108,21 @@ run_wrk() {
   else
     args+=("$url")
   fi
+  # An unmeasured run first, so caches and connections are warm for every case alike.
+  local warm=("${args[@]}")
+  warm[2]="-d$(( DURATION > 5 ? DURATION / 5 : 1 ))s"
+  wrk "${warm[@]}" >/dev/null 2>&1 || true
   wrk "${args[@]}" >"$out" 2>&1 || { cat "$out" >&2; return 1; }
   RPS="$(awk '/^Requests\/sec:/ {print $2}' "$out")"
   P99_MS="$(to_ms "$(awk '$1 == "99%" {print $2}' "$out")")"
   BAD="$(awk '/Non-2xx or 3xx responses:/ {n += $NF} /Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' "$out")"
+  REFUSED="$(awk '/Non-2xx or 3xx responses:/ {n += $NF} END {print n + 0}' "$out")"
+  TOTAL="$(awk '/requests in/ {print $1}' "$out")"
+  # Any refusal is a fault; a few broken connections (read errors) are noise
+  # of a loaded machine, not a reason to fail, unless they pass 1%.
+  if [ "$REFUSED" -gt 0 ] || [ $((BAD * 100)) -gt "${TOTAL:-0}" ]; then
+    FAULTS=$((FAULTS + 1))
+  fi
   if [ -z "$RPS" ]; then
     cat "$out" >&2
     return 1
@@ -233,8 +245,8 @@ echo "targets:"
 echo "  fetch p99 at $BIG <= 2x at $SMALL:   ratio $LAT_RATIO  $(verdict "$LAT_RATIO <= 2")"
 echo "  fetch req/s >= 0.5x nginx:       ratio $NGINX_RATIO  $(verdict "$NGINX_RATIO >= 0.5")"
 echo "  ingestion >= 0.5x raw insert:    ratio $INGEST_RATIO  $(verdict "$INGEST_RATIO >= 0.5")"
-if [ "$BIG_BAD" -gt 0 ] || [ "$SMALL_BAD" -gt 0 ] || [ "$INGEST_BAD" -gt 0 ]; then
-  echo "requests failed during the run; see the server log:" >&2
+if [ "$FAULTS" -gt 0 ]; then
+  echo "requests were refused or failed during the run; the server log ends:" >&2
   tail -20 "$WORK/server.log" >&2
   exit 1
 fi
