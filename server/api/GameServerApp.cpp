@@ -159,8 +159,15 @@ Game GameServerApp::ResolveGame(const HttpRequest& request, bool fallBackToDefau
         if (games.empty()) throw ApiError(404, "no game is configured");
         return games.front();
     }
+    {
+        // Games are never removed: a game once found stays valid.
+        std::lock_guard lock(gameCacheMutex);
+        if (auto it = gameCache.find(*pn); it != gameCache.end()) return it->second;
+    }
     auto game = storage->FindGame(*pn);
     if (!game) throw ApiError(404, "unknown game");
+    std::lock_guard lock(gameCacheMutex);
+    if (gameCache.size() < 10000) gameCache.emplace(*pn, *game);
     return *game;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/api/LeaderboardApi.h"
@@ -43,6 +45,8 @@ private:
     RateLimiter playerLimiter;
     std::unique_ptr<ServerContext> context;
     std::unique_ptr<LeaderboardApi> leaderboards;
+    std::mutex gameCacheMutex;
+    std::map<std::string, Game> gameCache;
 
     void Provision();
     HttpResponse Route(const HttpRequest& request, std::string& routeLabel);

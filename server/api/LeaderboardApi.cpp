@@ -1,6 +1,7 @@
 #include "server/api/LeaderboardApi.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <spdlog/spdlog.h>
 
@@ -38,8 +39,20 @@ std::optional<ScoreListKey> LeaderboardApi::ListFor(const Board& board, const st
 }
 
 Board LeaderboardApi::RequireBoard(const RequestContext& context, std::int32_t number) {
+    // Boards change only by the operator's hand: a few seconds' cache spares
+    // a storage round trip on every request.
+    auto now = std::chrono::steady_clock::now();
+    auto key = std::make_pair(context.game.id, number);
+    {
+        std::lock_guard lock(boardCacheMutex);
+        auto it = boardCache.find(key);
+        if (it != boardCache.end() && now - it->second.second < BOARD_CACHE_TIME) return it->second.first;
+    }
     auto board = server.storage.FindBoard(context.game.id, number);
     if (!board) throw ApiError(404, "no such leaderboard");
+    std::lock_guard lock(boardCacheMutex);
+    if (boardCache.size() > 10000) boardCache.clear();
+    boardCache[key] = {*board, now};
     return *board;
 }
 
@@ -88,23 +101,18 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
     return {{"playerId", player}, {"score", stored.empty() ? score : stored.front().score}};
 }
 
-nlohmann::json LeaderboardApi::Items(const RequestContext& context, const std::vector<ScoreEntry>& window,
-                                     std::int64_t firstRank) {
-    std::vector<PlayerId> ids;
-    for (const auto& entry : window) ids.push_back(entry.playerId);
-    auto players = server.storage.GetPlayers(context.game.id, ids);
+nlohmann::json LeaderboardApi::Items(const std::vector<ScoreWithPlayer>& window, std::int64_t firstRank) {
     nlohmann::json items = nlohmann::json::array();
     std::int64_t rank = firstRank;
-    for (const auto& entry : window) {
+    for (const auto& [entry, player] : window) {
         nlohmann::json item;
-        auto found = players.find(entry.playerId);
         item["playerId"] = entry.playerId;
-        item["name"] = found != players.end() ? found->second.name : "";
-        item["avatarUrl"] = found != players.end() ? found->second.avatarUrl : "";
+        item["name"] = player.name;
+        item["avatarUrl"] = player.avatarUrl;
         if (entry.clazz) item["class"] = *entry.clazz;
         item["score"] = entry.score;
         item["rank"] = rank++;
-        item["countryCode"] = found != players.end() ? found->second.countryCode : "";
+        item["countryCode"] = player.countryCode;
         nlohmann::json metadata = nlohmann::json::object();
         if (!entry.metadata.empty()) {
             auto parsed = ParseJsonBody(entry.metadata);
@@ -153,17 +161,28 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
         }
         std::vector<PlayerId> ids;
         for (const auto& member : members) ids.push_back(member.playerId);
-        // Metadata comes from storage; a member whose entry is gone (player
-        // deleted by the operator meanwhile) is left out.
-        auto stored = server.storage.GetScores(*key, ids);
-        std::map<PlayerId, ScoreEntry> byId;
-        for (auto& entry : stored) byId[entry.playerId] = std::move(entry);
-        std::vector<ScoreEntry> window;
+        // Metadata and names come from storage; a member whose entry is gone
+        // (player deleted by the operator meanwhile) is left out.
+        auto stored = server.storage.GetScoresWithPlayers(*key, ids);
+        std::map<PlayerId, ScoreWithPlayer> byId;
+        for (auto& row : stored) byId.emplace(row.entry.playerId, std::move(row));
+        std::vector<ScoreWithPlayer> window;
+        std::vector<PlayerId> gone;
         for (const auto& member : members) {
             auto it = byId.find(member.playerId);
-            if (it != byId.end()) window.push_back(it->second);
+            if (it != byId.end()) {
+                window.push_back(std::move(it->second));
+            } else {
+                gone.push_back(member.playerId);
+            }
         }
-        answer["items"] = Items(context, window, start + 1);
+        if (!gone.empty()) {
+            // Storage is written before the index, so an index member without
+            // a stored entry was deleted (gameserver-admin delete-player): drop it.
+            std::lock_guard lock(indexMutex);
+            for (PlayerId id : gone) server.rank.Remove(name, id);
+        }
+        answer["items"] = Items(window, start + 1);
         return answer;
     }
 
@@ -192,10 +211,20 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
         auto it = std::find_if(entries.begin(), entries.end(), [&](const ScoreEntry& e) { return e.playerId == player; });
         if (it != entries.end()) start = std::max<std::int64_t>(0, (it - entries.begin()) - above);
     }
-    std::vector<ScoreEntry> window;
+    std::vector<PlayerId> ids;
     for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i)
-        window.push_back(entries[static_cast<std::size_t>(i)]);
-    answer["items"] = Items(context, window, start + 1);
+        ids.push_back(entries[static_cast<std::size_t>(i)].playerId);
+    auto players = server.storage.GetPlayers(context.game.id, ids);
+    std::vector<ScoreWithPlayer> window;
+    for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i) {
+        const auto& entry = entries[static_cast<std::size_t>(i)];
+        auto it = players.find(entry.playerId);
+        Player shown;
+        shown.id = entry.playerId;
+        if (it != players.end()) shown = it->second;
+        window.push_back(ScoreWithPlayer{entry, shown});
+    }
+    answer["items"] = Items(window, start + 1);
     return answer;
 }
 

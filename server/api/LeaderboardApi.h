@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,10 +38,13 @@ public:
 private:
     ServerContext& server;
     std::mutex indexMutex;  // a list's load and its updates do not interleave
+    static constexpr std::chrono::seconds BOARD_CACHE_TIME{5};
+    std::mutex boardCacheMutex;
+    std::map<std::pair<GameId, std::int32_t>, std::pair<Board, std::chrono::steady_clock::time_point>> boardCache;
 
     Board RequireBoard(const RequestContext& context, std::int32_t number);
     void EnsureLoaded(const ScoreListKey& key, const std::string& name);
-    nlohmann::json Items(const RequestContext& context, const std::vector<ScoreEntry>& window, std::int64_t firstRank);
+    static nlohmann::json Items(const std::vector<ScoreWithPlayer>& window, std::int64_t firstRank);
 };
 
 }  // namespace GameServer

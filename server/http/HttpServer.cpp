@@ -100,6 +100,10 @@ int HttpServer::Run() {
         .port(static_cast<std::uint16_t>(options.port))
         .request_handler(handler)
         .handle_request_timeout(std::chrono::seconds(60))
+        // With one request slot, an answer given inside the handler makes
+        // the connection restart its parser twice, and a body arriving in a
+        // separate packet is then read as a new request. More slots avoid it.
+        .max_pipelined_requests(16)
         .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}
                                       .max_body_size(app.TransportBodyLimit())
                                       .max_field_count(100)

@@ -505,6 +505,25 @@ std::vector<ScoreEntry> SqliteStorage::GetScores(const ScoreListKey& list, const
     return entries;
 }
 
+std::vector<ScoreWithPlayer> SqliteStorage::GetScoresWithPlayers(const ScoreListKey& list,
+                                                                 const std::vector<PlayerId>& players) {
+    auto c = Reader();
+    std::vector<ScoreWithPlayer> rows;
+    if (players.empty()) return rows;
+    Statement find(c,
+                   "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, "
+                   "p.country_code FROM scores s JOIN players p ON p.id = s.player_id WHERE s.game_id = ? AND "
+                   "s.board = ? AND s.bucket = ? AND s.class_key = ? AND s.player_id IN (SELECT value FROM json_each(?))");
+    find.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
+    find.Bind(5, IdList(players));
+    while (find.Step()) {
+        PlayerId id = find.Int(0);
+        rows.push_back(ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
+                                       Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}});
+    }
+    return rows;
+}
+
 std::vector<ScoreEntry> SqliteStorage::GetCountryScores(const ScoreListKey& list, const std::string& countryCode) {
     auto c = Reader();
     std::vector<ScoreEntry> entries;

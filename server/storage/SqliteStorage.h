@@ -53,6 +53,8 @@ public:
 
     std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) override;
     std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;
+    std::vector<ScoreWithPlayer> GetScoresWithPlayers(const ScoreListKey& list,
+                                                      const std::vector<PlayerId>& players) override;
     std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) override;
     void ForEachScore(const ScoreListKey& list, const std::function<void(const ScoreEntry&)>& visit) override;
     std::vector<ScoreListKey> ListScoreLists() override;

@@ -69,6 +69,12 @@ struct ScoreEntry {
     std::int64_t reachedAt = 0;  ///< microseconds since 1970 UTC when this score was first reached
 };
 
+/// A list entry with the player it belongs to (what a fetch shows).
+struct ScoreWithPlayer {
+    ScoreEntry entry;
+    Player player;
+};
+
 enum class ScoreWriteMode {
     KeepBest,  ///< "add": only a higher score replaces the stored one
     Set,       ///< "update": the score is set as given
@@ -154,6 +160,21 @@ public:
     virtual std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) = 0;
     /// Entries of the given players in one list; players without one are left out.
     virtual std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) = 0;
+    /// GetScores with each entry's player (name, avatar, country), in one
+    /// round trip where the storage can; entries of missing players are left out.
+    virtual std::vector<ScoreWithPlayer> GetScoresWithPlayers(const ScoreListKey& list,
+                                                              const std::vector<PlayerId>& players) {
+        auto entries = GetScores(list, players);
+        std::vector<PlayerId> ids;
+        for (const auto& entry : entries) ids.push_back(entry.playerId);
+        auto found = GetPlayers(list.gameId, ids);
+        std::vector<ScoreWithPlayer> rows;
+        for (auto& entry : entries) {
+            auto it = found.find(entry.playerId);
+            if (it != found.end()) rows.push_back(ScoreWithPlayer{std::move(entry), it->second});
+        }
+        return rows;
+    }
     /// Entries of the players of a country in one list, any order.
     virtual std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) = 0;
     /// Streams every entry of a list (to rebuild a rank index).

@@ -27,6 +27,20 @@ TEST_F(OperationsTest, RemoteConfigIsPerGameAndFallsBackWithoutPn) {
     EXPECT_EQ(nlohmann::json::parse(mine.body), (nlohmann::json{{"enable_server_analytics", "true"}}));
 }
 
+TEST(ServerCommandLineTest, HelpListsTheOptionsScriptsRelyOn) {
+    std::string command = GameServerProcess::ServerBinary().string() + " --help";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string help;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) help.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    for (const char* option :
+         {"--config", "--listen", "--port", "--port-file", "--storage", "--max-body", "--threads", "--log-level", "--auth",
+          "--data-dir", "--provider-verifier", "--trusted-proxy", "--rate-register", "--rate-player", "--redis", "--game"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
 TEST_F(OperationsTest, HealthReadinessAndMetrics) {
     EXPECT_EQ(server->Request("GET", "/healthz").status, 200);
     EXPECT_EQ(server->Request("GET", "/readyz").status, 200);
@@ -88,7 +102,7 @@ TEST_F(OperationsTest, PeriodRemainSecondsAndScopeEdgesFollowTheClock) {
 TEST_F(OperationsTest, AdminDeletesAPlayerAndAllTheirData) {
     auto ann = Register();
     auto bob = Register();
-    ASSERT_EQ(AddScore(ann, 5).status, 200);
+    ASSERT_EQ(AddScore(ann, 9).status, 200);
     ASSERT_EQ(AddScore(bob, 6).status, 200);
     ASSERT_EQ(Post("/v4/eventlog/level",
                    "{\"events\":[{\"userId\":1,\"sessionId\":1,\"appVersion\":\"1\",\"eventAt\":1,\"data\":{\"level\":1,"
@@ -99,7 +113,9 @@ TEST_F(OperationsTest, AdminDeletesAPlayerAndAllTheirData) {
     ASSERT_EQ(server->Admin({"delete-player", "--game", game, "--player", std::to_string(ann.id)}), 0);
     EXPECT_EQ(CountEvents(), 0);
     EXPECT_EQ(Post("/v4/eventlog/level", "{\"events\":[]}", ann.secret).status, 401);  // the secret is gone
-    EXPECT_EQ(Ids(Fetch(bob, "lifetime", 5, 0)), std::vector<std::int64_t>{bob.id});
+    EXPECT_EQ(Ids(Fetch(bob, "lifetime", 5, 4)), std::vector<std::int64_t>{bob.id});
+    // The running server's index forgets the deleted player once it meets the gap: bob moves up.
+    EXPECT_EQ(Ranks(Fetch(bob, "lifetime", 5, 4)), std::vector<int>{1});
     EXPECT_NE(server->Admin({"delete-player", "--game", game, "--player", std::to_string(ann.id)}), 0);
     std::string status;
     ASSERT_EQ(server->Admin({"migrations"}, &status), 0);

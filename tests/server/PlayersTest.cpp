@@ -81,6 +81,25 @@ TEST_F(PlayersTest, RegistrationIsRateLimitedPerAddress) {
     EXPECT_GE(std::atoi(refused.headers["retry-after"].c_str()), 1);
 }
 
+TEST_F(PlayersTest, OnlyATrustedProxyNamesTheClient) {
+    auto registerFrom = [&](const std::string& client) {
+        return server->Request("POST", "/v3/games/players", RegistrationBody(),
+                               {"pn: " + game, "X-Forwarded-For: 203.0.113.9, " + client});
+    };
+    for (bool trusted : {true, false}) {
+        auto options = DefaultOptions();
+        options.liftRateLimits = false;
+        options.extraArgs = {"--rate-register", "1", "--rate-player", "0"};
+        if (trusted) options.extraArgs.insert(options.extraArgs.end(), {"--trusted-proxy", "127.0.0.1"});
+        StartServer(options);
+        EXPECT_EQ(registerFrom("10.0.0.1").status, 200) << trusted;
+        EXPECT_EQ(registerFrom("10.0.0.1").status, 429) << trusted;
+        // Another client behind the proxy has a budget of its own; without the
+        // trust, the header is anyone's to write and counts for nothing.
+        EXPECT_EQ(registerFrom("10.0.0.2").status, trusted ? 200 : 429) << trusted;
+    }
+}
+
 TEST_F(PlayersTest, PlayerRequestsAreRateLimitedPerPlayer) {
     auto options = DefaultOptions();
     options.liftRateLimits = false;

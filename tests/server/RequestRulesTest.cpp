@@ -54,6 +54,13 @@ TEST_F(RequestRulesTest, OptionalAuthAcceptsOldClientsAndLogsThem) {
                    bob.secret)
                   .status,
               403);
+    // Old clients' event logs go in too, attributed to the records' own id.
+    auto batch = "{\"events\":[{\"userId\":" + std::to_string(ann.id) +
+                 ",\"sessionId\":1,\"appVersion\":\"1\",\"eventAt\":1,\"data\":{\"level\":1,\"result\":\"WIN\"}}]}";
+    ASSERT_EQ(Post("/v4/eventlog/level", batch).status, 200);
+    std::string exported;
+    ASSERT_EQ(server->Admin({"export-events", "--game", game}, &exported), 0);
+    EXPECT_EQ(nlohmann::json::parse(exported)["playerId"], ann.id);
     EXPECT_NE(server->Log().find("without Authorization"), std::string::npos);
 }
 
