@@ -491,6 +491,33 @@ std::vector<ScoreEntry> PostgresStorage::GetScores(const ScoreListKey& list, con
     return entries;
 }
 
+std::vector<ScoreWithPlayer> PostgresStorage::GetScoresWithPlayers(const ScoreListKey& list,
+                                                                   const std::vector<PlayerId>& players) {
+    std::vector<ScoreWithPlayer> rows;
+    if (players.empty()) return rows;
+    PostgresParams params = ListParams(list);
+    params.Add(IdArray(players));
+    const std::string arrayParam = "$" + std::to_string(params.Size());
+    Lease lease(*this);
+    auto found = lease->Run(
+        "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, p.country_code "
+        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.game_id = $1::bigint AND s.board = $2::int AND "
+        "s.bucket = $3::text AND s." +
+            ClassCondition(list, 4) + " AND p.game_id = $1::bigint AND s.player_id = ANY(" + arrayParam + "::bigint[])",
+        params);
+    for (int i = 0; i < found.Rows(); ++i) {
+        ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}};
+        row.player.id = row.entry.playerId;
+        row.player.gameId = list.gameId;
+        row.player.name = found.Text(i, 4);
+        row.player.deviceId = found.Text(i, 5);
+        row.player.avatarUrl = found.Text(i, 6);
+        row.player.countryCode = found.Text(i, 7);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::vector<ScoreEntry> PostgresStorage::GetCountryScores(const ScoreListKey& list, const std::string& countryCode) {
     PostgresParams params = ListParams(list);
     params.Add(countryCode);

@@ -55,6 +55,9 @@ public:
 
     std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) override;
     std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;
+    /// One join: the window of a fetch in one round trip.
+    std::vector<ScoreWithPlayer> GetScoresWithPlayers(const ScoreListKey& list,
+                                                      const std::vector<PlayerId>& players) override;
     std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) override;
     void ForEachScore(const ScoreListKey& list, const std::function<void(const ScoreEntry&)>& visit) override;
     std::vector<ScoreListKey> ListScoreLists() override;

@@ -196,6 +196,15 @@ TEST_F(PostgresStorageTest, ScoreWritesKeepTheBestOrSetAndClassesAreSeparate) {
     ASSERT_TRUE(storage->SetPlayerCountry(game.id, id, "VN"));
     EXPECT_EQ(storage->GetCountryScores(plain, "VN").size(), 1u);
     EXPECT_TRUE(storage->GetCountryScores(plain, "FR").empty());
+
+    // The fetch's window in one join: unknown ids are left out, the player comes along.
+    auto rows = storage->GetScoresWithPlayers(plain, {id, id + 1000000});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].entry.score, 6);
+    EXPECT_EQ(rows[0].player.id, id);
+    EXPECT_EQ(rows[0].player.name, "p");
+    EXPECT_EQ(rows[0].player.countryCode, "VN");
+    EXPECT_TRUE(storage->GetScoresWithPlayers(plain, {}).empty());
 }
 
 TEST_F(PostgresStorageTest, EventRecordsAreStoredOncePerIdentity) {
