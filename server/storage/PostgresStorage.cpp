@@ -46,6 +46,19 @@ PostgresParams ListParams(const ScoreListKey& list) {
     return params;
 }
 
+/// "FROM ... s": the list's entries of the players in the bigint[] parameter
+/// `arrayParameter`, one index probe per player. A plain "player_id = ANY(...)"
+/// lets the planner scan the whole list instead when its statistics think the
+/// list is small (a new board): O(n) per fetch until the next ANALYZE.
+/// LIMIT 1 keeps the subquery from being flattened into that plan; the entry
+/// key is unique, so it drops nothing.
+std::string ProbeEachPlayer(const ScoreListKey& list, std::size_t arrayParameter) {
+    return "FROM unnest($" + std::to_string(arrayParameter) +
+           "::bigint[]) AS wanted(id) CROSS JOIN LATERAL (SELECT * FROM scores x WHERE x.player_id = wanted.id AND "
+           "x.game_id = $1::bigint AND x.board = $2::int AND x.bucket = $3::text AND x." +
+           ClassCondition(list, 4) + " LIMIT 1) s";
+}
+
 Player PlayerFrom(const PostgresResult& rows, int row) {
     Player player;
     player.id = rows.Int64(row, 0);
@@ -480,13 +493,9 @@ std::vector<ScoreEntry> PostgresStorage::GetScores(const ScoreListKey& list, con
     if (players.empty()) return entries;
     PostgresParams params = ListParams(list);
     params.Add(IdArray(players));
-    const std::string arrayParam = "$" + std::to_string(params.Size());
     Lease lease(*this);
-    auto rows = lease->Run(
-        "SELECT player_id, score, metadata, reached_at FROM scores WHERE game_id = $1::bigint AND board = $2::int AND "
-        "bucket = $3::text AND " +
-            ClassCondition(list, 4) + " AND player_id = ANY(" + arrayParam + "::bigint[])",
-        params);
+    auto rows = lease->Run("SELECT s.player_id, s.score, s.metadata, s.reached_at " + ProbeEachPlayer(list, params.Size()),
+                           params);
     for (int i = 0; i < rows.Rows(); ++i) entries.push_back(ScoreFrom(rows, i, list));
     return entries;
 }
@@ -497,13 +506,10 @@ std::vector<ScoreWithPlayer> PostgresStorage::GetScoresWithPlayers(const ScoreLi
     if (players.empty()) return rows;
     PostgresParams params = ListParams(list);
     params.Add(IdArray(players));
-    const std::string arrayParam = "$" + std::to_string(params.Size());
     Lease lease(*this);
     auto found = lease->Run(
-        "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, p.country_code "
-        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.game_id = $1::bigint AND s.board = $2::int AND "
-        "s.bucket = $3::text AND s." +
-            ClassCondition(list, 4) + " AND p.game_id = $1::bigint AND s.player_id = ANY(" + arrayParam + "::bigint[])",
+        "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, p.country_code " +
+            ProbeEachPlayer(list, params.Size()) + " JOIN players p ON p.id = s.player_id AND p.game_id = $1::bigint",
         params);
     for (int i = 0; i < found.Rows(); ++i) {
         ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}};
