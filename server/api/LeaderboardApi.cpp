@@ -65,7 +65,18 @@ void LeaderboardApi::EnsureLoaded(const ScoreListKey& key, const std::string& na
 
 void LeaderboardApi::RebuildIndex() {
     std::lock_guard lock(indexMutex);
-    for (const auto& key : server.storage.ListScoreLists()) EnsureLoaded(key, RankListName(key));
+    std::int64_t now = server.clock.NowSeconds();
+    std::map<std::pair<GameId, std::int32_t>, std::optional<Board>> boards;
+    for (const auto& key : server.storage.ListScoreLists()) {
+        // Past periods and months are never read again: only the lists a
+        // fetch can reach now are loaded.
+        auto& board = boards[{key.gameId, key.board}];
+        if (!board) board = server.storage.FindBoard(key.gameId, key.board);
+        if (!board) continue;
+        bool current = key.bucket == "lifetime" || key.bucket == Periods::MonthBucket(now) ||
+                       key.bucket == Periods::PeriodBucket(now, board->periodAnchor, board->periodSeconds);
+        if (current) EnsureLoaded(key, RankListName(key));
+    }
 }
 
 nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t number, const nlohmann::json& body,

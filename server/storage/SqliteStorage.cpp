@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 #include <string>
 
@@ -89,8 +90,22 @@ struct SqliteStorage::Connection {
         if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw StorageError("SQLite: " + message);
+            throw StorageError("SQLite: " + message + " (in " + std::string(sql).substr(0, 40) + ")");
         }
+    }
+    /// Exec for the statements SQLite may refuse with "busy" without waiting
+    /// (switching a fresh file to WAL while another connection does the same):
+    /// retried for up to the busy time-out.
+    void ExecRetryingBusy(const char* sql) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (true) {
+            int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) return;
+            if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Exec(sql);  // reports the error
     }
 };
 
@@ -189,14 +204,14 @@ sqlite3* OpenConnection(const std::filesystem::path& path) {
 SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
     writer = std::make_unique<Connection>();
     writer->db = OpenConnection(path);
-    writer->Exec("PRAGMA journal_mode=WAL");
+    writer->ExecRetryingBusy("PRAGMA journal_mode=WAL");
     writer->Exec("PRAGMA synchronous=FULL");
     // WAL lets readers run beside the one writer: a few reader connections
     // serve the lookups of concurrent requests.
     for (std::size_t i = 0; i < READER_COUNT; ++i) {
         auto reader = std::make_unique<Connection>();
         reader->db = OpenConnection(path);
-        reader->Exec("PRAGMA query_only=ON");
+        reader->ExecRetryingBusy("PRAGMA query_only=ON");
         readers.push_back(std::move(reader));
         readerMutexes.push_back(std::make_unique<std::mutex>());
     }

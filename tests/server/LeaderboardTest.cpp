@@ -163,6 +163,13 @@ TEST_F(LeaderboardTest, CountryListRanksWithinTheCountry) {
     EXPECT_EQ(Ids(list), (std::vector<std::int64_t>{players[3].id, players[1].id, players[0].id}));
     EXPECT_EQ(Ranks(list), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(list["items"][0]["countryCode"], "VN");
+    // The same with class 2 (the last member of the SDK's query) lists the class-2 entries only.
+    ASSERT_EQ(AddScore(players[1], 3, 2).status, 200);
+    auto classed = Get(path + "&class=2", players[0].secret);
+    ASSERT_EQ(classed.status, 200);
+    auto classList = nlohmann::json::parse(classed.body);
+    EXPECT_EQ(Ids(classList), std::vector<std::int64_t>{players[1].id});
+    EXPECT_EQ(classList["items"][0]["class"], 2);
     // With an empty country value, the player's own country (none here: an empty list) - and DE for player 2.
     EXPECT_EQ(Ids(Fetch(players[2], "lifetime", 10, 0, "", "/country")), std::vector<std::int64_t>{players[2].id});
     auto newcomer = Register();

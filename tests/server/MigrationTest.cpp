@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "server/storage/SqliteStorage.h"
@@ -74,18 +75,20 @@ TEST_F(MigrationTest, EveryEarlierVersionUpgradesWithItsDataIntact) {
 TEST_F(MigrationTest, ServersStartingTogetherMigrateOnce) {
     auto file = folder / "shared.sqlite";
     std::vector<std::thread> starters;
-    std::atomic<int> failures{0};
+    std::mutex mutex;
+    std::vector<std::string> failures;
     for (int i = 0; i < 4; ++i)
         starters.emplace_back([&] {
             try {
                 SqliteStorage storage(file);
                 storage.Migrate();
-            } catch (const std::exception&) {
-                failures.fetch_add(1);
+            } catch (const std::exception& error) {
+                std::lock_guard lock(mutex);
+                failures.push_back(error.what());
             }
         });
     for (auto& starter : starters) starter.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(failures.empty()) << failures.front();
     SqliteStorage storage(file);
     EXPECT_EQ(storage.GetMigrationStatus().applied.size(), static_cast<std::size_t>(SqliteStorage::LatestSchemaVersion()));
 }
