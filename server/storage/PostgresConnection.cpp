@@ -126,6 +126,19 @@ PostgresConnection::PostgresConnection(const std::string& connectionString) {
     // Server notices ("relation already exists, skipping") are not errors;
     // libpq would print them on stderr.
     PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    // Every statement here is a point lookup or a probe per id whose best plan
+    // does not depend on the values; re-planning each run (PostgreSQL's default
+    // for prepared statements whose generic plan it cannot cost) took longer
+    // than running them.
+    PGresult* mode = PQexec(connection, "SET plan_cache_mode = force_generic_plan");
+    bool modeSet = PQresultStatus(mode) == PGRES_COMMAND_OK;
+    PQclear(mode);
+    if (!modeSet) {
+        std::string message = "postgres: cannot set the plan cache mode: " + FirstLine(PQerrorMessage(connection));
+        PQfinish(connection);
+        connection = nullptr;
+        throw StorageError(message);
+    }
     // Text goes in and out as the UTF-8 the server received; no conversion.
     if (PQsetClientEncoding(connection, "UTF8") != 0) {
         PQfinish(connection);

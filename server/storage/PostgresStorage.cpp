@@ -347,8 +347,10 @@ std::map<PlayerId, Player> PostgresStorage::GetPlayers(GameId game, const std::v
     std::map<PlayerId, Player> players;
     if (ids.empty()) return players;
     Lease lease(*this);
+    // One primary-key probe per id (see ProbeEachPlayer for why not ANY).
     auto rows = lease->Run("SELECT " + std::string(PLAYER_COLUMNS) +
-                               " FROM players WHERE game_id = $1::bigint AND id = ANY($2::bigint[])",
+                               " FROM unnest($2::bigint[]) AS wanted(wid) CROSS JOIN LATERAL (SELECT * FROM players y "
+                               "WHERE y.id = wanted.wid AND y.game_id = $1::bigint LIMIT 1) p",
                            PostgresParams().Add(game).Add(IdArray(ids)));
     for (int i = 0; i < rows.Rows(); ++i) {
         Player player = PlayerFrom(rows, i);
@@ -509,7 +511,8 @@ std::vector<ScoreWithPlayer> PostgresStorage::GetScoresWithPlayers(const ScoreLi
     Lease lease(*this);
     auto found = lease->Run(
         "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, p.country_code " +
-            ProbeEachPlayer(list, params.Size()) + " JOIN players p ON p.id = s.player_id AND p.game_id = $1::bigint",
+            ProbeEachPlayer(list, params.Size()) +
+            " CROSS JOIN LATERAL (SELECT * FROM players y WHERE y.id = s.player_id AND y.game_id = $1::bigint LIMIT 1) p",
         params);
     for (int i = 0; i < found.Rows(); ++i) {
         ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}};
