@@ -11,6 +11,8 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth
 )
+# The server's scaled-out storage and rank index, their throwaway CI servers, and the load benchmark.
+PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,93 @@
+#include "server/storage/PostgresSchema.h"
+
+namespace GameServer {
+
+const std::vector<PostgresMigration>& PostgresMigrations() {
+    static const std::vector<PostgresMigration> MIGRATIONS = {
+        {1, "games, boards, players and their secrets, scores, remote configuration", R"SQL(
+CREATE TABLE games (
+  id BIGSERIAL PRIMARY KEY,
+  package_id TEXT NOT NULL UNIQUE
+);
+CREATE TABLE boards (
+  game_id BIGINT NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  number INTEGER NOT NULL,
+  period_seconds BIGINT NOT NULL,
+  period_anchor BIGINT NOT NULL,
+  PRIMARY KEY (game_id, number)
+);
+CREATE TABLE players (
+  id BIGSERIAL PRIMARY KEY,
+  game_id BIGINT NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  advertising_id TEXT NOT NULL DEFAULT '',
+  device_id TEXT NOT NULL,
+  device_json TEXT NOT NULL DEFAULT '{}',
+  created_at BIGINT NOT NULL
+);
+CREATE INDEX players_game ON players (game_id);
+CREATE TABLE player_secrets (
+  game_id BIGINT NOT NULL,
+  secret_hash TEXT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  PRIMARY KEY (game_id, secret_hash)
+);
+CREATE INDEX player_secrets_player ON player_secrets (player_id);
+CREATE TABLE scores (
+  game_id BIGINT NOT NULL,
+  board INTEGER NOT NULL,
+  bucket TEXT NOT NULL,
+  class INTEGER,
+  player_id BIGINT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  score BIGINT NOT NULL,
+  metadata TEXT NOT NULL DEFAULT '',
+  reached_at BIGINT NOT NULL,
+  CONSTRAINT scores_entry UNIQUE NULLS NOT DISTINCT (game_id, board, bucket, class, player_id)
+);
+CREATE INDEX scores_player ON scores (player_id);
+CREATE TABLE remote_config (
+  game_id BIGINT NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY (game_id, key)
+);
+)SQL"},
+        {2, "countries and avatars, friend links, account bindings", R"SQL(
+ALTER TABLE players ADD COLUMN country_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE players ADD COLUMN avatar_url TEXT NOT NULL DEFAULT '';
+CREATE INDEX players_country ON players (game_id, country_code);
+CREATE TABLE friends (
+  game_id BIGINT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  friend_id BIGINT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  PRIMARY KEY (game_id, player_id, friend_id)
+);
+CREATE INDEX friends_friend ON friends (friend_id);
+CREATE TABLE bindings (
+  game_id BIGINT NOT NULL,
+  provider TEXT NOT NULL,
+  account_id TEXT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  login_token_hash TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (game_id, provider, account_id)
+);
+CREATE INDEX bindings_player ON bindings (player_id);
+)SQL"},
+        {3, "event-log records, one per (game, player, content hash)", R"SQL(
+CREATE TABLE event_records (
+  id BIGSERIAL PRIMARY KEY,
+  game_id BIGINT NOT NULL,
+  player_id BIGINT NOT NULL,
+  channel TEXT NOT NULL,
+  content_hash TEXT NOT NULL,
+  body TEXT NOT NULL,
+  valid BOOLEAN NOT NULL,
+  received_at BIGINT NOT NULL,
+  CONSTRAINT event_records_identity UNIQUE (game_id, player_id, content_hash)
+);
+)SQL"},
+    };
+    return MIGRATIONS;
+}
+
+}  // namespace GameServer

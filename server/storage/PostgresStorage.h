@@ -1,0 +1,97 @@
+#pragma once
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/storage/PostgresConnection.h"
+#include "server/storage/Storage.h"
+
+namespace GameServer {
+
+/// The shared storage of a scaled-out deployment: PostgreSQL through libpq.
+/// Servers keep no state of their own in it beyond a pool of connections, so
+/// any number of them may run against one database. Schema migrations run
+/// under a PostgreSQL advisory lock, so servers starting together apply each
+/// step once. Every value travels as a bound parameter.
+class PostgresStorage final : public Storage {
+public:
+    /// `connectionString`: a libpq URL or key=value string, passed on as is.
+    /// Connects once at once, so a wrong address fails the start.
+    explicit PostgresStorage(std::string connectionString, std::size_t poolSize = 16);
+    ~PostgresStorage() override;
+    PostgresStorage(const PostgresStorage&) = delete;
+    PostgresStorage& operator=(const PostgresStorage&) = delete;
+
+    static int LatestSchemaVersion();
+    /// Brings the database to `version` only (tests of upgrades from old schemas).
+    void MigrateTo(int version);
+
+    void Migrate() override;
+    MigrationStatus GetMigrationStatus() override;
+    bool Ping() override;
+
+    Game EnsureGame(const std::string& packageId) override;
+    std::optional<Game> FindGame(const std::string& packageId) override;
+    std::vector<Game> ListGames() override;
+    Board EnsureBoard(const Board& board) override;
+    void SetBoard(const Board& board) override;
+    std::optional<Board> FindBoard(GameId game, std::int32_t number) override;
+    std::vector<Board> ListBoards(GameId game) override;
+
+    Player CreatePlayer(GameId game, const NewPlayer& player) override;
+    std::optional<Player> GetPlayer(GameId game, PlayerId id) override;
+    std::map<PlayerId, Player> GetPlayers(GameId game, const std::vector<PlayerId>& ids) override;
+    bool RenamePlayer(GameId game, PlayerId id, const std::string& name) override;
+    bool SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) override;
+    void SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) override;
+    std::optional<PlayerId> FindPlayerBySecret(GameId game, const std::string& secretHash) override;
+    void AddPlayerSecret(GameId game, PlayerId id, const std::string& secretHash) override;
+    bool DeletePlayer(GameId game, PlayerId id) override;
+
+    void AddFriendLink(GameId game, PlayerId a, PlayerId b) override;
+    std::vector<PlayerId> GetFriends(GameId game, PlayerId id) override;
+
+    std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) override;
+    std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;
+    /// One join: the window of a fetch in one round trip.
+    std::vector<ScoreWithPlayer> GetScoresWithPlayers(const ScoreListKey& list,
+                                                      const std::vector<PlayerId>& players) override;
+    std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) override;
+    void ForEachScore(const ScoreListKey& list, const std::function<void(const ScoreEntry&)>& visit) override;
+    std::vector<ScoreListKey> ListScoreLists() override;
+
+    std::optional<PlayerId> FindBinding(GameId game, const std::string& provider, const std::string& accountId) override;
+    void Bind(GameId game, const std::string& provider, const std::string& accountId, PlayerId id,
+              const std::string& loginTokenHash) override;
+    bool CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
+    void ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
+
+    std::size_t InsertEvents(const std::vector<EventRecord>& records) override;
+    std::int64_t CountEvents(std::optional<GameId> game, const std::string& channel, bool validOnly) override;
+    void ForEachEvent(std::optional<GameId> game, const std::string& channel,
+                      const std::function<void(const EventRecord&)>& visit) override;
+
+    std::map<std::string, std::string> GetRemoteConfig(GameId game) override;
+    void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) override;
+    bool DeleteRemoteConfig(GameId game, const std::string& key) override;
+
+private:
+    class Lease;
+    class Transaction;
+
+    std::string connectionString;
+    std::size_t poolSize;
+    std::mutex poolMutex;
+    std::condition_variable poolFree;
+    std::vector<std::unique_ptr<PostgresConnection>> idle;
+    std::size_t open = 0;  ///< connections handed out or idle
+
+    std::unique_ptr<PostgresConnection> Acquire();
+    void Release(std::unique_ptr<PostgresConnection> connection);
+    void MigrateWith(PostgresConnection& connection, int target);
+    static int VersionWith(PostgresConnection& connection);
+};
+
+}  // namespace GameServer
