@@ -13,6 +13,7 @@
 #include "app/autoplay/ProgressReporter.h"
 
 #include "engine/app/Application.h"
+#include "engine/app/FrameStats.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/automation/StateDump.h"
@@ -22,6 +23,7 @@
 #include "engine/device/Vibration.h"
 #include "engine/log/Debug.h"
 #include "engine/render/DisplayModule.h"
+#include "engine/render/RenderModule.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
 #include "platform/ads/AdMediation.h"
@@ -33,6 +35,32 @@
 #include "shell/GameTypes.h"
 
 using namespace Engine;
+
+namespace {
+
+/// While the window is hidden or minimised the loop sleeps on the event
+/// queue: no frames, no sounds; game time resumes where it was (the first
+/// frame after is clamped like any long stall).
+void SleepWhileHidden(World& world, Display& display) {
+    if (!display.IsHidden()) return;
+    auto* audio = world.GetModule<AudioModule>();
+    if (audio) audio->SetPaused(true);
+    while (display.IsHidden()) {
+        display.WaitForEvent(250);
+        if (!display.PumpEvents(world.Input())) break;
+    }
+    if (audio) audio->SetPaused(false);
+}
+
+/// Whether the step drew, and its rendering time into `stats`.
+bool DrewFrame(World& world, FrameStats& stats) {
+    auto* render = world.GetModule<RenderModule>();
+    if (!render) return false;
+    stats.AddRender(render->LastRenderWallMs(), render->LastRenderCpuMs());
+    return render->DrewLastFrame();
+}
+
+}  // namespace
 
 int AppRunner::Run() {
     LogLevel level = LogLevel::Info;
@@ -120,13 +148,16 @@ int AppRunner::Run() {
     if (!world.LoadSceneNow(scene)) return 1;
 
     int exitCode = 0;
+    FrameStats stats;
     const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
     auto shots = options.screenshotsAt;
     using Clock = std::chrono::steady_clock;
     constexpr auto FRAME = std::chrono::microseconds(16667);
     for (;;) {
         if (limit >= 0 && world.GameTime() >= limit - 1e-9) break;
+        if (!options.headless) SleepWhileHidden(world, display);
         const auto frameStart = Clock::now();
+        stats.BeginFrame();
         if (!display.PumpEvents(world.Input())) break;  // the window was closed
         if (script) {
             std::string error;
@@ -138,6 +169,7 @@ int AppRunner::Run() {
             }
         }
         world.Step();
+        const bool drawn = DrewFrame(world, stats);
         for (auto it = shots.begin(); it != shots.end();) {
             if (world.GameTime() + 1e-9 >= it->first) {
                 if (!display.SaveScreenshot(it->second)) Debug::LogError("screenshot failed: " + it->second);
@@ -155,7 +187,10 @@ int AppRunner::Run() {
             }
             options.screenshot.clear();
         }
+        stats.BeginRender();
         display.Present();
+        stats.EndRender();
+        stats.EndFrame(world.GameTime(), drawn);
         if (!options.headless && wo.fixedDeltaTime == 0.0f) {
             const auto spent = Clock::now() - frameStart;
             if (spent < FRAME) std::this_thread::sleep_for(FRAME - spent);
@@ -167,6 +202,7 @@ int AppRunner::Run() {
     }
 
     if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && exitCode == 0) exitCode = 1;
+    if (!options.frameStats.empty() && !stats.Write(options.frameStats) && exitCode == 0) exitCode = 1;
     return exitCode;
 }
 
@@ -189,22 +225,30 @@ int AppRunner::RunAutoplay(World& world, Display& display, bool realTime) {
         return 1;
     }
     bool closed = false;
+    FrameStats stats;
     while (!autoplay.Finished()) {
+        if (realTime) SleepWhileHidden(world, display);
         const auto frameStart = Clock::now();
+        stats.BeginFrame();
         if (!display.PumpEvents(world.Input())) {
             closed = true;  // the window was closed
             break;
         }
         autoplay.BeforeStep(world);
         world.Step();
+        const bool drawn = DrewFrame(world, stats);
         autoplay.AfterStep(world);
+        stats.BeginRender();
         display.Present();
+        stats.EndRender();
+        stats.EndFrame(world.GameTime(), drawn);
         if (realTime) {
             const auto spent = Clock::now() - frameStart;
             if (spent < FRAME) std::this_thread::sleep_for(FRAME - spent);
         }
     }
     reporter.Summary(autoplay.Results(), std::chrono::duration<double>(Clock::now() - wallStart).count());
+    if (!options.frameStats.empty() && !stats.Write(options.frameStats)) return 1;
     if (autoplay.ExitCode() != 0) {
         std::cerr << autoplay.Failure() << "\n";
         return 1;

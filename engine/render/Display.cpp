@@ -18,6 +18,10 @@ struct Display::State {
     std::unique_ptr<SdlRenderer> renderer;
     SDL_FingerID finger = 0;
     bool fingerDown = false;
+    bool drawnSincePresent = false;
+    bool invalidated = true;
+    bool hidden = false;
+    std::function<void()> redraw;
 
     ~State() {
         renderer.reset();
@@ -78,8 +82,24 @@ bool Display::PumpEvents(InputState& input) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: open = false; break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED: state->hidden = true; break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        state->hidden = false;
+                        state->invalidated = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: state->invalidated = true; break;
+                    default: break;
+                }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: state->invalidated = true; break;
             // Mouse positions arrive already in the logical frame (the renderer
             // converts them); mouse events made from touches are skipped so a
             // touch counts once.
@@ -128,13 +148,38 @@ bool Display::PumpEvents(InputState& input) {
 
 void Display::Present() {
     if (!IsOpen()) return;
-    if (state->headless) SDL_RenderFlush(state->renderer->Native());
-    else SDL_RenderPresent(state->renderer->Native());
+    if (state->headless) {
+        SDL_RenderFlush(state->renderer->Native());
+        return;  // the memory frame keeps its pixels
+    }
+    if (!state->drawnSincePresent) return;  // the window still shows the last frame
+    SDL_RenderPresent(state->renderer->Native());
+    state->drawnSincePresent = false;
+}
+
+void Display::MarkDrawn() {
+    if (!state) return;
+    state->drawnSincePresent = true;
+    state->invalidated = false;
+}
+
+bool Display::HasDrawnFrame() const { return state && (state->headless || state->drawnSincePresent); }
+bool Display::NeedsRedraw() const { return !state || state->invalidated; }
+bool Display::IsHidden() const { return state && state->hidden; }
+
+void Display::SetRedrawHook(std::function<void()> hook) {
+    if (state) state->redraw = std::move(hook);
+}
+
+void Display::WaitForEvent(int milliseconds) {
+    if (!state || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 std::vector<Color32> Display::ReadPixels(int& width, int& height) const {
     width = height = 0;
     if (!IsOpen()) return {};
+    if (!HasDrawnFrame() && state->redraw) state->redraw();
     SDL_Renderer* r = state->renderer->Native();
     SDL_RenderFlush(r);
     int w = 0, h = 0;

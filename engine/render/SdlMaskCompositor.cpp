@@ -17,10 +17,14 @@ SdlMaskCompositor::SdlMaskCompositor(SdlRenderer& r, const Camera& cam, std::vec
 void SdlMaskCompositor::DrawCoverage() {
     coverageReady = true;
     SDL_Renderer* n = renderer.Native();
-    SDL_SetRenderTarget(n, renderer.Scratch(1));
-    SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
-    SDL_RenderClear(n);
+    if (renderer.IsRecording()) {
+        renderer.RecordValue('C');
+    } else {
+        SDL_SetRenderTarget(n, renderer.Scratch(1));
+        SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
+        SDL_RenderClear(n);
+    }
     float lowest = 1.0f;
     for (SpriteMask* m : masks) {
         if (!m->sprite) continue;
@@ -30,10 +34,16 @@ void SdlMaskCompositor::DrawCoverage() {
                              Color::White(), nullptr);
     }
     cutoff = Color32::ToByte(std::max(0.0f, lowest));
+    if (renderer.IsRecording()) renderer.RecordValue(cutoff);
 }
 
 void SdlMaskCompositor::BeginGroup() {
     if (!coverageReady) DrawCoverage();
+    hasBounds = false;
+    if (renderer.IsRecording()) {
+        renderer.RecordValue('G');
+        return;
+    }
     SDL_Renderer* n = renderer.Native();
     SDL_SetRenderTarget(n, renderer.Scratch(0));
     SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
@@ -53,6 +63,10 @@ void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {
 }
 
 void SdlMaskCompositor::EndGroup(bool inside) {
+    if (renderer.IsRecording()) {
+        renderer.RecordValue(inside ? 'I' : 'O');
+        return;
+    }
     SDL_Renderer* n = renderer.Native();
     if (!hasBounds) {
         SDL_SetRenderTarget(n, nullptr);

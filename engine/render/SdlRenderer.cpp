@@ -40,4 +40,21 @@ SDL_Texture* SdlRenderer::Scratch(int slot) {
     return scratch[slot];
 }
 
+void SdlRenderer::BeginRecording() {
+    recording = true;
+    signature = 14695981039346656037ull;  // FNV-1a offset basis
+}
+
+std::uint64_t SdlRenderer::EndRecording() {
+    recording = false;
+    return signature;
+}
+
+void SdlRenderer::Record(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::uint64_t h = signature;
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    signature = h;
+}
+
 }  // namespace Engine

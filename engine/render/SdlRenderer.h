@@ -2,6 +2,7 @@
 // Private to the engine's .cpp files: the SDL renderer behind a Display.
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Engine {
@@ -28,6 +29,18 @@ public:
     /// Full-frame scratch textures: 0 and 1 are render targets, 2 is streaming.
     SDL_Texture* Scratch(int slot);
 
+    /// While recording, the drawing helpers send nothing to SDL: they fold
+    /// what they would draw into a signature, so a frame can be compared with
+    /// the last one drawn before any pixel is touched.
+    void BeginRecording();
+    std::uint64_t EndRecording();
+    bool IsRecording() const { return recording; }
+    void Record(const void* data, std::size_t size);
+    template <typename T>
+    void RecordValue(const T& value) {
+        Record(&value, sizeof value);
+    }
+
 private:
     SDL_Renderer* renderer;
     std::uint64_t id;
@@ -35,6 +48,8 @@ private:
     int height;
     SDL_Texture* scratch[3] = {nullptr, nullptr, nullptr};
     SdlRenderer* previous = nullptr;
+    bool recording = false;
+    std::uint64_t signature = 0;
 };
 
 }  // namespace Engine

@@ -59,9 +59,14 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
     SDL_Renderer* n = r.Native();
     Camera* cam = Camera::Main();
     const Color32 bg = Color32::From(cam ? cam->backgroundColor : Color::Black());
-    SDL_SetRenderTarget(n, nullptr);
-    SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(n);
+    if (r.IsRecording()) {
+        const std::uint8_t c[4] = {bg.r, bg.g, bg.b, static_cast<std::uint8_t>(cam ? 1 : 0)};
+        r.Record(c, sizeof c);
+    } else {
+        SDL_SetRenderTarget(n, nullptr);
+        SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(n);
+    }
     if (!cam) return 0;
 
     std::vector<Item> items;
