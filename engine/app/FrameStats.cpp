@@ -16,6 +16,12 @@ double FrameStats::ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double FrameStats::ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double FrameStats::WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -44,6 +50,9 @@ void FrameStats::AddRender(double wallMs, double cpuMs) {
 void FrameStats::EndFrame(double gameTime, bool drawn) {
     current.wallMs = (WallSeconds() - frameWall) * 1e3;
     current.cpuMs = (ThreadCpuSeconds() - frameCpu) * 1e3;
+    const double process = ProcessCpuSeconds();
+    current.processCpuMs = lastProcessCpu < 0 ? current.cpuMs : (process - lastProcessCpu) * 1e3;
+    lastProcessCpu = process;
     current.gameTime = gameTime;
     current.drawn = drawn;
     frames.push_back(current);
@@ -67,7 +76,8 @@ bool FrameStats::Write(const std::filesystem::path& file) const {
     const std::pair<const char*, double Frame::*> columns[] = {{"wallMs", &Frame::wallMs},
                                                                {"cpuMs", &Frame::cpuMs},
                                                                {"renderWallMs", &Frame::renderWallMs},
-                                                               {"renderCpuMs", &Frame::renderCpuMs}};
+                                                               {"renderCpuMs", &Frame::renderCpuMs},
+                                                               {"processCpuMs", &Frame::processCpuMs}};
     for (const auto& [name, column] : columns) {
         const Percentiles p = Of(frames, column);
         summary[name] = {{"p50", p.p50}, {"p95", p.p95}, {"p99", p.p99}};
@@ -76,12 +86,12 @@ bool FrameStats::Write(const std::filesystem::path& file) const {
     nlohmann::json rows = nlohmann::json::array();
     for (const Frame& f : frames) {
         drawnCount += f.drawn ? 1 : 0;
-        rows.push_back({f.gameTime, f.wallMs, f.cpuMs, f.renderWallMs, f.renderCpuMs, f.drawn ? 1 : 0});
+        rows.push_back({f.gameTime, f.wallMs, f.cpuMs, f.renderWallMs, f.renderCpuMs, f.processCpuMs, f.drawn ? 1 : 0});
     }
     summary["frames"] = frames.size();
     summary["drawnFrames"] = drawnCount;
     const nlohmann::json out = {
-        {"columns", {"gameTime", "wallMs", "cpuMs", "renderWallMs", "renderCpuMs", "drawn"}},
+        {"columns", {"gameTime", "wallMs", "cpuMs", "renderWallMs", "renderCpuMs", "processCpuMs", "drawn"}},
         {"summary", summary},
         {"frames", rows}};
     std::ofstream f(file);

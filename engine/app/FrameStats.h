@@ -17,6 +17,9 @@ public:
         double cpuMs = 0;
         double renderWallMs = 0;
         double renderCpuMs = 0;
+        /// CPU of every thread of the process (the GL driver's included)
+        /// since the previous frame ended, the loop's sleep included.
+        double processCpuMs = 0;
         bool drawn = false;  // the frame was drawn (false: the last one still showed)
     };
     struct Percentiles {
@@ -25,6 +28,7 @@ public:
 
     /// CPU time of the calling thread, in seconds.
     static double ThreadCpuSeconds();
+    static double ProcessCpuSeconds();
     static double WallSeconds();
 
     void BeginFrame();
@@ -45,7 +49,7 @@ public:
 private:
     std::vector<Frame> frames;
     Frame current;
-    double frameWall = 0, frameCpu = 0, renderWall = 0, renderCpu = 0;
+    double frameWall = 0, frameCpu = 0, lastProcessCpu = -1, renderWall = 0, renderCpu = 0;
 };
 
 }  // namespace Engine
