@@ -30,8 +30,20 @@ void SdlMaskCompositor::DrawCoverage() {
         if (!m->sprite) continue;
         lowest = std::min(lowest, m->alphaCutoff);
         const Vector3 s = m->transform->LossyScale();
-        SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
-                             Color::White(), nullptr);
+        SDL_FRect box;
+        if (SdlDraw::WorldSprite(renderer, *m->sprite, camera,
+                                 {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, Color::White(), &box)) {
+            const int x0 = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor(box.y)) - 1);
+            const int x1 = std::min(renderer.Width(), static_cast<int>(std::ceil(box.x + box.w)) + 1);
+            const int y1 = std::min(renderer.Height(), static_cast<int>(std::ceil(box.y + box.h)) + 1);
+            if (x1 > x0 && y1 > y0) {
+                if (!hasMaskBounds) maskX0 = x0, maskY0 = y0, maskX1 = x1, maskY1 = y1;
+                else maskX0 = std::min(maskX0, x0), maskY0 = std::min(maskY0, y0), maskX1 = std::max(maskX1, x1),
+                     maskY1 = std::max(maskY1, y1);
+                hasMaskBounds = true;
+            }
+        }
     }
     cutoff = Color32::ToByte(std::max(0.0f, lowest));
     if (renderer.IsRecording()) renderer.RecordValue(cutoff);
@@ -68,6 +80,14 @@ void SdlMaskCompositor::EndGroup(bool inside) {
         return;
     }
     SDL_Renderer* n = renderer.Native();
+    if (inside && hasBounds) {
+        // Outside every glass nothing of an inside run shows (and blending
+        // nothing changes nothing): only the glasses' rectangle is composited.
+        if (!hasMaskBounds) hasBounds = false;
+        minX = std::max(minX, maskX0), minY = std::max(minY, maskY0);
+        maxX = std::min(maxX, maskX1), maxY = std::min(maxY, maskY1);
+        if (maxX <= minX || maxY <= minY) hasBounds = false;
+    }
     if (!hasBounds) {
         SDL_SetRenderTarget(n, nullptr);
         return;

@@ -37,6 +37,9 @@ private:
     std::uint8_t cutoff = 0;
     bool hasBounds = false;
     int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    /// The masks' drawn rectangle (frame pixels, a pixel wider each side).
+    bool hasMaskBounds = false;
+    int maskX0 = 0, maskY0 = 0, maskX1 = 0, maskY1 = 0;
     std::vector<std::uint8_t> group, cover;
 };
 
