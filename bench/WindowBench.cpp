@@ -45,6 +45,7 @@ struct Mode {
 };
 
 int RunChild(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+    std::fflush(stdout);  // else the child writes our buffered lines again
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
@@ -184,13 +185,14 @@ int main(int argc, char** argv) {
     }
 
     if (switchLevels > 0) {
-        // A window, frames as fast as they come (fixed step), so 100 levels take a minute, not three.
+        // A window in real time (about two seconds a level): unpaced frames
+        // would queue the GL driver's work and time that instead.
         const fs::path dir = work / "switch";
         fs::create_directories(dir);
-        RunChild({GAME_APP_PATH, "--fixed-dt", "0.0166667", "--autoplay", "--from", "1", "--to",
+        RunChild({GAME_APP_PATH, "--autoplay", "--from", "1", "--to",
                   std::to_string(switchLevels), "--log-level", "error"},
                  dir / "out.txt", dir / "err.txt");
-        const std::string text = Slurp(dir / "err.txt");
+        const std::string text = Slurp(dir / "out.txt") + Slurp(dir / "err.txt");
         const double worst = Find(text, R"(level switch: worst ([0-9.]+) ms)");
         const double mean = Find(text, R"(level switch: worst [0-9.]+ ms, mean ([0-9.]+) ms)");
         const bool ok = worst >= 0 && worst < SWITCH_TARGET_MS;
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
         RunChild({GAME_APP_PATH, "--headless", "--autoplay", "--from", "1", "--to", std::to_string(memoryLevels),
                   "--log-level", "error"},
                  dir / "out.txt", dir / "err.txt");
-        const std::string text = Slurp(dir / "err.txt");
+        const std::string text = Slurp(dir / "out.txt") + Slurp(dir / "err.txt");
         const double first = Find(text, R"(resident memory: ([0-9]+) KiB at the first level)");
         const double last = Find(text, R"(KiB at the first level, ([0-9]+) KiB at the last)");
         const double growth = first > 0 ? last / first - 1.0 : -1;

@@ -49,6 +49,7 @@ void RenderModule::Render(World& world, SdlRenderer& renderer) {
     const int count = WorldPass::Draw(world, *r);
     CanvasPass::Draw(world, *r);
     const std::uint64_t signature = r->EndRecording();
+    if (display->NeedsRedraw()) r->InvalidateStaticLayer();  // a reset renderer may have lost targets
     const bool same = hasSignature && signature == lastSignature && !display->NeedsRedraw();
     lastSignature = signature;
     hasSignature = true;

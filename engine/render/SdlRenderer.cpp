@@ -23,6 +23,7 @@ SdlRenderer::~SdlRenderer() {
     if (current == this) current = previous && IsAlive(previous->id) ? previous : nullptr;
     for (SDL_Texture* t : scratch)
         if (t) SDL_DestroyTexture(t);
+    if (staticLayer) SDL_DestroyTexture(staticLayer);
     if (renderer) SDL_DestroyRenderer(renderer);
 }
 
@@ -52,9 +53,45 @@ std::uint64_t SdlRenderer::EndRecording() {
 
 void SdlRenderer::Record(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    std::uint64_t h = signature;
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    std::uint64_t h = signature, item = itemHash;
+    for (std::size_t i = 0; i < size; ++i) {
+        h = (h ^ bytes[i]) * 1099511628211ull;
+        item = (item ^ bytes[i]) * 1099511628211ull;
+    }
     signature = h;
+    itemHash = item;
+}
+
+std::uint64_t SdlRenderer::TakeItemHash() {
+    const std::uint64_t h = itemHash;
+    itemHash = 14695981039346656037ull;
+    return h;
+}
+
+void SdlRenderer::SetFrameItems(std::uint64_t background, std::vector<FrameItem> items) {
+    previousItems = std::move(frameItems);
+    previousBackground = frameBackground;
+    frameItems = std::move(items);
+    frameBackground = background;
+    for (std::size_t i = 0; i < frameItems.size(); ++i)
+        if (i < previousItems.size() && frameItems[i].hash == previousItems[i].hash)
+            frameItems[i].unchangedFrames = previousItems[i].unchangedFrames + 1;
+}
+
+SDL_Texture* SdlRenderer::StaticLayer() {
+    if (!staticLayer) {
+        staticLayer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        // Copied over the cleared frame as it is: the same bytes as drawing its items there.
+        if (staticLayer) SDL_SetTextureBlendMode(staticLayer, SDL_BLENDMODE_NONE);
+        staticValid = false;
+    }
+    return staticLayer;
+}
+
+void SdlRenderer::SetStaticLayer(std::uint64_t key, int drawn) {
+    staticKey = key;
+    staticDrawn = drawn;
+    staticValid = true;
 }
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Engine {
 
@@ -40,6 +41,28 @@ public:
     void RecordValue(const T& value) {
         Record(&value, sizeof value);
     }
+    /// What was recorded since the last call (one item's share of the signature).
+    std::uint64_t TakeItemHash();
+
+    /// One world item of a recorded frame: its drawing's hash, and whether it
+    /// is a plain sprite (no mask group) that a static layer may hold.
+    struct FrameItem {
+        std::uint64_t hash = 0;
+        bool plain = false;
+        int unchangedFrames = 0;  // recorded frames in a row this item looked the same (set by SetFrameItems)
+    };
+    /// The world items of the latest recorded frame, and of the one before.
+    void SetFrameItems(std::uint64_t background, std::vector<FrameItem> items);
+    const std::vector<FrameItem>& FrameItems() const { return frameItems; }
+    bool BackgroundUnchanged() const { return frameBackground == previousBackground; }
+
+    /// The static layer: the leading world items that did not change,
+    /// composed once into a frame-sized texture and shown as one quad.
+    SDL_Texture* StaticLayer();
+    bool StaticLayerHolds(std::uint64_t key) const { return staticValid && staticKey == key; }
+    void SetStaticLayer(std::uint64_t key, int drawn);
+    int StaticLayerDrawn() const { return staticDrawn; }
+    void InvalidateStaticLayer() { staticValid = false; }
 
 private:
     SDL_Renderer* renderer;
@@ -50,6 +73,13 @@ private:
     SdlRenderer* previous = nullptr;
     bool recording = false;
     std::uint64_t signature = 0;
+    std::uint64_t itemHash = 0;
+    std::vector<FrameItem> frameItems, previousItems;
+    std::uint64_t frameBackground = 0, previousBackground = 1;
+    SDL_Texture* staticLayer = nullptr;
+    bool staticValid = false;
+    std::uint64_t staticKey = 0;
+    int staticDrawn = 0;
 };
 
 }  // namespace Engine
