@@ -118,6 +118,23 @@ bool SdlDraw::WorldSprite(SdlRenderer& r, const Sprite& sprite, const Camera& ca
     return true;
 }
 
+bool SdlDraw::WorldSpriteBox(const SdlRenderer& r, const Sprite& sprite, const Camera& camera,
+                             const SpritePlacement& place, SDL_FRect& box) {
+    if (!sprite.texture) return false;
+    const float ppu = camera.PixelsPerUnit();
+    const float w = sprite.rect.width / sprite.pixelsPerUnit * std::fabs(place.scale.x) * ppu;
+    const float h = sprite.rect.height / sprite.pixelsPerUnit * std::fabs(place.scale.y) * ppu;
+    if (w <= 0.0f || h <= 0.0f) return false;
+    const bool flipX = place.flipX != (place.scale.x < 0.0f);
+    const bool flipY = place.flipY != (place.scale.y < 0.0f);
+    const float px = flipX ? 1.0f - sprite.pivot.x : sprite.pivot.x;
+    const float py = flipY ? 1.0f - sprite.pivot.y : sprite.pivot.y;
+    const SDL_FPoint center{px * w, (1.0f - py) * h};
+    const Vector3 s = camera.WorldToScreenPoint(place.position);
+    box = TurnedBox({s.x - center.x, s.y - center.y, w, h}, center, -place.rotation);
+    return OnFrame(r, box);
+}
+
 bool SdlDraw::TextureRect(SdlRenderer& r, Texture2D& texture, SDL_FRect src, SDL_FRect dst, Color color) {
     if (!OnFrame(r, dst) || color.a <= 0.0f) return false;
     const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(texture.Height() - (src.y + src.h)),

@@ -14,54 +14,82 @@ namespace Engine {
 SdlMaskCompositor::SdlMaskCompositor(SdlRenderer& r, const Camera& cam, std::vector<SpriteMask*> maskList)
     : renderer(r), camera(cam), masks(std::move(maskList)) {}
 
-void SdlMaskCompositor::DrawCoverage() {
-    coverageReady = true;
+void SdlMaskCompositor::Clear(bool whole) {
     SDL_Renderer* n = renderer.Native();
-    if (renderer.IsRecording()) {
-        renderer.RecordValue('C');
-    } else {
-        SDL_SetRenderTarget(n, renderer.Scratch(1));
-        SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
+    SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
+    if (whole) {
         SDL_RenderClear(n);
+    } else if (hasMaskBounds) {
+        const SDL_Rect rect{maskX0, maskY0, maskX1 - maskX0, maskY1 - maskY0};
+        SDL_RenderFillRect(n, &rect);
     }
+}
+
+void SdlMaskCompositor::DrawCoverage(bool inside) {
+    coverageReady = true;
+    coverageWhole = !inside;
+    // The masks' rectangle first: an inside run reads nothing outside it,
+    // so only it needs clearing.
     float lowest = 1.0f;
     for (SpriteMask* m : masks) {
         if (!m->sprite) continue;
         lowest = std::min(lowest, m->alphaCutoff);
         const Vector3 s = m->transform->LossyScale();
         SDL_FRect box;
-        if (SdlDraw::WorldSprite(renderer, *m->sprite, camera,
-                                 {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, Color::White(), &box)) {
-            const int x0 = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
-            const int y0 = std::max(0, static_cast<int>(std::floor(box.y)) - 1);
-            const int x1 = std::min(renderer.Width(), static_cast<int>(std::ceil(box.x + box.w)) + 1);
-            const int y1 = std::min(renderer.Height(), static_cast<int>(std::ceil(box.y + box.h)) + 1);
-            if (x1 > x0 && y1 > y0) {
-                if (!hasMaskBounds) maskX0 = x0, maskY0 = y0, maskX1 = x1, maskY1 = y1;
-                else maskX0 = std::min(maskX0, x0), maskY0 = std::min(maskY0, y0), maskX1 = std::max(maskX1, x1),
-                     maskY1 = std::max(maskY1, y1);
-                hasMaskBounds = true;
-            }
-        }
+        if (!SdlDraw::WorldSpriteBox(renderer, *m->sprite, camera,
+                                     {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, box))
+            continue;
+        const int x0 = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(box.y)) - 1);
+        const int x1 = std::min(renderer.Width(), static_cast<int>(std::ceil(box.x + box.w)) + 1);
+        const int y1 = std::min(renderer.Height(), static_cast<int>(std::ceil(box.y + box.h)) + 1);
+        if (x1 <= x0 || y1 <= y0) continue;
+        if (!hasMaskBounds) maskX0 = x0, maskY0 = y0, maskX1 = x1, maskY1 = y1;
+        else maskX0 = std::min(maskX0, x0), maskY0 = std::min(maskY0, y0), maskX1 = std::max(maskX1, x1),
+             maskY1 = std::max(maskY1, y1);
+        hasMaskBounds = true;
     }
     cutoff = Color32::ToByte(std::max(0.0f, lowest));
-    if (renderer.IsRecording()) renderer.RecordValue(cutoff);
+    if (renderer.IsRecording()) {
+        renderer.RecordValue('C');
+        renderer.RecordValue(cutoff);
+        for (SpriteMask* m : masks) {
+            if (!m->sprite) continue;
+            const Vector3 s = m->transform->LossyScale();
+            SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
+                                 Color::White(), nullptr);
+        }
+        return;
+    }
+    SDL_Renderer* n = renderer.Native();
+    SDL_SetRenderTarget(n, renderer.Scratch(1));
+    Clear(coverageWhole);
+    for (SpriteMask* m : masks) {
+        if (!m->sprite) continue;
+        const Vector3 s = m->transform->LossyScale();
+        SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
+                             Color::White(), nullptr);
+    }
 }
 
-void SdlMaskCompositor::BeginGroup() {
-    if (!coverageReady) DrawCoverage();
+void SdlMaskCompositor::BeginGroup(bool inside) {
+    if (!coverageReady) DrawCoverage(inside);
     hasBounds = false;
     if (renderer.IsRecording()) {
         renderer.RecordValue('G');
         return;
     }
     SDL_Renderer* n = renderer.Native();
+    if (!inside && !coverageWhole) {
+        // An outside run reads the coverage everywhere.
+        SDL_SetRenderTarget(n, renderer.Scratch(1));
+        coverageReady = false;
+        hasMaskBounds = false;
+        DrawCoverage(false);
+    }
     SDL_SetRenderTarget(n, renderer.Scratch(0));
-    SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
-    SDL_RenderClear(n);
-    hasBounds = false;
+    Clear(!inside);
 }
 
 void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {

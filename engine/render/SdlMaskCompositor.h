@@ -21,19 +21,23 @@ public:
     SdlMaskCompositor(SdlRenderer& renderer, const Camera& camera, std::vector<SpriteMask*> masks);
 
     bool HasMasks() const { return !masks.empty(); }
-    /// Sends drawing to the offscreen frame (cleared).
-    void BeginGroup();
+    /// Sends drawing to the offscreen frame (cleared where it will be read:
+    /// only the glasses' rectangle for an inside run).
+    void BeginGroup(bool inside);
     void AddBounds(const SDL_FRect& box);
     /// Composites the run onto the frame, keeping inside or outside the masks.
     void EndGroup(bool inside);
 
 private:
-    void DrawCoverage();
+    void DrawCoverage(bool inside);
+    /// Clears the current target, or only the masks' rectangle.
+    void Clear(bool whole);
 
     SdlRenderer& renderer;
     const Camera& camera;
     std::vector<SpriteMask*> masks;
     bool coverageReady = false;
+    bool coverageWhole = false;  // the coverage target was cleared everywhere
     std::uint8_t cutoff = 0;
     bool hasBounds = false;
     int minX = 0, minY = 0, maxX = 0, maxY = 0;

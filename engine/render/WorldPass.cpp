@@ -164,7 +164,7 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
         if (mode != group) {
             if (group != SpriteMaskInteraction::None)
                 compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask);
-            if (mode != SpriteMaskInteraction::None) compositor.BeginGroup();
+            if (mode != SpriteMaskInteraction::None) compositor.BeginGroup(mode == SpriteMaskInteraction::VisibleInsideMask);
             group = mode;
         }
         if (recording) r.TakeItemHash();

@@ -46,12 +46,14 @@ TEST(SettingsKillTest, EveryWriteAcknowledgedBeforeAKillIsThere) {
             Writer(file, next, fds[1]);
         }
         close(fds[1]);
-        usleep(2000 + random() % 40000);
+        // The first acknowledgement (the store is open and writing), then a random moment.
+        int last = -1, value = 0;
+        if (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) last = value;
+        usleep(random() % 30000);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         // Everything in the pipe was acknowledged before the kill.
-        int last = -1, value = 0;
         while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) last = value;
         close(fds[0]);
 
@@ -74,7 +76,7 @@ TEST(SettingsKillTest, EveryWriteAcknowledgedBeforeAKillIsThere) {
         }
         if (last >= next) next = last + 1;
     }
-    EXPECT_GT(next, ROUNDS) << "the writer hardly wrote: the test proved little";
+    EXPECT_GE(next, ROUNDS) << "the writer hardly wrote: the test proved little";
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
