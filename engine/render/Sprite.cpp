@@ -45,7 +45,7 @@ namespace {
 // shared (the weak entry), and the most recently loaded ones stay decoded
 // after their level goes; older ones are freed, so memory does not grow with
 // every level played.
-constexpr std::size_t KEPT_SPRITES = 48;
+constexpr std::size_t KEPT_SPRITES = 12;
 
 struct SpriteCache {
     std::unordered_map<std::string, std::weak_ptr<Sprite>> shared;
