@@ -89,6 +89,14 @@ std::size_t DrawStaticLayer(SdlRenderer& r, const Camera& cam, Color32 bg, const
         SDL_SetRenderTarget(n, nullptr);
         r.SetStaticLayer(key, layerDrawn);
     }
+    // The layer starts with the clear and covers the whole frame; only
+    // letterbox bars (a window of another shape) still need clearing.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(n, &outW, &outH);
+    if (static_cast<long>(outW) * r.Height() != static_cast<long>(outH) * r.Width()) {
+        SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(n);
+    }
     SDL_RenderCopy(n, layer, nullptr, nullptr);
     drawn += r.StaticLayerDrawn();
     return count;
@@ -105,11 +113,14 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
         r.Record(c, sizeof c);
     } else {
         SDL_SetRenderTarget(n, nullptr);
+    }
+    const auto clear = [&] {
         SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(n);
-    }
+    };
     if (!cam) {
         if (r.IsRecording()) r.SetFrameItems(BackgroundKey(bg), {});
+        else clear();
         return 0;
     }
 
@@ -155,7 +166,10 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
     std::vector<SdlRenderer::FrameItem> recorded;
     int drawn = 0;
     std::size_t first = 0;
-    if (!recording) first = DrawStaticLayer(r, *cam, bg, entries, drawn);
+    if (!recording) {
+        first = DrawStaticLayer(r, *cam, bg, entries, drawn);
+        if (first == 0) clear();
+    }
 
     auto group = SpriteMaskInteraction::None;
     for (std::size_t i = first; i < entries.size(); ++i) {
