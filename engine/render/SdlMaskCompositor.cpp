@@ -7,6 +7,7 @@
 #include "engine/render/Color32.h"
 #include "engine/render/SdlDraw.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteMask.h"
 
 namespace Engine {
@@ -26,12 +27,14 @@ void SdlMaskCompositor::Clear(bool whole) {
     }
 }
 
-void SdlMaskCompositor::DrawCoverage(bool inside) {
-    coverageReady = true;
-    coverageWhole = !inside;
-    // The masks' rectangle first: an inside run reads nothing outside it,
-    // so only it needs clearing.
+void SdlMaskCompositor::MeasureMasks() {
+    measured = true;
     float lowest = 1.0f;
+    std::uint64_t key = 14695981039346656037ull;
+    const auto fold = [&key](const void* data, std::size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) key = (key ^ b[i]) * 1099511628211ull;
+    };
     for (SpriteMask* m : masks) {
         if (!m->sprite) continue;
         lowest = std::min(lowest, m->alphaCutoff);
@@ -40,6 +43,12 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
         if (!SdlDraw::WorldSpriteBox(renderer, *m->sprite, camera,
                                      {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, box))
             continue;
+        const Sprite& sp = *m->sprite;
+        const std::uint64_t ids[2] = {sp.texture->ContentId(), sp.texture->ContentVersion()};
+        const float shape[12] = {box.x, box.y, box.w, box.h, m->transform->Rotation(), s.x, s.y,
+                                 sp.rect.x, sp.rect.y, sp.rect.width, sp.rect.height, m->alphaCutoff};
+        fold(ids, sizeof ids);
+        fold(shape, sizeof shape);
         const int x0 = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
         const int y0 = std::max(0, static_cast<int>(std::floor(box.y)) - 1);
         const int x1 = std::min(renderer.Width(), static_cast<int>(std::ceil(box.x + box.w)) + 1);
@@ -51,6 +60,13 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
         hasMaskBounds = true;
     }
     cutoff = Color32::ToByte(std::max(0.0f, lowest));
+    maskKey = key;
+}
+
+void SdlMaskCompositor::DrawCoverage(bool inside) {
+    if (!measured) MeasureMasks();
+    coverageReady = true;
+    coverageWhole = !inside;
     if (renderer.IsRecording()) {
         renderer.RecordValue('C');
         renderer.RecordValue(cutoff);
@@ -64,6 +80,7 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
     }
     SDL_Renderer* n = renderer.Native();
     SDL_SetRenderTarget(n, renderer.Scratch(1));
+    // An inside run reads nothing outside the masks' rectangle: only it is cleared.
     Clear(coverageWhole);
     for (SpriteMask* m : masks) {
         if (!m->sprite) continue;
@@ -73,23 +90,35 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
     }
 }
 
-void SdlMaskCompositor::BeginGroup(bool inside) {
-    if (!coverageReady) DrawCoverage(inside);
+bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
     hasBounds = false;
+    replaying = false;
+    runCacheKey = 0;
+    const int index = runIndex++;
     if (renderer.IsRecording()) {
+        if (!coverageReady) DrawCoverage(inside);
         renderer.RecordValue('G');
-        return;
+        return true;
     }
+    if (!measured) MeasureMasks();
+    if (index == 0 && runKey != 0) {
+        runCacheKey = (runKey ^ maskKey) * 1099511628211ull + (inside ? 1 : 2);
+        const SdlRenderer::MaskRun& last = renderer.LastMaskRun();
+        if (last.valid && last.key == runCacheKey) {
+            replaying = true;
+            return false;
+        }
+    }
+    if (!coverageReady) DrawCoverage(inside);
     SDL_Renderer* n = renderer.Native();
     if (!inside && !coverageWhole) {
         // An outside run reads the coverage everywhere.
-        SDL_SetRenderTarget(n, renderer.Scratch(1));
         coverageReady = false;
-        hasMaskBounds = false;
         DrawCoverage(false);
     }
     SDL_SetRenderTarget(n, renderer.Scratch(0));
     Clear(!inside);
+    return true;
 }
 
 void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {
@@ -102,12 +131,24 @@ void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {
     hasBounds = true;
 }
 
-void SdlMaskCompositor::EndGroup(bool inside) {
+int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
     if (renderer.IsRecording()) {
         renderer.RecordValue(inside ? 'I' : 'O');
-        return;
+        return drawn;
     }
     SDL_Renderer* n = renderer.Native();
+    SdlRenderer::MaskRun& last = renderer.LastMaskRun();
+    if (replaying) {
+        replaying = false;
+        if (last.hasRect) {
+            const SDL_FRect dst{static_cast<float>(last.rect.x), static_cast<float>(last.rect.y),
+                                static_cast<float>(last.rect.w), static_cast<float>(last.rect.h)};
+            SDL_RenderCopyF(n, renderer.Scratch(2), &last.rect, &dst);
+        }
+        return last.drawn;
+    }
+    // This run's composite replaces what the scratch texture held.
+    last = {runCacheKey != 0, runCacheKey, false, {0, 0, 0, 0}, drawn};
     if (inside && hasBounds) {
         // Outside every glass nothing of an inside run shows (and blending
         // nothing changes nothing): only the glasses' rectangle is composited.
@@ -118,7 +159,7 @@ void SdlMaskCompositor::EndGroup(bool inside) {
     }
     if (!hasBounds) {
         SDL_SetRenderTarget(n, nullptr);
-        return;
+        return drawn;
     }
     const SDL_Rect rect{minX, minY, maxX - minX, maxY - minY};
     const std::size_t count = static_cast<std::size_t>(rect.w) * rect.h * 4;
@@ -145,6 +186,11 @@ void SdlMaskCompositor::EndGroup(bool inside) {
     const SDL_FRect dst{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
                         static_cast<float>(rect.h)};
     SDL_RenderCopyF(n, out, &rect, &dst);
+    if (runCacheKey != 0) {
+        last.hasRect = true;
+        last.rect = rect;
+    }
+    return drawn;
 }
 
 }  // namespace Engine

@@ -22,13 +22,19 @@ public:
 
     bool HasMasks() const { return !masks.empty(); }
     /// Sends drawing to the offscreen frame (cleared where it will be read:
-    /// only the glasses' rectangle for an inside run).
-    void BeginGroup(bool inside);
+    /// only the glasses' rectangle for an inside run). `runKey` folds the
+    /// run's items (0: unknown). False when the frame's first run and the
+    /// masks are as last drawn: its items need not be drawn, EndGroup shows
+    /// the last composite again.
+    bool BeginGroup(bool inside, std::uint64_t runKey);
     void AddBounds(const SDL_FRect& box);
     /// Composites the run onto the frame, keeping inside or outside the masks.
-    void EndGroup(bool inside);
+    /// `drawn` is the count of the run's items that reached it; returns it (the
+    /// remembered one for a run shown again).
+    int EndGroup(bool inside, int drawn);
 
 private:
+    void MeasureMasks();
     void DrawCoverage(bool inside);
     /// Clears the current target, or only the masks' rectangle.
     void Clear(bool whole);
@@ -45,6 +51,11 @@ private:
     bool hasMaskBounds = false;
     int maskX0 = 0, maskY0 = 0, maskX1 = 0, maskY1 = 0;
     std::vector<std::uint8_t> group, cover;
+    bool measured = false;
+    std::uint64_t maskKey = 0;
+    int runIndex = 0;
+    bool replaying = false;
+    std::uint64_t runCacheKey = 0;  // 0: this run is not remembered
 };
 
 }  // namespace Engine

@@ -62,7 +62,21 @@ public:
     bool StaticLayerHolds(std::uint64_t key) const { return staticValid && staticKey == key; }
     void SetStaticLayer(std::uint64_t key, int drawn);
     int StaticLayerDrawn() const { return staticDrawn; }
-    void InvalidateStaticLayer() { staticValid = false; }
+    void InvalidateStaticLayer() {
+        staticValid = false;
+        maskRun.valid = false;
+    }
+
+    /// The first mask run of the last drawn frame: when its items and masks
+    /// are unchanged, its composite (still in scratch texture 2) is shown again.
+    struct MaskRun {
+        bool valid = false;
+        std::uint64_t key = 0;
+        bool hasRect = false;
+        SDL_Rect rect{0, 0, 0, 0};
+        int drawn = 0;
+    };
+    MaskRun& LastMaskRun() { return maskRun; }
 
 private:
     SDL_Renderer* renderer;
@@ -80,6 +94,7 @@ private:
     bool staticValid = false;
     std::uint64_t staticKey = 0;
     int staticDrawn = 0;
+    MaskRun maskRun;
 };
 
 }  // namespace Engine

@@ -171,16 +171,30 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
         if (first == 0) clear();
     }
 
+    // A mask run's key folds its items' hashes from this frame's recording.
+    const auto runKey = [&](std::size_t start) -> std::uint64_t {
+        const auto& now = r.FrameItems();
+        if (recording || now.size() != entries.size()) return 0;
+        std::uint64_t key = 14695981039346656037ull;
+        for (std::size_t j = start; j < entries.size() && entries[j].mode == entries[start].mode; ++j)
+            key = (key ^ now[j].hash) * 1099511628211ull + j;
+        return key;
+    };
     auto group = SpriteMaskInteraction::None;
+    bool drawRun = true;
+    int runDrawn = 0;
     for (std::size_t i = first; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
         const auto mode = entry.mode;
         if (mode != group) {
             if (group != SpriteMaskInteraction::None)
-                compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask);
-            if (mode != SpriteMaskInteraction::None) compositor.BeginGroup(mode == SpriteMaskInteraction::VisibleInsideMask);
+                drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+            if (mode != SpriteMaskInteraction::None)
+                drawRun = compositor.BeginGroup(mode == SpriteMaskInteraction::VisibleInsideMask, runKey(i));
+            runDrawn = 0;
             group = mode;
         }
+        if (group != SpriteMaskInteraction::None && !drawRun) continue;  // the run's last composite is shown again
         if (recording) r.TakeItemHash();
         SDL_FRect box;
         const bool reached = DrawItem(*entry.item, r, *cam, &box);
@@ -188,10 +202,15 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
             recorded.push_back({reached ? r.TakeItemHash() : 0,
                                 entry.item->kind == 0 && mode == SpriteMaskInteraction::None});
         if (!reached) continue;
-        ++drawn;
-        if (group != SpriteMaskInteraction::None) compositor.AddBounds(box);
+        if (group != SpriteMaskInteraction::None) {
+            ++runDrawn;
+            compositor.AddBounds(box);
+        } else {
+            ++drawn;
+        }
     }
-    if (group != SpriteMaskInteraction::None) compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask);
+    if (group != SpriteMaskInteraction::None)
+        drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
     if (recording) r.SetFrameItems(BackgroundKey(bg), std::move(recorded));
     return drawn;
 }
