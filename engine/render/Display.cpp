@@ -65,6 +65,7 @@ bool Display::Create(bool headless, const std::string& title) {
         return false;
     }
     state->renderer = std::make_unique<SdlRenderer>(native, Screen::WIDTH, Screen::HEIGHT);
+    if (!headless) state->renderer->Prepare();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/app/FrameStats.h"
 #include "engine/render/Display.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/WorldPass.h"
 #include "engine/ui/CanvasPass.h"
 
@@ -28,6 +29,8 @@ void RenderModule::OnRender(World& world) {
     SdlRenderer* r = display->Renderer();
     if (!r || !enabled) return;
     const double wall0 = FrameStats::WallSeconds(), cpu0 = FrameStats::ThreadCpuSeconds();
+    // One picture of the next level a frame, so its first frame only draws.
+    Sprite::UploadDecodedAhead(1);
     Render(world, *r);
     lastWallMs = (FrameStats::WallSeconds() - wall0) * 1e3;
     lastCpuMs = (FrameStats::ThreadCpuSeconds() - cpu0) * 1e3;

@@ -41,6 +41,20 @@ SDL_Texture* SdlRenderer::Scratch(int slot) {
     return scratch[slot];
 }
 
+void SdlRenderer::Prepare() {
+    for (SDL_Texture* target : {Scratch(0), Scratch(1), StaticLayer()}) {
+        if (!target) continue;
+        SDL_SetRenderTarget(renderer, target);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+    }
+    SDL_SetRenderTarget(renderer, nullptr);
+    if (SDL_Texture* stream = Scratch(2)) {
+        std::vector<std::uint32_t> zero(static_cast<std::size_t>(width) * height);
+        SDL_UpdateTexture(stream, nullptr, zero.data(), width * 4);
+    }
+}
+
 void SdlRenderer::BeginRecording() {
     recording = true;
     signature = 14695981039346656037ull;  // FNV-1a offset basis

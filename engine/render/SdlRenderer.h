@@ -29,6 +29,9 @@ public:
 
     /// Full-frame scratch textures: 0 and 1 are render targets, 2 is streaming.
     SDL_Texture* Scratch(int slot);
+    /// Makes the scratch targets and the static layer now (each cleared once),
+    /// so the first level that needs them does not pay for it.
+    void Prepare();
 
     /// While recording, the drawing helpers send nothing to SDL: they fold
     /// what they would draw into a signature, so a frame can be compared with

@@ -8,6 +8,8 @@
 
 #include "engine/data/Resources.h"
 #include "engine/log/Debug.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/TextureBackend.h"
 #include "engine/threading/WorkerPool.h"
 
 namespace Engine {
@@ -129,6 +131,24 @@ void Sprite::DecodeAhead(const std::vector<std::string>& paths) {
             if (ahead.pending.erase(path) && texture) ahead.ready[path] = std::move(texture);
         });
     }
+}
+
+int Sprite::UploadDecodedAhead(int count) {
+    SdlRenderer* renderer = SdlRenderer::Current();
+    if (!renderer || count <= 0) return 0;
+    std::vector<std::shared_ptr<Texture2D>> waiting;
+    {
+        Decoded& ahead = Ahead();
+        std::lock_guard lock(ahead.mutex);
+        for (const auto& [path, texture] : ahead.ready)
+            if (texture && !TextureBackend::IsUploaded(*texture, *renderer)) {
+                waiting.push_back(texture);
+                if (static_cast<int>(waiting.size()) >= count) break;
+            }
+    }
+    // Outside the lock: the upload is the slow part, and workers keep finishing.
+    for (const auto& texture : waiting) TextureBackend::Acquire(*texture, *renderer);
+    return static_cast<int>(waiting.size());
 }
 
 void Sprite::DropDecodedAhead() {

@@ -41,6 +41,10 @@ public:
     static void DecodeAhead(const std::vector<std::string>& paths);
     /// Forgets pictures decoded ahead and not yet asked for.
     static void DropDecodedAhead();
+    /// Engine-internal (the render module, once a frame): gives up to `count`
+    /// pictures decoded ahead their screen copy, so the level that uses them
+    /// shows without uploading. Returns how many were uploaded.
+    static int UploadDecodedAhead(int count);
     /// The file LoadAsset reads for `path`; empty when there is none.
     static std::filesystem::path FindFile(const std::string& path);
 

@@ -84,6 +84,10 @@ void TextureBackend::Upload(Texture2D& texture, int x, int y, int w, int h) {
     Send(texture, texture.gpu->texture, x, y, w, h, texture.uploadedPixels);
 }
 
+bool TextureBackend::IsUploaded(const Texture2D& texture, const SdlRenderer& renderer) {
+    return texture.gpu && Valid(*texture.gpu) && texture.gpu->rendererId == renderer.Id() && !texture.gpu->dirty;
+}
+
 void TextureBackend::Release(Texture2D& texture) {
     if (texture.gpu && Valid(*texture.gpu)) SDL_DestroyTexture(texture.gpu->texture);
     texture.gpu.reset();
