@@ -93,7 +93,8 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
 bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
     hasBounds = false;
     replaying = false;
-    runCacheKey = 0;
+    pixelsCached = false;
+    runCacheKey = pixelsKey = 0;
     const int index = runIndex++;
     if (renderer.IsRecording()) {
         if (!coverageReady) DrawCoverage(inside);
@@ -108,6 +109,15 @@ bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
             replaying = true;
             return false;
         }
+        if (inside) {
+            pixelsKey = runKey * 1099511628211ull + 7;
+            const SdlRenderer::MaskRunPixels& pixels = renderer.LastMaskRunPixels();
+            if (pixels.valid && pixels.key == pixelsKey) {
+                pixelsCached = true;
+                if (!coverageReady) DrawCoverage(inside);
+                return false;
+            }
+        }
     }
     if (!coverageReady) DrawCoverage(inside);
     SDL_Renderer* n = renderer.Native();
@@ -117,7 +127,8 @@ bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
         DrawCoverage(false);
     }
     SDL_SetRenderTarget(n, renderer.Scratch(0));
-    Clear(!inside);
+    // A run remembered whole is read over all its bounds, so all is cleared.
+    Clear(!inside || pixelsKey != 0);
     return true;
 }
 
@@ -148,6 +159,25 @@ int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
         return last.drawn;
     }
     // This run's composite replaces what the scratch texture held.
+    SdlRenderer::MaskRunPixels& remembered = renderer.LastMaskRunPixels();
+    if (pixelsCached) {
+        hasBounds = remembered.hasRect;
+        minX = remembered.rect.x, minY = remembered.rect.y;
+        maxX = remembered.rect.x + remembered.rect.w, maxY = remembered.rect.y + remembered.rect.h;
+        drawn = remembered.drawn;
+    } else if (pixelsKey != 0) {
+        remembered.valid = true;
+        remembered.key = pixelsKey;
+        remembered.hasRect = hasBounds;
+        remembered.drawn = drawn;
+        if (hasBounds) {
+            remembered.rect = {minX, minY, maxX - minX, maxY - minY};
+            remembered.pixels.resize(static_cast<std::size_t>(remembered.rect.w) * remembered.rect.h * 4);
+            SDL_RenderReadPixels(n, &remembered.rect, SDL_PIXELFORMAT_RGBA32, remembered.pixels.data(),
+                                 remembered.rect.w * 4);
+        }
+    }
+    const bool fromRemembered = pixelsCached || (pixelsKey != 0 && hasBounds);
     last = {runCacheKey != 0, runCacheKey, false, {0, 0, 0, 0}, drawn};
     if (inside && hasBounds) {
         // Outside every glass nothing of an inside run shows (and blending
@@ -165,7 +195,16 @@ int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
     const std::size_t count = static_cast<std::size_t>(rect.w) * rect.h * 4;
     group.resize(count);
     cover.resize(count);
-    SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, group.data(), rect.w * 4);
+    if (fromRemembered) {
+        const SDL_Rect& all = remembered.rect;
+        for (int row = 0; row < rect.h; ++row) {
+            const std::size_t from = (static_cast<std::size_t>(rect.y - all.y + row) * all.w + (rect.x - all.x)) * 4;
+            std::copy_n(remembered.pixels.begin() + static_cast<std::ptrdiff_t>(from), rect.w * 4,
+                        group.begin() + static_cast<std::ptrdiff_t>(row) * rect.w * 4);
+        }
+    } else {
+        SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, group.data(), rect.w * 4);
+    }
     SDL_SetRenderTarget(n, renderer.Scratch(1));
     SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, cover.data(), rect.w * 4);
     SDL_SetRenderTarget(n, nullptr);

@@ -56,6 +56,8 @@ private:
     int runIndex = 0;
     bool replaying = false;
     std::uint64_t runCacheKey = 0;  // 0: this run is not remembered
+    std::uint64_t pixelsKey = 0;    // 0: the run's own pixels are not remembered
+    bool pixelsCached = false;      // the run's pixels come from the last drawing
 };
 
 }  // namespace Engine

@@ -68,6 +68,7 @@ public:
     void InvalidateStaticLayer() {
         staticValid = false;
         maskRun.valid = false;
+        maskRunPixels.valid = false;
     }
 
     /// The first mask run of the last drawn frame: when its items and masks
@@ -80,6 +81,18 @@ public:
         int drawn = 0;
     };
     MaskRun& LastMaskRun() { return maskRun; }
+    /// The first inside mask run's own pixels (premultiplied, over its bounds)
+    /// as last drawn: while its items do not change, a moving glass only needs
+    /// its coverage drawn again.
+    struct MaskRunPixels {
+        bool valid = false;
+        std::uint64_t key = 0;
+        bool hasRect = false;
+        SDL_Rect rect{0, 0, 0, 0};
+        std::vector<std::uint8_t> pixels;
+        int drawn = 0;
+    };
+    MaskRunPixels& LastMaskRunPixels() { return maskRunPixels; }
 
 private:
     SDL_Renderer* renderer;
@@ -98,6 +111,7 @@ private:
     std::uint64_t staticKey = 0;
     int staticDrawn = 0;
     MaskRun maskRun;
+    MaskRunPixels maskRunPixels;
 };
 
 }  // namespace Engine

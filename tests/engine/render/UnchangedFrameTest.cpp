@@ -69,14 +69,18 @@ TEST_F(UnchangedFrameTest, StaticLayerGivesTheSameBytesAsDrawingEverySprite) {
     glass->transform->SetPosition({0.5f, -1, 0});
     glass->AddComponent<SpriteMask>()->sprite = SolidSprite(120, 120, RED);
 
+    // The glass stays, then moves over the unchanged run.
+    const auto glassAt = [](int i) { return Vector3{i < 18 ? 0.5f : 0.5f - 0.07f * static_cast<float>(i - 17), -1, 0}; };
+    const auto moverAt = [](int i) { return Vector3{-2.0f + 0.1f * static_cast<float>(i), 0.5f, 0}; };
     std::vector<std::vector<Color32>> frames;
     for (int i = 0; i < 30; ++i) {
-        mover->transform->SetPosition({-2.0f + 0.1f * static_cast<float>(i), 0.5f, 0});
+        mover->transform->SetPosition(moverAt(i));
+        glass->transform->SetPosition(glassAt(i));
         Frame();
         frames.push_back(frame);
     }
     // The same scene drawn fresh, frame by frame, never uses a static layer.
-    for (int i : {12, 20, 29}) {
+    for (int i : {12, 17, 20, 29}) {
         SCOPED_TRACE(i);
         World fresh;
         Display other;
@@ -100,7 +104,8 @@ TEST_F(UnchangedFrameTest, StaticLayerGivesTheSameBytesAsDrawingEverySprite) {
             }
             if (auto* m = original->GetComponent<SpriteMask>()) copy->AddComponent<SpriteMask>()->sprite = m->sprite;
         }
-        fresh.Find("mover")->transform->SetPosition({-2.0f + 0.1f * static_cast<float>(i), 0.5f, 0});
+        fresh.Find("mover")->transform->SetPosition(moverAt(i));
+        fresh.Find("glass")->transform->SetPosition(glassAt(i));
         fresh.Step();
         int w = 0, h = 0;
         EXPECT_TRUE(other.ReadPixels(w, h) == frames[static_cast<std::size_t>(i)]);
