@@ -106,14 +106,14 @@ bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
         runCacheKey = (runKey ^ maskKey) * 1099511628211ull + (inside ? 1 : 2);
         const SdlRenderer::MaskRun& last = renderer.LastMaskRun();
         if (last.valid && last.key == runCacheKey) {
-            replaying = true;
+            replaying = true; 
             return false;
         }
         if (inside) {
             pixelsKey = runKey * 1099511628211ull + 7;
             const SdlRenderer::MaskRunPixels& pixels = renderer.LastMaskRunPixels();
             if (pixels.valid && pixels.key == pixelsKey) {
-                pixelsCached = true;
+                pixelsCached = true; 
                 if (!coverageReady) DrawCoverage(inside);
                 return false;
             }
@@ -177,7 +177,8 @@ int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
                                  remembered.rect.w * 4);
         }
     }
-    const bool fromRemembered = pixelsCached || (pixelsKey != 0 && hasBounds);
+    // Read afresh when just drawn, so both ways are checked against each other.
+    const bool fromRemembered = pixelsCached;
     last = {runCacheKey != 0, runCacheKey, false, {0, 0, 0, 0}, drawn};
     if (inside && hasBounds) {
         // Outside every glass nothing of an inside run shows (and blending

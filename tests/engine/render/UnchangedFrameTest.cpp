@@ -62,7 +62,12 @@ TEST_F(UnchangedFrameTest, StaticLayerGivesTheSameBytesAsDrawingEverySprite) {
     tilted->transform->SetLocalRotation(30);
     SpriteRenderer* mover = AddSprite("mover", SolidSprite(80, 80, BLUE), {0, 0, 0});
     mover->sortingOrder = 3;
-    SpriteRenderer* masked = AddSprite("masked", SolidSprite(400, 400, HALF_GREEN), {0, -1, 0});
+    // A busy picture under the glass, so a pixel taken from the wrong place shows.
+    auto gradient = std::make_shared<Texture2D>(400, 400, FilterMode::Point);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            gradient->SetPixel32(x, y, Color32(static_cast<std::uint8_t>(x * 37), static_cast<std::uint8_t>(y * 53 + x), 90, 160));
+    SpriteRenderer* masked = AddSprite("masked", Sprite::Create(gradient), {0, -1, 0});
     masked->sortingOrder = 4;
     masked->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
     GameObject* glass = GameObject::Create("glass");
