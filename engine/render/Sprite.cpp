@@ -1,5 +1,6 @@
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -114,6 +115,14 @@ std::shared_ptr<Sprite> Sprite::LoadAsset(const std::string& path) {
 
 void Sprite::DecodeAhead(const std::vector<std::string>& paths) {
     SpriteCache& cache = Cache();
+    {
+        // What an earlier call decoded and nobody asked for is dropped: at most one level is held ahead.
+        Decoded& ahead = Ahead();
+        std::lock_guard lock(ahead.mutex);
+        std::erase_if(ahead.ready, [&paths](const auto& entry) {
+            return std::find(paths.begin(), paths.end(), entry.first) == paths.end();
+        });
+    }
     for (const std::string& path : paths) {
         if (auto it = cache.shared.find(path); it != cache.shared.end() && !it->second.expired()) continue;
         const std::filesystem::path file = FindFile(path);
@@ -149,13 +158,6 @@ int Sprite::UploadDecodedAhead(int count) {
     // Outside the lock: the upload is the slow part, and workers keep finishing.
     for (const auto& texture : waiting) TextureBackend::Acquire(*texture, *renderer);
     return static_cast<int>(waiting.size());
-}
-
-void Sprite::DropDecodedAhead() {
-    Decoded& ahead = Ahead();
-    std::lock_guard lock(ahead.mutex);
-    ahead.ready.clear();
-    ahead.pending.clear();
 }
 
 }  // namespace Engine

@@ -39,8 +39,6 @@ public:
     /// Starts decoding the pictures on worker threads (the next level's while
     /// this one is played), so their LoadAsset only takes the result.
     static void DecodeAhead(const std::vector<std::string>& paths);
-    /// Forgets pictures decoded ahead and not yet asked for.
-    static void DropDecodedAhead();
     /// Engine-internal (the render module, once a frame): gives up to `count`
     /// pictures decoded ahead their screen copy, so the level that uses them
     /// shows without uploading. Returns how many were uploaded.
