@@ -50,6 +50,7 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     cli.add_option("--scene", o.scene, "Start scene (default: the first scene)");
     cli.add_option("--script", o.script, "Automation script to play");
     cli.add_option("--dump-state", o.dumpState, "Write the state as JSON at exit");
+    cli.add_option("--frame-stats", o.frameStats, "Write per-frame main-thread and render times as JSON at exit");
     cli.add_option("--log-level", o.logLevel, "trace, debug, info, warning, error or off");
     cli.add_option("--set-int", ints, "KEY=VALUE stored before the first scene loads");
     cli.add_option("--set-float", floats, "KEY=VALUE stored before the first scene loads");

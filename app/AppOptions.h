@@ -20,6 +20,7 @@ struct AppOptions {
     std::string scene;
     std::string script;
     std::string dumpState;
+    std::string frameStats;
     std::string logLevel = "info";
     std::vector<std::pair<std::string, int>> setInts;
     std::vector<std::pair<std::string, float>> setFloats;

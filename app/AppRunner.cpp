@@ -14,6 +14,7 @@
 #include "app/autoplay/ProgressReporter.h"
 
 #include "engine/app/Application.h"
+#include "engine/app/FrameStats.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/automation/StateDump.h"
@@ -24,6 +25,7 @@
 #include "engine/device/Vibration.h"
 #include "engine/log/Debug.h"
 #include "engine/render/DisplayModule.h"
+#include "engine/render/RenderModule.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
 #include "platform/ads/AdMediation.h"
@@ -41,6 +43,45 @@
 #include "shell/GameTypes.h"
 
 using namespace Engine;
+
+namespace {
+
+/// While the window is hidden or minimised the loop sleeps on the event
+/// queue: no frames, no sounds; game time resumes where it was (the first
+/// frame after is clamped like any long stall).
+/// An event pump that tells the display what the window's events say.
+EventPump WindowEvents(Display& display) {
+    EventPump events;
+    events.SetWindowListener([&display](EventPump::WindowChange change) {
+        switch (change) {
+            case EventPump::WindowChange::Hidden: display.SetHidden(true); break;
+            case EventPump::WindowChange::Shown: display.SetHidden(false); break;
+            case EventPump::WindowChange::Invalidated: display.Invalidate(); break;
+        }
+    });
+    return events;
+}
+
+void SleepWhileHidden(World& world, Display& display, EventPump& events) {
+    if (!display.IsHidden()) return;
+    auto* audio = world.GetModule<AudioModule>();
+    if (audio) audio->SetPaused(true);
+    while (display.IsHidden()) {
+        display.WaitForEvent(250);
+        if (!events.Pump(world.Input())) break;
+    }
+    if (audio) audio->SetPaused(false);
+}
+
+/// Whether the step drew, and its rendering time into `stats`.
+bool DrewFrame(World& world, FrameStats& stats) {
+    auto* render = world.GetModule<RenderModule>();
+    if (!render) return false;
+    stats.AddRender(render->LastRenderWallMs(), render->LastRenderCpuMs());
+    return render->DrewLastFrame();
+}
+
+}  // namespace
 
 int AppRunner::Run() {
     LogLevel level = LogLevel::Info;
@@ -134,14 +175,17 @@ int AppRunner::Run() {
     ZendrikSDK::Core::ZendrikSDK::Init();
 
     int exitCode = 0;
+    FrameStats stats;
     const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
     auto shots = options.screenshotsAt;
     using Clock = std::chrono::steady_clock;
     constexpr auto FRAME = std::chrono::microseconds(16667);
-    EventPump events;
+    EventPump events = WindowEvents(display);
     for (;;) {
         if (limit >= 0 && world.GameTime() >= limit - 1e-9) break;
+        if (!options.headless) SleepWhileHidden(world, display, events);
         const auto frameStart = Clock::now();
+        stats.BeginFrame();
         if (!events.Pump(world.Input())) break;  // the window was closed
         if (script) {
             std::string error;
@@ -153,6 +197,7 @@ int AppRunner::Run() {
             }
         }
         world.Step();
+        const bool drawn = DrewFrame(world, stats);
         for (auto it = shots.begin(); it != shots.end();) {
             if (world.GameTime() + 1e-9 >= it->first) {
                 if (!display.SaveScreenshot(it->second)) Debug::LogError("screenshot failed: " + it->second);
@@ -170,7 +215,10 @@ int AppRunner::Run() {
             }
             options.screenshot.clear();
         }
+        stats.BeginRender();
         display.Present();
+        stats.EndRender();
+        stats.EndFrame(world.GameTime(), drawn);
         if (!options.headless && wo.fixedDeltaTime == 0.0f) {
             const auto spent = Clock::now() - frameStart;
             if (spent < FRAME) std::this_thread::sleep_for(FRAME - spent);
@@ -182,6 +230,7 @@ int AppRunner::Run() {
     }
 
     if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && exitCode == 0) exitCode = 1;
+    if (!options.frameStats.empty() && !stats.Write(options.frameStats) && exitCode == 0) exitCode = 1;
     return exitCode;
 }
 
@@ -231,23 +280,31 @@ int AppRunner::RunAutoplay(World& world, Display& display, bool realTime) {
         return 1;
     }
     bool closed = false;
-    EventPump events;
+    EventPump events = WindowEvents(display);
+    FrameStats stats;
     while (!autoplay.Finished()) {
+        if (realTime) SleepWhileHidden(world, display, events);
         const auto frameStart = Clock::now();
+        stats.BeginFrame();
         if (!events.Pump(world.Input())) {
             closed = true;  // the window was closed
             break;
         }
         autoplay.BeforeStep(world);
         world.Step();
+        const bool drawn = DrewFrame(world, stats);
         autoplay.AfterStep(world);
+        stats.BeginRender();
         display.Present();
+        stats.EndRender();
+        stats.EndFrame(world.GameTime(), drawn);
         if (realTime) {
             const auto spent = Clock::now() - frameStart;
             if (spent < FRAME) std::this_thread::sleep_for(FRAME - spent);
         }
     }
     reporter.Summary(autoplay.Results(), std::chrono::duration<double>(Clock::now() - wallStart).count());
+    if (!options.frameStats.empty() && !stats.Write(options.frameStats)) return 1;
     if (autoplay.ExitCode() != 0) {
         std::cerr << autoplay.Failure() << "\n";
         return 1;

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -264,6 +266,123 @@ void BM_EraseRub1024(benchmark::State& state) {
     if (!identical) state.SkipWithError("our erasing and the direct version differ");
 }
 BENCHMARK(BM_EraseRub1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A stamp's cost next to a memcpy of the bytes its box touches, at the game's
+// brush (65 px) and at four times it: discs on fresh parts of an opaque
+// piece, and a rub moving half a radius per stamp across fresh rows.
+// Targets: at most 5x the memcpy; 260 px at most 3x the cost at 65 px.
+constexpr double MEMCPY_TARGET = 5.0;
+constexpr double GROWTH_TARGET = 3.0;
+constexpr int BIG = 2080;
+
+struct StampCost {
+    double discUs = 0, rubUs = 0, discMemcpyUs = 0, rubMemcpyUs = 0;
+};
+
+/// Copying the box's rows out of a picture of the piece's size into another,
+/// at the places the stamps were made: the bytes a stamp's box touches.
+double MemcpyUs(int boxW, int boxH, int cell) {
+    static std::vector<Color32> from(static_cast<std::size_t>(BIG) * BIG, Color32(1, 2, 3, 4)),
+        to(static_cast<std::size_t>(BIG) * BIG);
+    int n = 0;
+    auto t0 = Clock::now();
+    for (int y0 = 0; y0 + boxH <= BIG; y0 += cell)
+        for (int x0 = 0; x0 + boxW <= BIG; x0 += cell, ++n)
+            for (int y = y0; y < y0 + boxH; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * BIG + static_cast<std::size_t>(x0);
+                std::memcpy(to.data() + at, from.data() + at, static_cast<std::size_t>(boxW) * sizeof(Color32));
+            }
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / n * 1e6;
+}
+
+StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, int radius) {
+    StampCost cost;
+    const auto fresh = [&] {
+        GameObject* go = GameObject::Create("stamped");
+        go->AddComponent<SpriteRenderer>()->sprite = Sprite::Create(opaque);
+        auto* collider = go->AddComponent<BoxCollider2D>();
+        collider->size = {BIG / 100.0f, BIG / 100.0f};
+        auto* piece = go->AddComponent<ObjectEraser>();
+        piece->_isAccept = true;
+        scene.world.Step();
+        piece->erSize = radius;
+        return std::pair{go, piece};
+    };
+    // Pixel (x, y) of the piece as a world point.
+    const auto at = [](BoxCollider2D* c, float x, float y) {
+        const Rect b = c->Bounds();
+        return Vector2{b.x + (x + 0.5f) * b.width / BIG, b.y + (y + 0.5f) * b.height / BIG};
+    };
+
+    // Discs on a grid that never overlaps.
+    {
+        auto [go, piece] = fresh();
+        auto* collider = go->GetComponent<BoxCollider2D>();
+        const int cell = 2 * radius + 2, per = BIG / cell;
+        int n = 0;
+        auto t0 = Clock::now();
+        for (int j = 0; j < per; ++j)
+            for (int i = 0; i < per; ++i, ++n)
+                OurStamp(piece, collider, {at(collider, radius + 1.0f + i * cell, radius + 1.0f + j * cell), true});
+        cost.discUs = std::chrono::duration<double>(Clock::now() - t0).count() / n * 1e6;
+        GameObject::Destroy(go);
+        scene.world.Step();
+    }
+    // Rubs across fresh rows, half a radius per stamp.
+    {
+        auto [go, piece] = fresh();
+        auto* collider = go->GetComponent<BoxCollider2D>();
+        const int step = radius / 2, rowGap = 2 * radius + 2;
+        int n = 0;
+        double seconds = 0;
+        for (int y = radius + 1; y + radius < BIG; y += rowGap) {
+            OurStamp(piece, collider, {at(collider, static_cast<float>(radius + 1), static_cast<float>(y)), true});
+            auto t0 = Clock::now();
+            for (int x = radius + 1 + step; x + radius < BIG; x += step, ++n)
+                OurStamp(piece, collider, {at(collider, static_cast<float>(x), static_cast<float>(y)), false});
+            seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        cost.rubUs = seconds / n * 1e6;
+        GameObject::Destroy(go);
+        scene.world.Step();
+    }
+    cost.discMemcpyUs = MemcpyUs(2 * radius, 2 * radius, 2 * radius + 2);
+    cost.rubMemcpyUs = MemcpyUs(2 * radius + radius / 2, 2 * radius, radius / 2);
+    return cost;
+}
+
+void BM_StampAgainstMemcpy(benchmark::State& state) {
+    Scene scene;
+    auto opaque = std::make_shared<Texture2D>(BIG, BIG);
+    std::vector<Color32> px(static_cast<std::size_t>(BIG) * BIG, Color32(200, 120, 40, 255));
+    opaque->SetPixels32(px);
+    StampCost small, large;
+    for (auto _ : state) {
+        small = MeasureStamps(scene, opaque, ObjectEraser::BRUSH_RADIUS);
+        large = MeasureStamps(scene, opaque, 4 * ObjectEraser::BRUSH_RADIUS);
+    }
+    const double worst = std::max({small.discUs / small.discMemcpyUs, small.rubUs / small.rubMemcpyUs,
+                                   large.discUs / large.discMemcpyUs, large.rubUs / large.rubMemcpyUs});
+    const double growth = std::max(large.discUs / small.discUs, large.rubUs / small.rubUs);
+    state.counters["disc65_us"] = small.discUs;
+    state.counters["disc260_us"] = large.discUs;
+    state.counters["rub65_us"] = small.rubUs;
+    state.counters["rub260_us"] = large.rubUs;
+    state.counters["disc65_memcpy_x"] = small.discUs / small.discMemcpyUs;
+    state.counters["rub65_memcpy_x"] = small.rubUs / small.rubMemcpyUs;
+    state.counters["disc260_memcpy_x"] = large.discUs / large.discMemcpyUs;
+    state.counters["rub260_memcpy_x"] = large.rubUs / large.rubMemcpyUs;
+    state.counters["growth_260_over_65"] = growth;
+    state.counters["targets_met"] = worst <= MEMCPY_TARGET && growth <= GROWTH_TARGET ? 1 : 0;
+    std::printf("erase stamp: 65 px disc %.1f us (%.2fx memcpy), rub %.1f us (%.2fx); 260 px disc %.1f us (%.2fx), "
+                "rub %.1f us (%.2fx); worst %.2fx (target %.0fx), 260/65 %.2fx (target %.0fx)\n",
+                small.discUs, small.discUs / small.discMemcpyUs, small.rubUs, small.rubUs / small.rubMemcpyUs,
+                large.discUs, large.discUs / large.discMemcpyUs, large.rubUs, large.rubUs / large.rubMemcpyUs, worst,
+                MEMCPY_TARGET, growth, GROWTH_TARGET);
+}
+BENCHMARK(BM_StampAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

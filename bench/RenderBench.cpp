@@ -34,7 +34,8 @@ struct Scene {
     Display display;
     Scene() {
         display.Create(true, "bench");
-        world.AddModule(std::make_unique<RenderModule>(display));
+        // Every frame drawn: an unchanged one would be skipped, and this measures drawing.
+        world.AddModule(std::make_unique<RenderModule>(display))->alwaysDraw = true;
         GameObject* cam = GameObject::Create("Main Camera");
         cam->tag = "MainCamera";
         cam->transform->SetPosition({0, 0, -10});

@@ -14,6 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/WeakRef.h"
 #include "engine/data/Resources.h"
+#include "engine/render/Sprite.h"
 #include "engine/data/Template.h"
 #include "engine/log/Debug.h"
 #include "engine/random/Random.h"
@@ -129,7 +130,9 @@ Engine::Routine GamePlayManager::PrefetchNextLevel() {
     // so Next only copies it. Not in the frame that set this level up.
     co_await Engine::WaitForSeconds{PREFETCH_DELAY};
     const Chapter chapter = CurrentChapter();
-    if (currentLevel < InfoOf(chapter).levelCount) Engine::Resources::Load(LevelPath(chapter, currentLevel + 1));
+    if (currentLevel >= InfoOf(chapter).levelCount) co_return;
+    if (const auto next = Engine::Resources::Load(LevelPath(chapter, currentLevel + 1)))
+        Engine::Sprite::DecodeAhead(next->PicturePaths());
 }
 
 void GamePlayManager::OfferWayBackToMenu() {

@@ -98,6 +98,17 @@ AudioModule::~AudioModule() {
 
 bool AudioModule::HasDevice() const { return impl->device; }
 bool AudioModule::IsHeadless() const { return impl->headless; }
+
+void AudioModule::SetPaused(bool paused) {
+    if (!impl->device) return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
 const std::vector<AudioPlayEvent>& AudioModule::PlayLog() const { return impl->log; }
 std::size_t AudioModule::PlayCount() const { return impl->total; }
 

@@ -47,6 +47,8 @@ public:
     void StopPlayback(AudioSource& source);
     void ApplyVolume(AudioSource& source);
     bool IsChannelPlaying(const AudioSource& source) const;
+    /// In the background the platform pauses every sound; they resume where they were.
+    void SetPaused(bool paused);
     /// Volume (0..1) of the mixer channel the source plays on; -1 when on none.
     float ChannelVolume(const AudioSource& source) const;
 

@@ -1,5 +1,7 @@
 #include "engine/data/Template.h"
 
+#include <algorithm>
+
 #include <unordered_map>
 
 #include "engine/core/Component.h"
@@ -280,6 +282,26 @@ GameObject* Template::CloneLive(const GameObject& original, Vector3 position, fl
             for (const FieldInfo& f : t->fields) f.copy(*dst, *src, map);
     world.Activate(*root);
     return root;
+}
+
+std::vector<std::string> Template::PicturePaths() const {
+    std::vector<std::string> paths;
+    const auto add = [&paths](const nlohmann::json& v) {
+        if (!v.is_string()) return;
+        const std::string& text = v.get_ref<const std::string&>();
+        if (text.size() > 4 && text.compare(text.size() - 4, 4, ".png") == 0 &&
+            std::find(paths.begin(), paths.end(), text) == paths.end())
+            paths.push_back(text);
+    };
+    for (const ObjectDesc& object : objects)
+        for (const ComponentDesc& component : object.components)
+            for (const FieldValue& field : component.fields) {
+                if (!field.value) continue;
+                add(*field.value);
+                if (field.value->is_array())
+                    for (const auto& item : *field.value) add(item);
+            }
+    return paths;
 }
 
 }  // namespace Engine

@@ -40,6 +40,8 @@ public:
                                  Transform* parent);
 
     const std::string& File() const { return file; }
+    /// Every picture file ("*.png") the template's fields name, once each.
+    std::vector<std::string> PicturePaths() const;
     std::size_t ObjectCount() const { return objects.size(); }
     Vector3 RootPosition() const;
 

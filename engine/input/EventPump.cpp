@@ -17,8 +17,21 @@ bool EventPump::Pump(InputState& input) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: open = false; break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED: Tell(WindowChange::Hidden); break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: Tell(WindowChange::Shown); break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: Tell(WindowChange::Invalidated); break;
+                    default: break;
+                }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: Tell(WindowChange::Invalidated); break;
             // Mouse positions arrive already in the logical frame (the renderer
             // converts them); mouse events made from touches are skipped so a
             // touch counts once.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace Engine {
 
@@ -12,10 +13,24 @@ class InputState;
 /// is nothing to pump.
 class EventPump {
 public:
+    /// What a window event means for whoever draws into the window.
+    enum class WindowChange {
+        Hidden,       // hidden or minimised (on a phone: the app went to the background)
+        Shown,        // shown, restored or maximised again
+        Invalidated,  // exposed, resized, or the renderer lost its targets: draw in full
+    };
+    /// Told of each window change as it is pumped; null: nobody listens.
+    void SetWindowListener(std::function<void(WindowChange)> listener) { windowListener = std::move(listener); }
+
     /// False once the window was closed (or the platform asked to quit).
     bool Pump(InputState& input);
 
 private:
+    void Tell(WindowChange change) const {
+        if (windowListener) windowListener(change);
+    }
+
+    std::function<void(WindowChange)> windowListener;
     long long finger = 0;
     bool fingerDown = false;
 };

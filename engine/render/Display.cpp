@@ -15,6 +15,10 @@ struct Display::State {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    bool drawnSincePresent = false;
+    bool invalidated = true;
+    bool hidden = false;
+    std::function<void()> redraw;
 
     ~State() {
         renderer.reset();
@@ -58,6 +62,7 @@ bool Display::Create(bool headless, const std::string& title) {
         return false;
     }
     state->renderer = std::make_unique<SdlRenderer>(native, Screen::WIDTH, Screen::HEIGHT);
+    if (!headless) state->renderer->Prepare();
     return true;
 }
 
@@ -67,13 +72,48 @@ SdlRenderer* Display::Renderer() const { return state ? state->renderer.get() : 
 
 void Display::Present() {
     if (!IsOpen()) return;
-    if (state->headless) SDL_RenderFlush(state->renderer->Native());
-    else SDL_RenderPresent(state->renderer->Native());
+    if (state->headless) {
+        SDL_RenderFlush(state->renderer->Native());
+        return;  // the memory frame keeps its pixels
+    }
+    if (!state->drawnSincePresent) return;  // the window still shows the last frame
+    SDL_RenderPresent(state->renderer->Native());
+    state->drawnSincePresent = false;
+}
+
+void Display::MarkDrawn() {
+    if (!state) return;
+    state->drawnSincePresent = true;
+    state->invalidated = false;
+}
+
+bool Display::HasDrawnFrame() const { return state && (state->headless || state->drawnSincePresent); }
+bool Display::NeedsRedraw() const { return !state || state->invalidated; }
+bool Display::IsHidden() const { return state && state->hidden; }
+
+void Display::SetHidden(bool hidden) {
+    if (!state) return;
+    state->hidden = hidden;
+    if (!hidden) state->invalidated = true;  // shown again: draw afresh
+}
+
+void Display::Invalidate() {
+    if (state) state->invalidated = true;
+}
+
+void Display::SetRedrawHook(std::function<void()> hook) {
+    if (state) state->redraw = std::move(hook);
+}
+
+void Display::WaitForEvent(int milliseconds) {
+    if (!state || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 std::vector<Color32> Display::ReadPixels(int& width, int& height) const {
     width = height = 0;
     if (!IsOpen()) return {};
+    if (!HasDrawnFrame() && state->redraw) state->redraw();
     SDL_Renderer* r = state->renderer->Native();
     SDL_RenderFlush(r);
     int w = 0, h = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,24 @@ public:
 
     /// Engine-internal: the renderer the render module draws with.
     SdlRenderer* Renderer() const;
+
+    /// A frame was drawn since the last Present (Present shows only such frames:
+    /// a screen that did not change is neither drawn nor presented).
+    void MarkDrawn();
+    bool HasDrawnFrame() const;
+    /// The platform asked for a full redraw (exposed, resized, restored) since the last drawn frame.
+    bool NeedsRedraw() const;
+    /// Called when a frame must be read but the last one was not drawn (the
+    /// back buffer of a window is undefined after a present).
+    void SetRedrawHook(std::function<void()> hook);
+    /// The window is hidden or minimised (on a phone: the app is in the background).
+    bool IsHidden() const;
+    /// What the platform's window events say (the app's event pump reports them).
+    void SetHidden(bool hidden);
+    /// The next frame is drawn in full (exposed, resized, renderer reset).
+    void Invalidate();
+    /// Blocks until an event arrives or `milliseconds` pass (the loop's sleep while hidden).
+    void WaitForEvent(int milliseconds);
 
 private:
     struct State;

@@ -56,6 +56,23 @@ void AddDisc(std::vector<SDL_Vertex>& v, SDL_FPoint p, float radius, SDL_Color c
     }
 }
 
+void RecordTexture(SdlRenderer& r, const Texture2D& t) {
+    r.RecordValue(t.ContentId());
+    r.RecordValue(t.ContentVersion());
+    r.RecordValue(static_cast<int>(t.filterMode));
+}
+
+void RecordRect(SdlRenderer& r, const SDL_FRect& f) {
+    const float v[4] = {f.x, f.y, f.w, f.h};
+    r.Record(v, sizeof v);
+}
+
+void RecordColor(SdlRenderer& r, Color c) {
+    const Color32 b = Color32::From(c);
+    const std::uint8_t v[4] = {b.r, b.g, b.b, b.a};
+    r.Record(v, sizeof v);
+}
+
 }  // namespace
 
 bool SdlDraw::WorldSprite(SdlRenderer& r, const Sprite& sprite, const Camera& camera, const SpritePlacement& place,
@@ -76,30 +93,75 @@ bool SdlDraw::WorldSprite(SdlRenderer& r, const Sprite& sprite, const Camera& ca
     const double angle = -place.rotation;
     const SDL_FRect box = TurnedBox(dst, center, angle);
     if (!OnFrame(r, box)) return false;
-    SDL_Texture* t = TextureBackend::Acquire(*sprite.texture, r);
-    if (!t) return false;
     const SDL_Rect src{static_cast<int>(sprite.rect.x),
                        static_cast<int>(sprite.texture->Height() - (sprite.rect.y + sprite.rect.height)),
                        static_cast<int>(sprite.rect.width), static_cast<int>(sprite.rect.height)};
-    Modulate(t, color);
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (r.IsRecording()) {
+        r.RecordValue('S');
+        RecordTexture(r, *sprite.texture);
+        const int s4[5] = {src.x, src.y, src.w, src.h, flip};
+        r.Record(s4, sizeof s4);
+        RecordRect(r, dst);
+        r.RecordValue(angle);
+        const float c2[2] = {center.x, center.y};
+        r.Record(c2, sizeof c2);
+        RecordColor(r, color);
+        if (bounds) *bounds = box;
+        return true;
+    }
+    SDL_Texture* t = TextureBackend::Acquire(*sprite.texture, r);
+    if (!t) return false;
+    Modulate(t, color);
     SDL_RenderCopyExF(r.Native(), t, &src, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
     if (bounds) *bounds = box;
     return true;
 }
 
+bool SdlDraw::WorldSpriteBox(const SdlRenderer& r, const Sprite& sprite, const Camera& camera,
+                             const SpritePlacement& place, SDL_FRect& box) {
+    if (!sprite.texture) return false;
+    const float ppu = camera.PixelsPerUnit();
+    const float w = sprite.rect.width / sprite.pixelsPerUnit * std::fabs(place.scale.x) * ppu;
+    const float h = sprite.rect.height / sprite.pixelsPerUnit * std::fabs(place.scale.y) * ppu;
+    if (w <= 0.0f || h <= 0.0f) return false;
+    const bool flipX = place.flipX != (place.scale.x < 0.0f);
+    const bool flipY = place.flipY != (place.scale.y < 0.0f);
+    const float px = flipX ? 1.0f - sprite.pivot.x : sprite.pivot.x;
+    const float py = flipY ? 1.0f - sprite.pivot.y : sprite.pivot.y;
+    const SDL_FPoint center{px * w, (1.0f - py) * h};
+    const Vector3 s = camera.WorldToScreenPoint(place.position);
+    box = TurnedBox({s.x - center.x, s.y - center.y, w, h}, center, -place.rotation);
+    return OnFrame(r, box);
+}
+
 bool SdlDraw::TextureRect(SdlRenderer& r, Texture2D& texture, SDL_FRect src, SDL_FRect dst, Color color) {
     if (!OnFrame(r, dst) || color.a <= 0.0f) return false;
-    SDL_Texture* t = TextureBackend::Acquire(texture, r);
-    if (!t) return false;
     const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(texture.Height() - (src.y + src.h)),
                      std::max(1, static_cast<int>(std::lround(src.w))), std::max(1, static_cast<int>(std::lround(src.h)))};
+    if (r.IsRecording()) {
+        r.RecordValue('T');
+        RecordTexture(r, texture);
+        const int s4[4] = {s.x, s.y, s.w, s.h};
+        r.Record(s4, sizeof s4);
+        RecordRect(r, dst);
+        RecordColor(r, color);
+        return true;
+    }
+    SDL_Texture* t = TextureBackend::Acquire(texture, r);
+    if (!t) return false;
     Modulate(t, color);
     SDL_RenderCopyF(r.Native(), t, &s, &dst);
     return true;
 }
 
 void SdlDraw::FillRect(SdlRenderer& r, SDL_FRect dst, Color color) {
+    if (r.IsRecording()) {
+        r.RecordValue('F');
+        RecordRect(r, dst);
+        RecordColor(r, color);
+        return;
+    }
     const Color32 b = Color32::From(color);
     SDL_SetRenderDrawBlendMode(r.Native(), SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r.Native(), b.r, b.g, b.b, b.a);
@@ -147,6 +209,17 @@ bool SdlDraw::Line(SdlRenderer& r, const LineRenderer& line, const Camera& camer
     }
     const SDL_FRect box{minX, minY, maxX - minX, maxY - minY};
     if (!OnFrame(r, box)) return false;
+    if (r.IsRecording()) {
+        r.RecordValue('L');
+        for (const SDL_Vertex& v : verts) {
+            const float p[2] = {v.position.x, v.position.y};
+            const std::uint8_t c[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
+            r.Record(p, sizeof p);
+            r.Record(c, sizeof c);
+        }
+        if (bounds) *bounds = box;
+        return true;
+    }
     SDL_SetRenderDrawBlendMode(r.Native(), SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(r.Native(), nullptr, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     if (bounds) *bounds = box;

@@ -29,6 +29,9 @@ class SdlDraw {
 public:
     static bool WorldSprite(SdlRenderer& r, const Sprite& sprite, const Camera& camera, const SpritePlacement& place,
                             Color color, SDL_FRect* bounds);
+    /// Where WorldSprite would draw (nothing is drawn); false when off the frame.
+    static bool WorldSpriteBox(const SdlRenderer& r, const Sprite& sprite, const Camera& camera,
+                               const SpritePlacement& place, SDL_FRect& box);
     /// A region of a texture (src in texture pixels, bottom-left origin) into a frame rectangle.
     static bool TextureRect(SdlRenderer& r, Texture2D& texture, SDL_FRect src, SDL_FRect dst, Color color);
     static void FillRect(SdlRenderer& r, SDL_FRect dst, Color color);

@@ -7,6 +7,7 @@
 #include "engine/render/Color32.h"
 #include "engine/render/SdlDraw.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteMask.h"
 
 namespace Engine {
@@ -14,32 +15,121 @@ namespace Engine {
 SdlMaskCompositor::SdlMaskCompositor(SdlRenderer& r, const Camera& cam, std::vector<SpriteMask*> maskList)
     : renderer(r), camera(cam), masks(std::move(maskList)) {}
 
-void SdlMaskCompositor::DrawCoverage() {
-    coverageReady = true;
+void SdlMaskCompositor::Clear(bool whole) {
     SDL_Renderer* n = renderer.Native();
-    SDL_SetRenderTarget(n, renderer.Scratch(1));
     SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
-    SDL_RenderClear(n);
+    if (whole) {
+        SDL_RenderClear(n);
+    } else if (hasMaskBounds) {
+        const SDL_Rect rect{maskX0, maskY0, maskX1 - maskX0, maskY1 - maskY0};
+        SDL_RenderFillRect(n, &rect);
+    }
+}
+
+void SdlMaskCompositor::MeasureMasks() {
+    measured = true;
     float lowest = 1.0f;
+    std::uint64_t key = 14695981039346656037ull;
+    const auto fold = [&key](const void* data, std::size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) key = (key ^ b[i]) * 1099511628211ull;
+    };
     for (SpriteMask* m : masks) {
         if (!m->sprite) continue;
         lowest = std::min(lowest, m->alphaCutoff);
         const Vector3 s = m->transform->LossyScale();
+        SDL_FRect box;
+        if (!SdlDraw::WorldSpriteBox(renderer, *m->sprite, camera,
+                                     {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, box))
+            continue;
+        const Sprite& sp = *m->sprite;
+        const std::uint64_t ids[2] = {sp.texture->ContentId(), sp.texture->ContentVersion()};
+        const float shape[12] = {box.x, box.y, box.w, box.h, m->transform->Rotation(), s.x, s.y,
+                                 sp.rect.x, sp.rect.y, sp.rect.width, sp.rect.height, m->alphaCutoff};
+        fold(ids, sizeof ids);
+        fold(shape, sizeof shape);
+        const int x0 = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(box.y)) - 1);
+        const int x1 = std::min(renderer.Width(), static_cast<int>(std::ceil(box.x + box.w)) + 1);
+        const int y1 = std::min(renderer.Height(), static_cast<int>(std::ceil(box.y + box.h)) + 1);
+        if (x1 <= x0 || y1 <= y0) continue;
+        if (!hasMaskBounds) maskX0 = x0, maskY0 = y0, maskX1 = x1, maskY1 = y1;
+        else maskX0 = std::min(maskX0, x0), maskY0 = std::min(maskY0, y0), maskX1 = std::max(maskX1, x1),
+             maskY1 = std::max(maskY1, y1);
+        hasMaskBounds = true;
+    }
+    cutoff = Color32::ToByte(std::max(0.0f, lowest));
+    maskKey = key;
+}
+
+void SdlMaskCompositor::DrawCoverage(bool inside) {
+    if (!measured) MeasureMasks();
+    coverageReady = true;
+    coverageWhole = !inside;
+    if (renderer.IsRecording()) {
+        renderer.RecordValue('C');
+        renderer.RecordValue(cutoff);
+        for (SpriteMask* m : masks) {
+            if (!m->sprite) continue;
+            const Vector3 s = m->transform->LossyScale();
+            SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
+                                 Color::White(), nullptr);
+        }
+        return;
+    }
+    SDL_Renderer* n = renderer.Native();
+    SDL_SetRenderTarget(n, renderer.Scratch(1));
+    // An inside run reads nothing outside the masks' rectangle: only it is cleared.
+    Clear(coverageWhole);
+    for (SpriteMask* m : masks) {
+        if (!m->sprite) continue;
+        const Vector3 s = m->transform->LossyScale();
         SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
                              Color::White(), nullptr);
     }
-    cutoff = Color32::ToByte(std::max(0.0f, lowest));
 }
 
-void SdlMaskCompositor::BeginGroup() {
-    if (!coverageReady) DrawCoverage();
-    SDL_Renderer* n = renderer.Native();
-    SDL_SetRenderTarget(n, renderer.Scratch(0));
-    SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
-    SDL_RenderClear(n);
+bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
     hasBounds = false;
+    replaying = false;
+    pixelsCached = false;
+    runCacheKey = pixelsKey = 0;
+    const int index = runIndex++;
+    if (renderer.IsRecording()) {
+        if (!coverageReady) DrawCoverage(inside);
+        renderer.RecordValue('G');
+        return true;
+    }
+    if (!measured) MeasureMasks();
+    if (index == 0 && runKey != 0) {
+        runCacheKey = (runKey ^ maskKey) * 1099511628211ull + (inside ? 1 : 2);
+        const SdlRenderer::MaskRun& last = renderer.LastMaskRun();
+        if (last.valid && last.key == runCacheKey) {
+            replaying = true; 
+            return false;
+        }
+        if (inside) {
+            pixelsKey = runKey * 1099511628211ull + 7;
+            const SdlRenderer::MaskRunPixels& pixels = renderer.LastMaskRunPixels();
+            if (pixels.valid && pixels.key == pixelsKey) {
+                pixelsCached = true; 
+                if (!coverageReady) DrawCoverage(inside);
+                return false;
+            }
+        }
+    }
+    if (!coverageReady) DrawCoverage(inside);
+    SDL_Renderer* n = renderer.Native();
+    if (!inside && !coverageWhole) {
+        // An outside run reads the coverage everywhere.
+        coverageReady = false;
+        DrawCoverage(false);
+    }
+    SDL_SetRenderTarget(n, renderer.Scratch(0));
+    // A run remembered whole is read over all its bounds, so all is cleared.
+    Clear(!inside || pixelsKey != 0);
+    return true;
 }
 
 void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {
@@ -52,17 +142,70 @@ void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {
     hasBounds = true;
 }
 
-void SdlMaskCompositor::EndGroup(bool inside) {
+int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
+    if (renderer.IsRecording()) {
+        renderer.RecordValue(inside ? 'I' : 'O');
+        return drawn;
+    }
     SDL_Renderer* n = renderer.Native();
+    SdlRenderer::MaskRun& last = renderer.LastMaskRun();
+    if (replaying) {
+        replaying = false;
+        if (last.hasRect) {
+            const SDL_FRect dst{static_cast<float>(last.rect.x), static_cast<float>(last.rect.y),
+                                static_cast<float>(last.rect.w), static_cast<float>(last.rect.h)};
+            SDL_RenderCopyF(n, renderer.Scratch(2), &last.rect, &dst);
+        }
+        return last.drawn;
+    }
+    // This run's composite replaces what the scratch texture held.
+    SdlRenderer::MaskRunPixels& remembered = renderer.LastMaskRunPixels();
+    if (pixelsCached) {
+        hasBounds = remembered.hasRect;
+        minX = remembered.rect.x, minY = remembered.rect.y;
+        maxX = remembered.rect.x + remembered.rect.w, maxY = remembered.rect.y + remembered.rect.h;
+        drawn = remembered.drawn;
+    } else if (pixelsKey != 0) {
+        remembered.valid = true;
+        remembered.key = pixelsKey;
+        remembered.hasRect = hasBounds;
+        remembered.drawn = drawn;
+        if (hasBounds) {
+            remembered.rect = {minX, minY, maxX - minX, maxY - minY};
+            remembered.pixels.resize(static_cast<std::size_t>(remembered.rect.w) * remembered.rect.h * 4);
+            SDL_RenderReadPixels(n, &remembered.rect, SDL_PIXELFORMAT_RGBA32, remembered.pixels.data(),
+                                 remembered.rect.w * 4);
+        }
+    }
+    // Read afresh when just drawn, so both ways are checked against each other.
+    const bool fromRemembered = pixelsCached;
+    last = {runCacheKey != 0, runCacheKey, false, {0, 0, 0, 0}, drawn};
+    if (inside && hasBounds) {
+        // Outside every glass nothing of an inside run shows (and blending
+        // nothing changes nothing): only the glasses' rectangle is composited.
+        if (!hasMaskBounds) hasBounds = false;
+        minX = std::max(minX, maskX0), minY = std::max(minY, maskY0);
+        maxX = std::min(maxX, maskX1), maxY = std::min(maxY, maskY1);
+        if (maxX <= minX || maxY <= minY) hasBounds = false;
+    }
     if (!hasBounds) {
         SDL_SetRenderTarget(n, nullptr);
-        return;
+        return drawn;
     }
     const SDL_Rect rect{minX, minY, maxX - minX, maxY - minY};
     const std::size_t count = static_cast<std::size_t>(rect.w) * rect.h * 4;
     group.resize(count);
     cover.resize(count);
-    SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, group.data(), rect.w * 4);
+    if (fromRemembered) {
+        const SDL_Rect& all = remembered.rect;
+        for (int row = 0; row < rect.h; ++row) {
+            const std::size_t from = (static_cast<std::size_t>(rect.y - all.y + row) * all.w + (rect.x - all.x)) * 4;
+            std::copy_n(remembered.pixels.begin() + static_cast<std::ptrdiff_t>(from), rect.w * 4,
+                        group.begin() + static_cast<std::ptrdiff_t>(row) * rect.w * 4);
+        }
+    } else {
+        SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, group.data(), rect.w * 4);
+    }
     SDL_SetRenderTarget(n, renderer.Scratch(1));
     SDL_RenderReadPixels(n, &rect, SDL_PIXELFORMAT_RGBA32, cover.data(), rect.w * 4);
     SDL_SetRenderTarget(n, nullptr);
@@ -83,6 +226,11 @@ void SdlMaskCompositor::EndGroup(bool inside) {
     const SDL_FRect dst{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
                         static_cast<float>(rect.h)};
     SDL_RenderCopyF(n, out, &rect, &dst);
+    if (runCacheKey != 0) {
+        last.hasRect = true;
+        last.rect = rect;
+    }
+    return drawn;
 }
 
 }  // namespace Engine

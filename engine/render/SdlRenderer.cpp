@@ -23,6 +23,7 @@ SdlRenderer::~SdlRenderer() {
     if (current == this) current = previous && IsAlive(previous->id) ? previous : nullptr;
     for (SDL_Texture* t : scratch)
         if (t) SDL_DestroyTexture(t);
+    if (staticLayer) SDL_DestroyTexture(staticLayer);
     if (renderer) SDL_DestroyRenderer(renderer);
 }
 
@@ -38,6 +39,73 @@ SDL_Texture* SdlRenderer::Scratch(int slot) {
         if (scratch[slot]) SDL_SetTextureBlendMode(scratch[slot], SDL_BLENDMODE_BLEND);
     }
     return scratch[slot];
+}
+
+void SdlRenderer::Prepare() {
+    for (SDL_Texture* target : {Scratch(0), Scratch(1), StaticLayer()}) {
+        if (!target) continue;
+        SDL_SetRenderTarget(renderer, target);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+    }
+    SDL_SetRenderTarget(renderer, nullptr);
+    if (SDL_Texture* stream = Scratch(2)) {
+        std::vector<std::uint32_t> zero(static_cast<std::size_t>(width) * height);
+        SDL_UpdateTexture(stream, nullptr, zero.data(), width * 4);
+    }
+}
+
+void SdlRenderer::BeginRecording() {
+    recording = true;
+    signature = 14695981039346656037ull;  // FNV-1a offset basis
+}
+
+std::uint64_t SdlRenderer::EndRecording() {
+    recording = false;
+    return signature;
+}
+
+void SdlRenderer::Record(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::uint64_t h = signature, item = itemHash;
+    for (std::size_t i = 0; i < size; ++i) {
+        h = (h ^ bytes[i]) * 1099511628211ull;
+        item = (item ^ bytes[i]) * 1099511628211ull;
+    }
+    signature = h;
+    itemHash = item;
+}
+
+std::uint64_t SdlRenderer::TakeItemHash() {
+    const std::uint64_t h = itemHash;
+    itemHash = 14695981039346656037ull;
+    return h;
+}
+
+void SdlRenderer::SetFrameItems(std::uint64_t background, std::vector<FrameItem> items) {
+    previousItems = std::move(frameItems);
+    previousBackground = frameBackground;
+    frameItems = std::move(items);
+    frameBackground = background;
+    for (std::size_t i = 0; i < frameItems.size(); ++i)
+        if (i < previousItems.size() && frameItems[i].hash == previousItems[i].hash)
+            frameItems[i].unchangedFrames = previousItems[i].unchangedFrames + 1;
+}
+
+SDL_Texture* SdlRenderer::StaticLayer() {
+    if (!staticLayer) {
+        staticLayer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        // Copied over the cleared frame as it is: the same bytes as drawing its items there.
+        if (staticLayer) SDL_SetTextureBlendMode(staticLayer, SDL_BLENDMODE_NONE);
+        staticValid = false;
+    }
+    return staticLayer;
+}
+
+void SdlRenderer::SetStaticLayer(std::uint64_t key, int drawn) {
+    staticKey = key;
+    staticDrawn = drawn;
+    staticValid = true;
 }
 
 }  // namespace Engine

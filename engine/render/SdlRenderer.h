@@ -2,7 +2,9 @@
 // Private to the engine's .cpp files: the SDL renderer behind a Display.
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Engine {
 
@@ -27,6 +29,70 @@ public:
 
     /// Full-frame scratch textures: 0 and 1 are render targets, 2 is streaming.
     SDL_Texture* Scratch(int slot);
+    /// Makes the scratch targets and the static layer now (each cleared once),
+    /// so the first level that needs them does not pay for it.
+    void Prepare();
+
+    /// While recording, the drawing helpers send nothing to SDL: they fold
+    /// what they would draw into a signature, so a frame can be compared with
+    /// the last one drawn before any pixel is touched.
+    void BeginRecording();
+    std::uint64_t EndRecording();
+    bool IsRecording() const { return recording; }
+    void Record(const void* data, std::size_t size);
+    template <typename T>
+    void RecordValue(const T& value) {
+        Record(&value, sizeof value);
+    }
+    /// What was recorded since the last call (one item's share of the signature).
+    std::uint64_t TakeItemHash();
+
+    /// One world item of a recorded frame: its drawing's hash, and whether it
+    /// is a plain sprite (no mask group) that a static layer may hold.
+    struct FrameItem {
+        std::uint64_t hash = 0;
+        bool plain = false;
+        int unchangedFrames = 0;  // recorded frames in a row this item looked the same (set by SetFrameItems)
+    };
+    /// The world items of the latest recorded frame, and of the one before.
+    void SetFrameItems(std::uint64_t background, std::vector<FrameItem> items);
+    const std::vector<FrameItem>& FrameItems() const { return frameItems; }
+    bool BackgroundUnchanged() const { return frameBackground == previousBackground; }
+
+    /// The static layer: the leading world items that did not change,
+    /// composed once into a frame-sized texture and shown as one quad.
+    SDL_Texture* StaticLayer();
+    bool StaticLayerHolds(std::uint64_t key) const { return staticValid && staticKey == key; }
+    void SetStaticLayer(std::uint64_t key, int drawn);
+    int StaticLayerDrawn() const { return staticDrawn; }
+    void InvalidateStaticLayer() {
+        staticValid = false;
+        maskRun.valid = false;
+        maskRunPixels.valid = false;
+    }
+
+    /// The first mask run of the last drawn frame: when its items and masks
+    /// are unchanged, its composite (still in scratch texture 2) is shown again.
+    struct MaskRun {
+        bool valid = false;
+        std::uint64_t key = 0;
+        bool hasRect = false;
+        SDL_Rect rect{0, 0, 0, 0};
+        int drawn = 0;
+    };
+    MaskRun& LastMaskRun() { return maskRun; }
+    /// The first inside mask run's own pixels (premultiplied, over its bounds)
+    /// as last drawn: while its items do not change, a moving glass only needs
+    /// its coverage drawn again.
+    struct MaskRunPixels {
+        bool valid = false;
+        std::uint64_t key = 0;
+        bool hasRect = false;
+        SDL_Rect rect{0, 0, 0, 0};
+        std::vector<std::uint8_t> pixels;
+        int drawn = 0;
+    };
+    MaskRunPixels& LastMaskRunPixels() { return maskRunPixels; }
 
 private:
     SDL_Renderer* renderer;
@@ -35,6 +101,17 @@ private:
     int height;
     SDL_Texture* scratch[3] = {nullptr, nullptr, nullptr};
     SdlRenderer* previous = nullptr;
+    bool recording = false;
+    std::uint64_t signature = 0;
+    std::uint64_t itemHash = 0;
+    std::vector<FrameItem> frameItems, previousItems;
+    std::uint64_t frameBackground = 0, previousBackground = 1;
+    SDL_Texture* staticLayer = nullptr;
+    bool staticValid = false;
+    std::uint64_t staticKey = 0;
+    int staticDrawn = 0;
+    MaskRun maskRun;
+    MaskRunPixels maskRunPixels;
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
@@ -32,7 +33,16 @@ public:
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture);
     /// Loads a picture from content ("art/x" tries "art/x.png"); loaded once
     /// and shared. A missing file logs its name and gives the placeholder.
+    /// Pictures in use are shared; the last few loaded stay decoded after
+    /// their users go, older unused ones are freed.
     static std::shared_ptr<Sprite> LoadAsset(const std::string& path);
+    /// Starts decoding the pictures on worker threads (the next level's while
+    /// this one is played), so their LoadAsset only takes the result.
+    static void DecodeAhead(const std::vector<std::string>& paths);
+    /// Engine-internal (the render module, once a frame): gives up to `count`
+    /// pictures decoded ahead their screen copy, so the level that uses them
+    /// shows without uploading. Returns how many were uploaded.
+    static int UploadDecodedAhead(int count);
     /// The file LoadAsset reads for `path`; empty when there is none.
     static std::filesystem::path FindFile(const std::string& path);
 

@@ -4,15 +4,20 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/log/Debug.h"
 #include "engine/render/TextureBackend.h"
 
 namespace Engine {
+namespace {
+// Textures are also made on workers (pictures decoded ahead).
+std::atomic<std::uint64_t> nextContentId{1};
+}  // namespace
 
 Texture2D::Texture2D(int w, int h, FilterMode filter)
     : filterMode(filter), width(std::max(1, w)), height(std::max(1, h)),
-      pixels(static_cast<std::size_t>(width) * height) {}
+      pixels(static_cast<std::size_t>(width) * height), contentId(nextContentId++) {}
 
 Texture2D::~Texture2D() { TextureBackend::Release(*this); }
 
@@ -96,11 +101,15 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
     pixels = colors;
 }
 
-void Texture2D::Apply() { TextureBackend::Upload(*this, 0, 0, width, height); }
+void Texture2D::Apply() {
+    ++contentVersion;
+    TextureBackend::Upload(*this, 0, 0, width, height);
+}
 
 void Texture2D::ApplyRect(int x, int y, int w, int h) {
     const int x0 = std::clamp(x, 0, width), y0 = std::clamp(y, 0, height);
     const int x1 = std::clamp(x + w, 0, width), y1 = std::clamp(y + h, 0, height);
+    ++contentVersion;
     TextureBackend::Upload(*this, x0, y0, x1 - x0, y1 - y0);
 }
 

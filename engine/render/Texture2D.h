@@ -50,6 +50,11 @@ public:
     void ApplyRect(int x, int y, int w, int h);
     /// Pixels sent to the screen copy so far (uploads are counted, for tests and benchmarks).
     std::uint64_t UploadedPixels() const { return uploadedPixels; }
+    /// Unique for the process's lifetime (an address can be reused, this cannot).
+    std::uint64_t ContentId() const { return contentId; }
+    /// Grows at every Apply or ApplyRect: a frame that shows the same textures
+    /// at the same versions in the same places looks the same.
+    std::uint64_t ContentVersion() const { return contentVersion; }
 
     /// Engine-internal: the screen copy (defined by the backend).
     struct Gpu;
@@ -62,6 +67,8 @@ private:
     std::vector<Color32> pixels;
     std::unique_ptr<Gpu> gpu;
     std::uint64_t uploadedPixels = 0;
+    std::uint64_t contentId;
+    std::uint64_t contentVersion = 0;
 };
 
 }  // namespace Engine

@@ -14,21 +14,36 @@ void Send(Texture2D& texture, SDL_Texture* target, int x, int y, int w, int h, s
     // CPU rows run bottom-up, SDL rows top-down: copy the rectangle flipped.
     // The software blitters are fastest with ARGB8888 (bytes B, G, R, A):
     // swap red and blue while flipping the rows (CPU rows run bottom-up).
-    std::vector<std::uint32_t> staging(static_cast<std::size_t>(w) * h);
+    // One staging buffer for every upload of the main thread: a rub uploads
+    // every frame, and a fresh allocation each time costs more than the copy.
+    static thread_local std::vector<std::uint32_t> staging;
+    if (staging.size() < static_cast<std::size_t>(w) * h) staging.resize(static_cast<std::size_t>(w) * h);
     const auto* src = static_cast<const std::uint8_t*>(static_cast<const void*>(texture.GetPixels32().data()));
     const int texW = texture.Width();
     for (int row = 0; row < h; ++row) {
         const int srcY = y + (h - 1 - row);
         std::uint32_t* to = staging.data() + static_cast<std::ptrdiff_t>(row) * w;
-        std::memcpy(to, src + (static_cast<std::size_t>(srcY) * texW + x) * 4, static_cast<std::size_t>(w) * 4);
-        for (int i = 0; i < w; ++i) {
-            const std::uint32_t v = to[i];  // memory R, G, B, A
+        const std::uint8_t* from = src + (static_cast<std::size_t>(srcY) * texW + x) * 4;
+        // Two pixels at a time: bytes R, G, B, A become B, G, R, A.
+        int i = 0;
+        for (; i + 1 < w; i += 2) {
+            std::uint64_t v;
+            std::memcpy(&v, from + static_cast<std::ptrdiff_t>(i) * 4, 8);
+            v = (v & 0xFF00FF00FF00FF00ull) | ((v & 0x000000FF000000FFull) << 16) | ((v >> 16) & 0x000000FF000000FFull);
+            std::memcpy(to + i, &v, 8);
+        }
+        for (; i < w; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, from + static_cast<std::ptrdiff_t>(i) * 4, 4);
             to[i] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
         }
     }
     const SDL_Rect rect{x, texture.Height() - (y + h), w, h};
     SDL_UpdateTexture(target, &rect, staging.data(), w * 4);
     counter += static_cast<std::uint64_t>(w) * h;
+    // Whole-picture uploads are rare (set-up); their size is not kept.
+    constexpr std::size_t KEEP_LIMIT = std::size_t{1} << 20;
+    if (staging.size() > KEEP_LIMIT) std::vector<std::uint32_t>().swap(staging);
 }
 
 }  // namespace
@@ -67,6 +82,10 @@ void TextureBackend::Upload(Texture2D& texture, int x, int y, int w, int h) {
     }
     if (texture.gpu->dirty) return;  // a full upload is pending anyway
     Send(texture, texture.gpu->texture, x, y, w, h, texture.uploadedPixels);
+}
+
+bool TextureBackend::IsUploaded(const Texture2D& texture, const SdlRenderer& renderer) {
+    return texture.gpu && Valid(*texture.gpu) && texture.gpu->rendererId == renderer.Id() && !texture.gpu->dirty;
 }
 
 void TextureBackend::Release(Texture2D& texture) {

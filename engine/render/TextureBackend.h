@@ -25,6 +25,8 @@ public:
     /// Uploads the rectangle (bottom-left origin) if the screen copy exists; else marks it dirty.
     static void Upload(Texture2D& texture, int x, int y, int w, int h);
     static void Release(Texture2D& texture);
+    /// The texture has an up-to-date screen copy on this renderer.
+    static bool IsUploaded(const Texture2D& texture, const SdlRenderer& renderer);
 };
 
 }  // namespace Engine

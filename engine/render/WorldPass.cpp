@@ -53,16 +53,76 @@ bool DrawItem(const Item& item, SdlRenderer& r, const Camera& cam, SDL_FRect* bo
     return any;
 }
 
+std::uint64_t BackgroundKey(Color32 bg) {
+    return 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(bg.r) << 16 | static_cast<std::uint64_t>(bg.g) << 8 | bg.b);
+}
+
+/// Fewer leading unchanged items than this are simply drawn.
+constexpr std::size_t STATIC_MIN_ITEMS = 2;
+/// An item joins the static layer once it looked the same this many frames
+/// in a row: what animates, even every other frame, is never composed again and again.
+constexpr int STATIC_AFTER_FRAMES = 10;
+
+/// Shows the leading plain sprites that have not changed for a while from the static layer (composing it again only when they
+/// changed) and returns how many entries it covered. Their pixels are the
+/// same as drawing them: the layer starts from the same clear and is copied
+/// over the frame without blending.
+template <class Entries>
+std::size_t DrawStaticLayer(SdlRenderer& r, const Camera& cam, Color32 bg, const Entries& entries, int& drawn) {
+    const auto& now = r.FrameItems();
+    if (now.size() != entries.size() || !r.BackgroundUnchanged()) return 0;
+    std::size_t count = 0;
+    while (count < now.size() && now[count].plain && now[count].unchangedFrames >= STATIC_AFTER_FRAMES) ++count;
+    if (count < STATIC_MIN_ITEMS) return 0;
+    std::uint64_t key = BackgroundKey(bg);
+    for (std::size_t i = 0; i < count; ++i) key = (key ^ now[i].hash) * 1099511628211ull + i;
+    SDL_Texture* layer = r.StaticLayer();
+    if (!layer) return 0;
+    SDL_Renderer* n = r.Native();
+    if (!r.StaticLayerHolds(key)) {
+        SDL_SetRenderTarget(n, layer);
+        SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(n);
+        int layerDrawn = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (DrawItem(*entries[i].item, r, cam, nullptr)) ++layerDrawn;
+        SDL_SetRenderTarget(n, nullptr);
+        r.SetStaticLayer(key, layerDrawn);
+    }
+    // The layer starts with the clear and covers the whole frame; only
+    // letterbox bars (a window of another shape) still need clearing.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(n, &outW, &outH);
+    if (static_cast<long>(outW) * r.Height() != static_cast<long>(outH) * r.Width()) {
+        SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(n);
+    }
+    SDL_RenderCopy(n, layer, nullptr, nullptr);
+    drawn += r.StaticLayerDrawn();
+    return count;
+}
+
 }  // namespace
 
 int WorldPass::Draw(World& world, SdlRenderer& r) {
     SDL_Renderer* n = r.Native();
     Camera* cam = Camera::Main();
     const Color32 bg = Color32::From(cam ? cam->backgroundColor : Color::Black());
-    SDL_SetRenderTarget(n, nullptr);
-    SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(n);
-    if (!cam) return 0;
+    if (r.IsRecording()) {
+        const std::uint8_t c[4] = {bg.r, bg.g, bg.b, static_cast<std::uint8_t>(cam ? 1 : 0)};
+        r.Record(c, sizeof c);
+    } else {
+        SDL_SetRenderTarget(n, nullptr);
+    }
+    const auto clear = [&] {
+        SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(n);
+    };
+    if (!cam) {
+        if (r.IsRecording()) r.SetFrameItems(BackgroundKey(bg), {});
+        else clear();
+        return 0;
+    }
 
     std::vector<Item> items;
     for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>())
@@ -84,8 +144,13 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
         if (m->IsEnabled() && m->sprite) masks.push_back(m);
     SdlMaskCompositor compositor(r, *cam, std::move(masks));
 
-    int drawn = 0;
-    auto group = SpriteMaskInteraction::None;
+    // The items as they reach the frame (with the mask rule applied).
+    struct Entry {
+        const Item* item;
+        SpriteMaskInteraction mode;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(items.size());
     for (const Item& item : items) {
         auto mode = item.kind == 0 ? static_cast<SpriteRenderer*>(item.component)->maskInteraction
                                    : SpriteMaskInteraction::None;
@@ -94,18 +159,59 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
             if (mode == SpriteMaskInteraction::VisibleInsideMask) continue;
             mode = SpriteMaskInteraction::None;
         }
+        entries.push_back({&item, mode});
+    }
+
+    const bool recording = r.IsRecording();
+    std::vector<SdlRenderer::FrameItem> recorded;
+    int drawn = 0;
+    std::size_t first = 0;
+    if (!recording) {
+        first = DrawStaticLayer(r, *cam, bg, entries, drawn);
+        if (first == 0) clear();
+    }
+
+    // A mask run's key folds its items' hashes from this frame's recording.
+    const auto runKey = [&](std::size_t start) -> std::uint64_t {
+        const auto& now = r.FrameItems();
+        if (recording || now.size() != entries.size()) return 0;
+        std::uint64_t key = 14695981039346656037ull;
+        for (std::size_t j = start; j < entries.size() && entries[j].mode == entries[start].mode; ++j)
+            key = (key ^ now[j].hash) * 1099511628211ull + j;
+        return key;
+    };
+    auto group = SpriteMaskInteraction::None;
+    bool drawRun = true;
+    int runDrawn = 0;
+    for (std::size_t i = first; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        const auto mode = entry.mode;
         if (mode != group) {
             if (group != SpriteMaskInteraction::None)
-                compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask);
-            if (mode != SpriteMaskInteraction::None) compositor.BeginGroup();
+                drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+            if (mode != SpriteMaskInteraction::None)
+                drawRun = compositor.BeginGroup(mode == SpriteMaskInteraction::VisibleInsideMask, runKey(i));
+            runDrawn = 0;
             group = mode;
         }
+        if (group != SpriteMaskInteraction::None && !drawRun) continue;  // the run's last composite is shown again
+        if (recording) r.TakeItemHash();
         SDL_FRect box;
-        if (!DrawItem(item, r, *cam, &box)) continue;
-        ++drawn;
-        if (group != SpriteMaskInteraction::None) compositor.AddBounds(box);
+        const bool reached = DrawItem(*entry.item, r, *cam, &box);
+        if (recording)
+            recorded.push_back({reached ? r.TakeItemHash() : 0,
+                                entry.item->kind == 0 && mode == SpriteMaskInteraction::None});
+        if (!reached) continue;
+        if (group != SpriteMaskInteraction::None) {
+            ++runDrawn;
+            compositor.AddBounds(box);
+        } else {
+            ++drawn;
+        }
     }
-    if (group != SpriteMaskInteraction::None) compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask);
+    if (group != SpriteMaskInteraction::None)
+        drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+    if (recording) r.SetFrameItems(BackgroundKey(bg), std::move(recorded));
     return drawn;
 }
 

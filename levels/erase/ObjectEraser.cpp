@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/GameObject.h"
@@ -144,11 +145,93 @@ void ObjectEraser::showHint() {
     if (hintObject) hintObject->CallHint();
 }
 
-void ObjectEraser::ErasePixel(int x, int y, Color32& pixel, Box& changed) {
-    if (pixel.a == OPAQUE && IsInner(x, y)) ++innerTransparent;
-    pixel = zeroAlpha;
-    changed.Add(x, y);
+namespace {
+
+/// The stamp's shape as the per-pixel test the game has always used: a disc
+/// on a rub's first stamp, else the capsule around the segment from..to.
+/// Spans are found with it at their ends, so their pixels match it exactly.
+struct Stamp {
+    bool capsule = false;
+    float ox = 0, oy = 0, dx = 0, dy = 0, len2 = 0, r2 = 0;
+    int cx = 0, cy = 0;
+
+    bool Covers(int x, int y) const {
+        if (!capsule) {
+            const float ex = static_cast<float>(x - cx), ey = static_cast<float>(y - cy);
+            return ex * ex + ey * ey <= r2;
+        }
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        float t = ((fx - ox) * dx + (fy - oy) * dy) / len2;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float ex = fx - (ox + t * dx);
+        const float ey = fy - (oy + t * dy);
+        return ex * ex + ey * ey <= r2;
+    }
+
+    /// The x range [lo, hi] the shape covers on row y in exact arithmetic,
+    /// widened by a pixel; false when the row misses it by more than that.
+    bool RoughSpan(int y, float& lo, float& hi) const {
+        const float fy = static_cast<float>(y);
+        const float r = std::sqrt(r2);
+        bool any = false;
+        const auto disc = [&](float px, float py) {
+            const float h = r2 - (fy - py) * (fy - py);
+            if (h < 0.0f) return;
+            const float w = std::sqrt(h);
+            lo = any ? std::min(lo, px - w) : px - w;
+            hi = any ? std::max(hi, px + w) : px + w;
+            any = true;
+        };
+        if (!capsule) {
+            disc(static_cast<float>(cx), static_cast<float>(cy));
+        } else {
+            disc(ox, oy);
+            disc(ox + dx, oy + dy);
+            // The band between the discs: |cross(p - o, d)| <= r |d| and
+            // 0 <= dot(p - o, d) <= |d|^2, each linear in x on this row.
+            float a = -1e30f, b = 1e30f;
+            const auto clip = [&](float coef, float base, float low, float high) {
+                // low <= coef * x + base <= high
+                if (coef == 0.0f) {
+                    if (base < low || base > high) a = 1e30f, b = -1e30f;
+                    return;
+                }
+                float x0 = (low - base) / coef, x1 = (high - base) / coef;
+                if (x0 > x1) std::swap(x0, x1);
+                a = std::max(a, x0), b = std::min(b, x1);
+            };
+            const float rl = r * std::sqrt(len2);
+            clip(dy, -ox * dy - (fy - oy) * dx, -rl, rl);
+            clip(dx, -ox * dx + (fy - oy) * dy, 0.0f, len2);
+            if (a <= b) {
+                lo = any ? std::min(lo, a) : a;
+                hi = any ? std::max(hi, b) : b;
+                any = true;
+            }
+        }
+        lo -= 1.0f;
+        hi += 1.0f;
+        return any;
+    }
+};
+
+bool AnyVisible(const Color32* p, int n) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, p + i, sizeof v);
+        any |= v;
+    }
+    return any != 0;
 }
+
+int CountOpaque(const Color32* p, int n) {
+    int count = 0;
+    for (int i = 0; i < n; ++i) count += p[i].a == OPAQUE ? 1 : 0;
+    return count;
+}
+
+}  // namespace
 
 void ObjectEraser::UpdateTexture() {
     if (!m_Texture || !hit.collider) return;
@@ -164,50 +247,100 @@ void ObjectEraser::UpdateTexture() {
     const PixelPoint c{static_cast<int>(px), static_cast<int>(py)};
 
     if (!Drawing) lastPos = c;
+    // A held finger that has not moved (c equals lastPos) writes nothing.
+    if (Drawing && c == lastPos) return;
     const int r = erSize;
     const int x0 = std::clamp(std::min(c.x, lastPos.x) - r, 0, width);
     const int x1 = std::clamp(std::max(c.x, lastPos.x) + r, 0, width);
     const int y0 = std::clamp(std::min(c.y, lastPos.y) - r, 0, height);
     const int y1 = std::clamp(std::max(c.y, lastPos.y) + r, 0, height);
-    const float r2 = static_cast<float>(r) * static_cast<float>(r);
 
+    Stamp stamp;
+    // Integer squares are exact as floats at these sizes.
+    stamp.r2 = static_cast<float>(r) * static_cast<float>(r);
+    stamp.cx = c.x;
+    stamp.cy = c.y;
+    if (Drawing) {
+        stamp.capsule = true;
+        stamp.ox = static_cast<float>(lastPos.x);
+        stamp.oy = static_cast<float>(lastPos.y);
+        stamp.dx = static_cast<float>(c.x - lastPos.x);
+        stamp.dy = static_cast<float>(c.y - lastPos.y);
+        stamp.len2 = stamp.dx * stamp.dx + stamp.dy * stamp.dy;
+    }
+    const int oldX = lastPos.x, oldY = lastPos.y;
+    lastPos = c;
+
+    // Per row: the covered span once (its ends checked with the exact test;
+    // the shape is convex, so everything between them is covered), then a
+    // plain fill of both pixel copies. The changed rectangle is the union of
+    // the spans that held a visible pixel.
+    // Within a rub the previous stamp ended with the whole disc at the old
+    // point erased, so on each row only the capsule's span outside that disc
+    // can hold a visible pixel: a rub's cost follows the finger's travel, not
+    // the brush's area.
+    const bool skipOldDisc = stamp.capsule && lastRadius == r;
+    lastRadius = r;
     Box changed;
-    if (!Drawing) {
-        // The disc: integer squares are exact as floats at these sizes.
-        for (int y = y0; y < y1; ++y) {
-            Color32* row = m_Colors.data() + static_cast<std::size_t>(y) * width;
-            const float dy = static_cast<float>(y - c.y);
-            for (int x = x0; x < x1; ++x) {
-                if (row[x] == zeroAlpha) continue;  // already erased: writing again changes nothing
-                const float dx = static_cast<float>(x - c.x);
-                if (dx * dx + dy * dy <= r2) ErasePixel(x, y, row[x], changed);
-            }
+    Color32* target = m_Texture->Data();
+    // Rows are uploaded in bands, each as wide as its own changes.
+    constexpr int BAND = 16;
+    Box band;
+    int bandStart = y0;
+    const auto flushBand = [&] {
+        if (band.Empty()) return;
+        m_Texture->ApplyRect(band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0);
+        changed.Add(band);
+        band = {};
+    };
+    const auto erase = [&](Color32* row, int y, int a, int b) {
+        if (a > b || !AnyVisible(row + a, b - a + 1)) return;  // already erased: writing again changes nothing
+        if (y >= marginY && y < height - marginY) {
+            const int ia = std::max(a, marginX), ib = std::min(b, width - marginX - 1);
+            if (ia <= ib) innerTransparent += CountOpaque(row + ia, ib - ia + 1);
         }
-    } else if (c != lastPos) {
-        // The capsule: distance to the nearest point of the segment lastPos..c.
-        const float ox = static_cast<float>(lastPos.x);
-        const float oy = static_cast<float>(lastPos.y);
-        const float dx = static_cast<float>(c.x - lastPos.x);
-        const float dy = static_cast<float>(c.y - lastPos.y);
-        const float len2 = dx * dx + dy * dy;
-        for (int y = y0; y < y1; ++y) {
-            Color32* row = m_Colors.data() + static_cast<std::size_t>(y) * width;
-            const float fy = static_cast<float>(y);
-            for (int x = x0; x < x1; ++x) {
-                if (row[x] == zeroAlpha) continue;
-                const float fx = static_cast<float>(x);
-                float t = ((fx - ox) * dx + (fy - oy) * dy) / len2;
-                t = std::clamp(t, 0.0f, 1.0f);
-                const float ex = fx - (ox + t * dx);
-                const float ey = fy - (oy + t * dy);
-                if (ex * ex + ey * ey <= r2) ErasePixel(x, y, row[x], changed);
-            }
+        // Transparent black is all zero bytes.
+        static_assert(zeroAlpha.r == 0 && zeroAlpha.g == 0 && zeroAlpha.b == 0 && zeroAlpha.a == 0);
+        const std::size_t bytes = static_cast<std::size_t>(b - a + 1) * sizeof(Color32);
+        std::memset(static_cast<void*>(row + a), 0, bytes);
+        std::memset(static_cast<void*>(target + static_cast<std::size_t>(y) * width + a), 0, bytes);
+        band.Add(a, y);
+        band.Add(b, y);
+    };
+    for (int y = y0; y < y1; ++y) {
+        if (y - bandStart >= BAND) {
+            flushBand();
+            bandStart = y;
+        }
+        float lo = 0, hi = 0;
+        if (!stamp.RoughSpan(y, lo, hi)) continue;
+        int a = std::max(x0, static_cast<int>(std::floor(lo)));
+        int b = std::min(x1 - 1, static_cast<int>(std::ceil(hi)));
+        while (a <= b && !stamp.Covers(a, y)) ++a;
+        while (b >= a && !stamp.Covers(b, y)) --b;
+        if (a > b) continue;
+        // The rough span is a pixel wide on each side, so these are rare.
+        while (a > x0 && stamp.Covers(a - 1, y)) --a;
+        while (b + 1 < x1 && stamp.Covers(b + 1, y)) ++b;
+
+        Color32* row = m_Colors.data() + static_cast<std::size_t>(y) * width;
+        const int oy = y - oldY;
+        // A stamp's box ends one pixel short of its discs' right and top
+        // edges, so only the old disc's part inside [-r, r) around it is known erased.
+        if (skipOldDisc && oy >= -r && oy < r) {
+            // The old disc's span on this row, exactly (integer arithmetic).
+            int half = static_cast<int>(std::sqrt(static_cast<double>(r * r - oy * oy)));
+            while ((half + 1) * (half + 1) + oy * oy <= r * r) ++half;
+            while (half > 0 && half * half + oy * oy > r * r) --half;
+            const int da = oldX - half, db = std::min(oldX + half, oldX + r - 1);
+            erase(row, y, a, std::min(b, da - 1));
+            erase(row, y, std::max(a, db + 1), b);
+        } else {
+            erase(row, y, a, b);
         }
     }
-    // A held finger that has not moved (c equals lastPos) writes nothing.
-
-    lastPos = c;
-    CopyToTexture(changed);
+    flushBand();
+    if (changed.Empty()) return;
     changedSinceRestore.Add(changed);
 }
 

@@ -22,8 +22,8 @@ class HintObject;
 /// are exactly the sprite's area and it is not rotated: brush points map from
 /// the collider's bounds onto the texture.
 ///
-/// Cost: a stamp touches only its pixel box and uploads only the rectangle it
-/// changed; the done test is O(1) because the count of transparent inner
+/// Cost: a stamp fills the covered span of each row of its box (the span is
+/// worked out once per row) and uploads only the rectangle the spans changed; the done test is O(1) because the count of transparent inner
 /// pixels is kept up to date as pixels change.
 class ObjectEraser : public Engine::Component {
 public:
@@ -93,10 +93,6 @@ private:
         void Add(const Box& other);
     };
 
-    bool IsInner(int x, int y) const {
-        return x >= marginX && x < width - marginX && y >= marginY && y < height - marginY;
-    }
-    void ErasePixel(int x, int y, Engine::Color32& pixel, Box& changed);
     /// Sends a rectangle of the working pixels to the texture and uploads only it.
     void CopyToTexture(const Box& box);
     void RestoreDefault();
@@ -106,6 +102,8 @@ private:
     int marginX = 0;
     int marginY = 0;
     int innerTransparent = 0;
+    /// The brush radius of the last stamp (a rub's old disc is known erased only at the same radius).
+    int lastRadius = -1;
     int defaultInnerTransparent = 0;
     /// Every pixel changed since the picture was last whole (what a decoy restores).
     Box changedSinceRestore;

@@ -5,6 +5,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/log/Debug.h"
+#include "engine/threading/WorkerPool.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace Engine::Testing {
@@ -96,6 +97,41 @@ TEST_F(AssetAndScreenshotTest, SpriteFieldLoadsFromSceneData) {
     // The 4x4 file: top half red, bottom half green, drawn 4x4 at the centre.
     EXPECT_TRUE(PixelIs(359, 638, {1, 0, 0, 1}));
     EXPECT_TRUE(PixelIs(359, 641, {0, 1, 0, 1}));
+}
+
+}  // namespace
+}  // namespace Engine::Testing
+
+namespace Engine::Testing {
+namespace {
+
+using PictureCacheTest = AssetAndScreenshotTest;
+
+TEST_F(PictureCacheTest, PicturesDecodedAheadMatchAndUnusedOnesAreFreedBeyondTheBound) {
+    constexpr int COUNT = 15;
+    for (int i = 0; i < COUNT; ++i) {
+        camera->backgroundColor = {static_cast<float>(i) / COUNT, 0.5f, 0.25f, 1};
+        Frame();
+        ASSERT_TRUE(display.SaveScreenshot((dir / "content" / "art" / ("cache" + std::to_string(i) + ".png")).string()));
+    }
+    const auto name = [](int i) { return "art/cache" + std::to_string(i) + ".png"; };
+    const auto colourOf = [](int i) { return Color32::From({static_cast<float>(i) / COUNT, 0.5f, 0.25f, 1}); };
+
+    // Decoded on a worker, taken by the load: the same pixels as a load from the file.
+    Sprite::DecodeAhead({name(0), name(1)});
+    WorkerPool::WaitIdle();
+    const auto ahead = Sprite::LoadAsset(name(0));
+    ASSERT_FALSE(ahead->placeholder);
+    EXPECT_EQ(ahead->texture->GetPixel32(5, 5), colourOf(0));
+    EXPECT_EQ(Sprite::LoadAsset(name(1))->texture->GetPixel32(700, 1200), colourOf(1));
+
+    // A picture in use stays shared however many others come and go; an
+    // unused one is freed once enough others were loaded after it.
+    const std::weak_ptr<Sprite> unused = Sprite::LoadAsset(name(2));
+    for (int i = 3; i < COUNT; ++i) EXPECT_EQ(Sprite::LoadAsset(name(i))->texture->GetPixel32(1, 1), colourOf(i));
+    EXPECT_EQ(Sprite::LoadAsset(name(0)), ahead);
+    for (int i = 3; i < COUNT; ++i) Sprite::LoadAsset(name(i));
+    EXPECT_TRUE(unused.expired());
 }
 
 }  // namespace

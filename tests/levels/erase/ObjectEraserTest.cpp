@@ -3,6 +3,7 @@
 // and the done test's border and threshold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -247,3 +248,64 @@ TEST_F(ObjectEraserTest, DoneAtNinetyPercentOfTheInnerPartAsAWidenedFloatRatio) 
 }
 
 }  // namespace
+
+namespace {
+
+/// The stamp as the per-pixel rule states it: every pixel of the stamp's box
+/// tested on its own (a disc first, then capsules from the previous point).
+void DirectStamp(std::vector<Color32>& px, int w, int h, ObjectEraser::PixelPoint from, ObjectEraser::PixelPoint to,
+                 bool first, int r) {
+    const int x0 = std::clamp(std::min(to.x, from.x) - r, 0, w), x1 = std::clamp(std::max(to.x, from.x) + r, 0, w);
+    const int y0 = std::clamp(std::min(to.y, from.y) - r, 0, h), y1 = std::clamp(std::max(to.y, from.y) + r, 0, h);
+    const float r2 = static_cast<float>(r * r);
+    const float ox = static_cast<float>(from.x), oy = static_cast<float>(from.y);
+    const float dx = static_cast<float>(to.x - from.x), dy = static_cast<float>(to.y - from.y);
+    if (!first && dx == 0.0f && dy == 0.0f) return;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            float ex = fx - static_cast<float>(to.x), ey = fy - static_cast<float>(to.y);
+            if (!first) {
+                const float t = std::clamp(((fx - ox) * dx + (fy - oy) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                ex = fx - (ox + t * dx), ey = fy - (oy + t * dy);
+            }
+            if (ex * ex + ey * ey <= r2) px[static_cast<std::size_t>(y) * w + x] = ObjectEraser::zeroAlpha;
+        }
+}
+
+}  // namespace
+
+TEST_F(ObjectEraserTest, RubsAcrossEdgesAndCornersEraseExactlyThePixelsOfThePerPixelRule) {
+    constexpr int W = 300, H = 200;
+    // Opaque with translucent stripes, which count as erased from the start.
+    const auto fill = [](int x, int y) { return (x / 7 + y / 5) % 4 == 0 ? Color32(10, 200, 90, 120) : OPAQUE_RED; };
+    ObjectEraser* piece = MakePiece(W, H, {0, 0}, true, fill);
+    std::vector<Color32> expected(static_cast<std::size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) expected[static_cast<std::size_t>(y) * W + x] = fill(x, y);
+
+    using P = ObjectEraser::PixelPoint;
+    const std::vector<std::vector<P>> rubs = {
+        {{5, 190}, {60, 150}, {61, 150}, {61, 150}, {200, 20}, {299, 1}},  // corner to corner, a held finger
+        {{150, 100}, {150, 199}, {10, 100}, {11, 101}, {12, 101}},         // straight down to the edge, short moves
+        {{290, 100}, {0, 100}},                                             // a long stroke across the piece
+        {{40, 5}},                                                          // a tap
+    };
+    const int r = piece->erSize;
+    for (const auto& rub : rubs) {
+        for (std::size_t i = 0; i < rub.size(); ++i) {
+            const Vector2 at = FingerFor(piece, static_cast<float>(rub[i].x), static_cast<float>(rub[i].y));
+            if (i == 0) Down(at);
+            else Move(at);
+            DirectStamp(expected, W, H, i == 0 ? rub[i] : rub[i - 1], rub[i], i == 0, r);
+        }
+        Up();
+    }
+    EXPECT_TRUE(piece->m_Colors == expected);
+    EXPECT_TRUE(piece->m_Texture->GetPixels32() == expected);
+    const int mx = static_cast<int>(W * ObjectEraser::BORDER_FRACTION), my = static_cast<int>(H * ObjectEraser::BORDER_FRACTION);
+    int inner = 0;
+    for (int y = my; y < H - my; ++y)
+        for (int x = mx; x < W - mx; ++x) inner += expected[static_cast<std::size_t>(y) * W + x].a < 255 ? 1 : 0;
+    EXPECT_EQ(piece->TransparentInnerCount(), inner);
+}
