@@ -3,6 +3,7 @@
 #include "ads/AdsAppKey.h"
 #include "analytics/ServerAnalytics.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
 #include "platform/ads/AdMediation.h"
@@ -181,4 +182,11 @@ void AdController::ResetForTesting() {
 
 void AdController::SetEventLoggerForTesting(std::function<void(const std::string&)> logger) {
     EventLogger() = std::move(logger);
+}
+
+void AdController::RegisterType() {
+    Engine::TypeRegistry::Register<AdController>("AdController")
+        .Method("ShowBanner", &AdController::ShowBanner)
+        .Method("HideBanner", &AdController::HideBanner)
+        .Method("InitializeAppodeal", &AdController::InitializeAppodeal);
 }

@@ -21,6 +21,8 @@ class AdController : public Engine::Component,
                      public Platform::IInterstitialAdListener,
                      public Platform::IBannerAdListener {
 public:
+    static void RegisterType();
+
     // Ad-type flags passed to the SDK.
     static constexpr int AD_INTERSTITIAL = 3;
     static constexpr int AD_BANNER = 4;

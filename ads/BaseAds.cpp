@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 
 bool BaseAds::IsInterstitialAvailable() { return isInterstitialLoaded; }
@@ -48,4 +49,22 @@ std::string BaseAds::ToLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+void BaseAds::RegisterType() {
+    Engine::TypeRegistry::Register<BaseAds>("BaseAds")
+        .Field("sdkInitialized", &BaseAds::sdkInitialized)
+        .Field("validated", &BaseAds::validated)
+        .Field("isShownBanner", &BaseAds::isShownBanner)
+        .Field("isBannerLoaded", &BaseAds::isBannerLoaded)
+        .Field("loadBannerCalled", &BaseAds::loadBannerCalled)
+        .Field("isInterstitialInitialized", &BaseAds::isInterstitialInitialized)
+        .Field("isRewardedVideoInitialized", &BaseAds::isRewardedVideoInitialized)
+        .Field("isInterstitialLoading", &BaseAds::isInterstitialLoading)
+        .Field("isRewardedvideoLoading", &BaseAds::isRewardedvideoLoading)
+        .Field("isShowInterstitial", &BaseAds::isShowInterstitial)
+        .Field("isShowRewardedVideo", &BaseAds::isShowRewardedVideo)
+        .Field("gotRewarded", &BaseAds::gotRewarded)
+        .Field("isUniqueBaseAds", &BaseAds::isUniqueBaseAds)
+        .Method("SetUniqueAds", &BaseAds::SetUniqueAds);
 }

@@ -9,6 +9,8 @@ class IAdsListener;
 /// nothing here; network variants only say who they are.
 class BaseAds : public Engine::Component {
 public:
+    static void RegisterType();
+
     IAdsListener* adsListener = nullptr;
     bool sdkInitialized = false;
     bool validated = false;

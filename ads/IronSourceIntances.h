@@ -6,6 +6,8 @@
 /// Adapter of the "ironsource" network (bookkeeping only).
 class IronSourceIntances : public BaseAds {
 public:
+    static void RegisterType();
+
     static constexpr const char* SOURCE = "ironsource";
 
     std::string GetSource() override;

@@ -6,6 +6,8 @@
 /// Adapter of the "maxapplovin" network (bookkeeping only).
 class MaxInstances : public BaseAds {
 public:
+    static void RegisterType();
+
     static constexpr const char* SOURCE = "maxapplovin";
 
     std::string GetSource() override;

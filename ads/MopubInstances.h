@@ -6,6 +6,8 @@
 /// Adapter of the "mopub" network (bookkeeping only).
 class MopubInstances : public BaseAds {
 public:
+    static void RegisterType();
+
     static constexpr const char* SOURCE = "mopub";
 
     std::string GetSource() override;

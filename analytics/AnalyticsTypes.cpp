@@ -4,13 +4,12 @@
 #include "analytics/InitGA.h"
 #include "analytics/ServerAnalytics.h"
 #include "analytics/SessionBookkeeping.h"
-#include "engine/data/TypeRegistry.h"
 #include "services/AnalyticsCalls.h"
 
 namespace Analytics {
 
 void RegisterAnalyticsTypes() {
-    Engine::TypeRegistry::Register<InitGA>("InitGA");
+    InitGA::RegisterType();
 
     ZendrikSDK::AnalyticsCalls::Hooks hooks;
     hooks.analyticsReady = [] { return GameAnalytics::isFirebaseInitialized(); };

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/WeakRef.h"
+#include "engine/data/TypeRegistry.h"
 #include "platform/analytics/GameAnalyticsService.h"
 
 namespace Analytics {
@@ -20,6 +21,10 @@ void InitGA::Awake() {
 
 void InitGA::Start() {
     if (_instance.Get() == this) Platform::GameAnalyticsService::Initialize();
+}
+
+void InitGA::RegisterType() {
+    Engine::TypeRegistry::Register<InitGA>("InitGA");
 }
 
 }  // namespace Analytics

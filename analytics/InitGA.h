@@ -7,6 +7,8 @@ namespace Analytics {
 /// across scene loads; a later one removes itself (its object stays).
 class InitGA : public Engine::Component {
 public:
+    static void RegisterType();
+
     void Awake() override;
     void Start() override;
 };

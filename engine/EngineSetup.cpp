@@ -8,7 +8,6 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
-#include "engine/data/TypeRegistry.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/DisplayModule.h"
@@ -22,10 +21,7 @@
 namespace Engine {
 
 void RegisterEngineTypes() {
-    TypeRegistry::Register<Camera>("Camera")
-        .Field("orthographicSize", &Camera::orthographicSize)
-        .Field("backgroundColor", &Camera::backgroundColor)
-        .Field("depth", &Camera::depth);
+    Camera::RegisterType();
     RegisterRenderTypes();
     RegisterUiTypes();
     RegisterPhysicsTypes();

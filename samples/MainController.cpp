@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "services/social/FacebookHelper.h"
 
@@ -18,5 +19,13 @@ void MainController::OnClickUpdateLeaderboard() {}
 void MainController::OnClickGetLeaderboard() {}
 
 void MainController::OnClickShowElapsedTime() {}
+
+void MainController::RegisterType() {
+    Engine::TypeRegistry::Register<MainController>("MainController")
+        .Method("OnClickLogin", &MainController::OnClickLogin)
+        .Method("OnClickUpdateLeaderboard", &MainController::OnClickUpdateLeaderboard)
+        .Method("OnClickGetLeaderboard", &MainController::OnClickGetLeaderboard)
+        .Method("OnClickShowElapsedTime", &MainController::OnClickShowElapsedTime);
+}
 
 }  // namespace ZendrikSDK::Samples

@@ -9,6 +9,8 @@ namespace ZendrikSDK::Samples {
 /// called); the leaderboard and elapsed-time buttons are placeholders.
 class MainController : public Engine::Component {
 public:
+    static void RegisterType();
+
     void OnClickLogin();
     void OnClickUpdateLeaderboard();
     void OnClickGetLeaderboard();

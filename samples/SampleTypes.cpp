@@ -1,16 +1,11 @@
 #include "samples/SampleTypes.h"
 
-#include "engine/data/TypeRegistry.h"
 #include "samples/MainController.h"
 
 namespace ZendrikSDK::Samples {
 
 void RegisterSampleTypes() {
-    Engine::TypeRegistry::Register<MainController>("MainController")
-        .Method("OnClickLogin", &MainController::OnClickLogin)
-        .Method("OnClickUpdateLeaderboard", &MainController::OnClickUpdateLeaderboard)
-        .Method("OnClickGetLeaderboard", &MainController::OnClickGetLeaderboard)
-        .Method("OnClickShowElapsedTime", &MainController::OnClickShowElapsedTime);
+    MainController::RegisterType();
 }
 
 }  // namespace ZendrikSDK::Samples

@@ -3,6 +3,7 @@
 #include "engine/core/Shown.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GameManager.h"
 #include "shell/MenuManager.h"
@@ -46,4 +47,16 @@ void ChapterItem::UnLock() {
     Engine::PlayerPrefs::SetInt(GameManager::LevelKey(type), 1);
     isLock = false;
     SetShown(unLockNow, false);
+}
+
+void ChapterItem::RegisterType() {
+    Engine::TypeRegistry::Register<ChapterItem>("ChapterItem")
+        // "type" names the component in scene data, so the chapter goes by "chapter" there.
+        .Field("chapter", &ChapterItem::type)
+        .Field("complete", &ChapterItem::complete)
+        .Field("unLockNow", &ChapterItem::unLockNow)
+        .Field("levelMax", &ChapterItem::levelMax)
+        .Field("levelRequiceUnlock", &ChapterItem::levelRequiceUnlock)
+        .Method("loadChapter", &ChapterItem::loadChapter)
+        .Method("UnLock", &ChapterItem::UnLock);
 }

@@ -12,6 +12,8 @@ class GameObject;
 /// stored progress, whether its chapter is locked or finished.
 class ChapterItem : public Engine::Component {
 public:
+    static void RegisterType();
+
     bool isLock = true;
     Chapter type = Chapter::Cheating;
     Engine::GameObject* complete = nullptr;

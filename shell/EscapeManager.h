@@ -6,6 +6,8 @@
 /// in this game: the frame step and the change are deliberately empty.
 class EscapeManager : public ZendrikSDK::Singleton<EscapeManager> {
 public:
+    static void RegisterType();
+
     CurrentPopup currentPopup = CurrentPopup::GamePlay;
 
     void Update() override;

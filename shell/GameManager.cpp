@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GamePlayManager.h"
@@ -94,4 +95,26 @@ void GameManager::SetupVibrate() {
 
 std::array<AudioSource*, 6> GameManager::SoundEffects() const {
     return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems, audioMiss};
+}
+
+void GameManager::RegisterType() {
+    Engine::TypeRegistry::Register<GameManager>("GameManager")
+        .Field("audioBG", &GameManager::audioBG)
+        .Field("audioButton", &GameManager::audioButton)
+        .Field("audioWin", &GameManager::audioWin)
+        .Field("audioOutLevel", &GameManager::audioOutLevel)
+        .Field("audioAchieved", &GameManager::audioAchieved)
+        .Field("audioNext", &GameManager::audioNext)
+        .Field("audioItems", &GameManager::audioItems)
+        .Field("audioMiss", &GameManager::audioMiss)
+        .Method("PlaySoundWin", &GameManager::PlaySoundWin)
+        .Method("PLaySoundButton", &GameManager::PLaySoundButton)
+        .Method("PlaySoundOutLevel", &GameManager::PlaySoundOutLevel)
+        .Method("PlaySoundMiss", &GameManager::PlaySoundMiss)
+        .Method("PlaySoundAchieved", &GameManager::PlaySoundAchieved)
+        .Method("PlaySoundNext", &GameManager::PlaySoundNext)
+        .Method("PlaySoundItems", &GameManager::PlaySoundItems)
+        .Method("SetupSound", &GameManager::SetupSound)
+        .Method("SetupMusic", &GameManager::SetupMusic)
+        .Method("SetupVibrate", &GameManager::SetupVibrate);
 }

@@ -16,6 +16,8 @@ class AudioSource;
 /// gameplay scene. Also the home of every stored key the shell uses.
 class GameManager : public Engine::Component {
 public:
+    static void RegisterType();
+
     // Stored settings of the game shell (integers; flags are 1 or 0, true only for exactly 1).
     static constexpr std::string_view KEY_SOUND = "mSound";
     static constexpr std::string_view KEY_MUSIC = "mMusic";

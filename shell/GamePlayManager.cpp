@@ -16,6 +16,7 @@
 #include "engine/data/Resources.h"
 #include "engine/render/Sprite.h"
 #include "engine/data/Template.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/random/Random.h"
 #include "engine/render/ParticleSystem.h"
@@ -440,4 +441,73 @@ void GamePlayManager::PlaySoundItems() {
 
 void GamePlayManager::PlaySoundMiss() {
     if (GameManager::Instance) GameManager::Instance->PlaySoundMiss();
+}
+
+void GamePlayManager::RegisterType() {
+    Engine::TypeRegistry::Register<GamePlayManager>("GamePlayManager")
+        .Field("textLevel", &GamePlayManager::textLevel)
+        .Field("textQuest", &GamePlayManager::textQuest)
+        .Field("btnHint", &GamePlayManager::btnHint)
+        .Field("btnSkip", &GamePlayManager::btnSkip)
+        .Field("btnNext", &GamePlayManager::btnNext)
+        .Field("fxWin", &GamePlayManager::fxWin)
+        .Field("tutorial_lv1", &GamePlayManager::tutorial_lv1)
+        .Field("tutorial_lv2", &GamePlayManager::tutorial_lv2)
+        .Field("tutorial_lv3", &GamePlayManager::tutorial_lv3)
+        .Field("tutorial_lv7", &GamePlayManager::tutorial_lv7)
+        .Field("tutorial_lv8", &GamePlayManager::tutorial_lv8)
+        .Field("tutorial_lv13", &GamePlayManager::tutorial_lv13)
+        .Field("music", &GamePlayManager::music)
+        .Field("sound", &GamePlayManager::sound)
+        .Field("vibrate", &GamePlayManager::vibrate)
+        .Field("musicOn", &GamePlayManager::musicOn)
+        .Field("musicOff", &GamePlayManager::musicOff)
+        .Field("soundOn", &GamePlayManager::soundOn)
+        .Field("soundOff", &GamePlayManager::soundOff)
+        .Field("vibrateOn", &GamePlayManager::vibrateOn)
+        .Field("vibrateOff", &GamePlayManager::vibrateOff)
+        .Field("settingAnimator", &GamePlayManager::settingAnimator)
+        .Field("hintObject", &GamePlayManager::hintObject)
+        .Field("fx_emoji", &GamePlayManager::fx_emoji)
+        .Field("listMaterialEmoji", &GamePlayManager::listMaterialEmoji)
+        .Field("modeDraw_Line", &GamePlayManager::modeDraw_Line)
+        .Field("modeDelete_Erase", &GamePlayManager::modeDelete_Erase)
+        .Field("modeSearch_Glass", &GamePlayManager::modeSearch_Glass)
+        .Field("modeXray_Glass", &GamePlayManager::modeXray_Glass)
+        .Field("modeDrag_Tut", &GamePlayManager::modeDrag_Tut)
+        .Field("listUIMode", &GamePlayManager::listUIMode)
+        .Field("popupCompleteChapter", &GamePlayManager::popupCompleteChapter)
+        .Field("listAvatarChapter", &GamePlayManager::listAvatarChapter)
+        .Field("avatarChapter", &GamePlayManager::avatarChapter)
+        .Field("textChapter", &GamePlayManager::textChapter)
+        .Method("ClickButtonNext", &GamePlayManager::ClickButtonNext)
+        .Method("ShowButtonNext", &GamePlayManager::ShowButtonNext)
+        .Method("ClickButtonHint", &GamePlayManager::ClickButtonHint)
+        .Method("ClickButtonSkip", &GamePlayManager::ClickButtonSkip)
+        .Method("ClickButtonSetting", &GamePlayManager::ClickButtonSetting)
+        .Method("ButtonMusic", &GamePlayManager::ButtonMusic)
+        .Method("ButtonSound", &GamePlayManager::ButtonSound)
+        .Method("ButtonVibrate", &GamePlayManager::ButtonVibrate)
+        .Method("ClickButtonMenu", &GamePlayManager::ClickButtonMenu)
+        .Method("ClickButtonCompleteChapter", &GamePlayManager::ClickButtonCompleteChapter)
+        .Method("ShowPopRateUs", &GamePlayManager::ShowPopRateUs)
+        .Method("ClosePopRate", &GamePlayManager::ClosePopRate)
+        .Method("Rate_Star", &GamePlayManager::Rate_Star)
+        .Method("OpenPopupQuit", &GamePlayManager::OpenPopupQuit)
+        .Method("ClosePopupQuit", &GamePlayManager::ClosePopupQuit)
+        .Method("QuitGame", &GamePlayManager::QuitGame)
+        .Method("CheckCheat", &GamePlayManager::CheckCheat)
+        .Method("Hacklevel", &GamePlayManager::Hacklevel)
+        .Method("Cheat", &GamePlayManager::Cheat)
+        .Method("ClickVibration", &GamePlayManager::ClickVibration)
+        .Method("CompleteChapter", &GamePlayManager::CompleteChapter)
+        .Method("ShowPopupUnlockChapter", &GamePlayManager::ShowPopupUnlockChapter)
+        .Method("CLickButtonLaterChapter", &GamePlayManager::CLickButtonLaterChapter)
+        .Method("HideCommingSoon", &GamePlayManager::HideCommingSoon)
+        .Method("ShowEmoji", &GamePlayManager::ShowEmoji)
+        .Method("CheckHintTut", &GamePlayManager::CheckHintTut)
+        .Method("ShowHintSuccess", &GamePlayManager::ShowHintSuccess)
+        .Method("SetupMusicSetting", &GamePlayManager::SetupMusicSetting)
+        .Method("SetupSoundSetting", &GamePlayManager::SetupSoundSetting)
+        .Method("SetupVibrateSetting", &GamePlayManager::SetupVibrateSetting);
 }

@@ -31,6 +31,8 @@ class LevelManager;
 /// chapter-finished popup), plus the hint, skip, settings and menu controls.
 class GamePlayManager : public Engine::Component, public LevelHost {
 public:
+    static void RegisterType();
+
     /// One row of the chapter table (shell/ChapterTable.h).
     using ChapterInfo = ::ChapterInfo;
     static const ChapterInfo& InfoOf(Chapter chapter);

@@ -5,5 +5,7 @@
 /// offers the way back to the menu.
 class MainPlayManager : public Engine::Component {
 public:
+    static void RegisterType();
+
     void ClickButtonMenu();
 };

@@ -13,6 +13,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WeakRef.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Dropdown.h"
@@ -211,4 +212,38 @@ void MenuManager::goLevelTest() {
     }
     Engine::PlayerPrefs::SetInt(GameManager::LevelKey(GameManager::Instance->currentChapter), level);
     Engine::SceneManager::LoadScene("GamePlay");
+}
+
+void MenuManager::RegisterType() {
+    Engine::TypeRegistry::Register<MenuManager>("MenuManager")
+        .Field("popupUnlock", &MenuManager::popupUnlock)
+        .Field("iconModePopupUnlock", &MenuManager::iconModePopupUnlock)
+        .Field("textPopupUnlock", &MenuManager::textPopupUnlock)
+        .Field("titlePopupUnlock", &MenuManager::titlePopupUnlock)
+        .Field("lockedPopupUnlock", &MenuManager::lockedPopupUnlock)
+        .Field("unlockedPopupUnlock", &MenuManager::unlockedPopupUnlock)
+        .Field("iconChapter", &MenuManager::iconChapter)
+        .Field("popupSetting", &MenuManager::popupSetting)
+        .Field("musicOn", &MenuManager::musicOn)
+        .Field("musicOff", &MenuManager::musicOff)
+        .Field("soundOn", &MenuManager::soundOn)
+        .Field("soundOff", &MenuManager::soundOff)
+        .Field("vibrateOn", &MenuManager::vibrateOn)
+        .Field("vibrateOff", &MenuManager::vibrateOff)
+        .Field("anim", &MenuManager::anim)
+        .Field("parentC", &MenuManager::parentC)
+        .Field("dropTest", &MenuManager::dropTest)
+        .Field("levelTest", &MenuManager::levelTest)
+        .Field("panelLevelTest", &MenuManager::panelLevelTest)
+        .Method("ClickButtonTapToStart", &MenuManager::ClickButtonTapToStart)
+        .Method("ClickButtonSetting", &MenuManager::ClickButtonSetting)
+        .Method("ClickButtonCloseSetting", &MenuManager::ClickButtonCloseSetting)
+        .Method("ButtonMusic", &MenuManager::ButtonMusic)
+        .Method("ButtonSound", &MenuManager::ButtonSound)
+        .Method("ButtonVibrate", &MenuManager::ButtonVibrate)
+        .Method("ClickButtonSelectChapter", &MenuManager::ClickButtonSelectChapter)
+        .Method("ClocePopupUnlockChapter", &MenuManager::ClocePopupUnlockChapter)
+        .Method("WatchAdsUnlockChapter", &MenuManager::WatchAdsUnlockChapter)
+        .Method("PlayUnlockedChapter", &MenuManager::PlayUnlockedChapter)
+        .Method("goLevelTest", &MenuManager::goLevelTest);
 }

@@ -26,6 +26,8 @@ class ChapterItem;
 /// developer level jump.
 class MenuManager : public Engine::Component {
 public:
+    static void RegisterType();
+
     static inline MenuManager* Instance = nullptr;
 
     Engine::GameObject* popupUnlock = nullptr;

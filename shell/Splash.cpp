@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Image.h"
@@ -31,4 +32,11 @@ void Splash::Update() {
     } else {
         Engine::SceneManager::LoadScene("Menu1");
     }
+}
+
+void Splash::RegisterType() {
+    Engine::TypeRegistry::Register<Splash>("Splash")
+        .Field("timeJump", &Splash::timeJump)
+        .Field("sliderLoading", &Splash::sliderLoading)
+        .Field("fx1", &Splash::fx1);
 }

@@ -10,6 +10,8 @@ class Slider;
 /// gameplay scene on the very first launch, the menu on every later one.
 class Splash : public Engine::Component {
 public:
+    static void RegisterType();
+
     static constexpr float DURATION = 4.0f;
 
     float timeJump = DURATION;

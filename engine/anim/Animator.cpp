@@ -5,6 +5,7 @@
 
 #include "engine/anim/AnimationModule.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -172,6 +173,14 @@ void Animator::Apply(float sampleTime) {
             }
         }
     }
+}
+
+void Animator::RegisterType() {
+    TypeRegistry::Register<Animator>("Animator")
+        .Field("controller", &Animator::controller)
+        .Field("speed", &Animator::speed)
+        .Field("keepStateOnDisable", &Animator::keepStateOnDisable)
+        .Method("Play", &Animator::Play);
 }
 
 }  // namespace Engine

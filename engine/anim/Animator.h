@@ -22,6 +22,8 @@ class GameObject;
 /// may move the object afterwards.
 class Animator : public Component {
 public:
+    static void RegisterType();
+
     struct StateInfo {
         std::string name;     // empty when no state plays
         float time = 0.0f;    // seconds since the state started (times the speeds), not wrapped

@@ -1,5 +1,7 @@
 #include "engine/anim/SkeletonAnimation.h"
 
+#include "engine/data/TypeRegistry.h"
+
 namespace Engine {
 
 AnimationState& SkeletonAnimation::AnimationState() {
@@ -20,6 +22,17 @@ void SkeletonAnimation::Advance(float dt) {
     if (!skeleton) return;  // a callback may have taken the data away
     state.Apply(*skeleton);
     Show();
+}
+
+void SkeletonAnimation::RegisterType() {
+    TypeRegistry::Register<SkeletonAnimation>("SkeletonAnimation")
+        .Field("skeletonDataAsset", &SkeletonAnimation::skeletonDataAsset)
+        .Field("maskInteraction", &SkeletonAnimation::maskInteraction)
+        .Field("sortingLayer", &SkeletonAnimation::sortingLayer)
+        .Field("sortingOrder", &SkeletonAnimation::sortingOrder)
+        .Field("startingAnimation", &SkeletonAnimation::startingAnimation)
+        .Field("startingLoop", &SkeletonAnimation::startingLoop)
+        .Field("timeScale", &SkeletonAnimation::timeScale);
 }
 
 }  // namespace Engine

@@ -11,6 +11,8 @@ namespace Engine {
 /// frame's game time times `timeScale`.
 class SkeletonAnimation : public SkeletonComponent {
 public:
+    static void RegisterType();
+
     /// Set on track 0 when the skeleton is made (empty: nothing).
     std::string startingAnimation;
     bool startingLoop = false;

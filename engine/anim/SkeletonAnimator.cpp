@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 
 namespace Engine {
@@ -48,6 +49,14 @@ void SkeletonAnimator::Advance(float /*dt*/) {
         shown->Apply(*skeleton, t);
     }
     Show();
+}
+
+void SkeletonAnimator::RegisterType() {
+    TypeRegistry::Register<SkeletonAnimator>("SkeletonAnimator")
+        .Field("skeletonDataAsset", &SkeletonAnimator::skeletonDataAsset)
+        .Field("maskInteraction", &SkeletonAnimator::maskInteraction)
+        .Field("sortingLayer", &SkeletonAnimator::sortingLayer)
+        .Field("sortingOrder", &SkeletonAnimator::sortingOrder);
 }
 
 }  // namespace Engine

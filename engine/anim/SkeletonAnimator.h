@@ -15,6 +15,8 @@ class SkeletonAnimationData;
 /// no animation of its name (logged once) shows the setup pose.
 class SkeletonAnimator : public SkeletonComponent {
 public:
+    static void RegisterType();
+
     void Advance(float dt) override;
     /// The animation shown in the last frame, or nullptr.
     const SkeletonAnimationData* CurrentAnimation() const { return shown; }

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 
 namespace Engine {
@@ -64,5 +65,16 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { Stop(); }
+
+void AudioSource::RegisterType() {
+    TypeRegistry::Register<AudioSource>("AudioSource")
+        .Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("mute", &AudioSource::mute)
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop);
+}
 
 }  // namespace Engine

@@ -16,6 +16,8 @@ class AudioModule;
 /// state is kept.
 class AudioSource : public Component {
 public:
+    static void RegisterType();
+
     std::shared_ptr<AudioClip> clip;
     /// Read when it starts.
     bool loop = false;

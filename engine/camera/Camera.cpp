@@ -2,6 +2,7 @@
 
 #include "engine/camera/Screen.h"
 #include "engine/core/World.h"
+#include "engine/data/TypeRegistry.h"
 
 namespace Engine {
 
@@ -36,6 +37,13 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const Vector3 s = WorldToScreenPoint(world);
     return {s.x / Screen::WIDTH, 1.0f - s.y / Screen::HEIGHT, s.z};
+}
+
+void Camera::RegisterType() {
+    TypeRegistry::Register<Camera>("Camera")
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("depth", &Camera::depth);
 }
 
 }  // namespace Engine

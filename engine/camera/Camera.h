@@ -11,6 +11,8 @@ namespace Engine {
 /// camera, so with the camera at z = -10 a depth of 10 lands on the plane z = 0.
 class Camera : public Component {
 public:
+    static void RegisterType();
+
     float orthographicSize = 6.4f;
     Color backgroundColor{0.2f, 0.25f, 0.35f, 1.0f};
     int depth = 0;

@@ -13,11 +13,14 @@ namespace Engine {
 template <class T>
 class TypeBuilder;
 
-/// Every component type that data can name. Register each type once at
-/// start-up (each library has a function that registers its types):
-///   TypeRegistry::Register<LevelManager>("LevelManager")
-///       .Field("mode", &LevelManager::mode)
-///       .Method("ShowSuccess", &LevelManager::ShowSuccess);
+/// Every component type that data can name. Each type describes itself in a
+/// static RegisterType() defined beside it; each library's start-up function
+/// calls those once, bases before the types that name them:
+///   void LevelManager::RegisterType() {
+///       TypeRegistry::Register<LevelManager>("LevelManager")
+///           .Field("mode", &LevelManager::mode)
+///           .Method("ShowSuccess", &LevelManager::ShowSuccess);
+///   }
 class TypeRegistry {
 public:
     template <class T>

@@ -8,6 +8,8 @@ namespace Engine {
 /// turns and scales with its node. A box without area detects nothing.
 class BoxCollider2D final : public Collider2D {
 public:
+    static void RegisterType();
+
     Vector2 size{1.0f, 1.0f};
 
     void GetShape(ColliderShape& out) const override;

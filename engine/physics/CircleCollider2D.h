@@ -8,6 +8,8 @@ namespace Engine {
 /// A radius of zero or less detects nothing.
 class CircleCollider2D final : public Collider2D {
 public:
+    static void RegisterType();
+
     float radius = 0.5f;
 
     void GetShape(ColliderShape& out) const override;

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/PhysicsModule.h"
 
@@ -66,6 +67,12 @@ void Collider2D::OnDisable() {
 
 void Collider2D::OnDestroy() {
     if (PhysicsModule* module = PhysicsModule::Current()) module->Unregister(*this);
+}
+
+void Collider2D::RegisterType() {
+    TypeRegistry::Register<Collider2D>("Collider2D")
+        .Field("isTrigger", &Collider2D::isTrigger)
+        .Field("offset", &Collider2D::offset);
 }
 
 }  // namespace Engine

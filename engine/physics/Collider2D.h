@@ -19,6 +19,8 @@ namespace Engine {
 /// component of each of the two objects (see PhysicsModule for the rules).
 class Collider2D : public Component {
 public:
+    static void RegisterType();
+
     /// Reports overlaps instead of being solid. Solid colliders do not push
     /// each other: the physics here only detects.
     bool isTrigger = false;

@@ -15,6 +15,8 @@ namespace Engine {
 /// and reports nothing until it grows a real segment.
 class EdgeCollider2D final : public Collider2D {
 public:
+    static void RegisterType();
+
     std::vector<Vector2> points;
 
     void SetPoints(const std::vector<Vector2>& newPoints) { points = newPoints; }

@@ -12,6 +12,8 @@ namespace Engine {
 /// area (fewer than three distinct points, all on a line) detects nothing.
 class PolygonCollider2D final : public Collider2D {
 public:
+    static void RegisterType();
+
     std::vector<Vector2> points;
 
     void GetShape(ColliderShape& out) const override;

@@ -21,6 +21,8 @@ struct EnumNames<RigidbodyType2D> {
 /// Rigidbody2D behave as a static body.
 class Rigidbody2D final : public Component {
 public:
+    static void RegisterType();
+
     RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 
 namespace Engine {
 
@@ -21,6 +22,19 @@ Vector3 LineRenderer::GetPosition(int index) const {
 Vector3 LineRenderer::WorldPoint(int index) const {
     const Vector3 p = GetPosition(index);
     return useWorldSpace || !transform ? p : transform->TransformPoint(p);
+}
+
+void LineRenderer::RegisterType() {
+    TypeRegistry::Register<LineRenderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions)
+        .Field("startWidth", &LineRenderer::startWidth)
+        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("startColor", &LineRenderer::startColor)
+        .Field("endColor", &LineRenderer::endColor)
+        .Field("numCapVertices", &LineRenderer::numCapVertices)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("sortingLayer", &LineRenderer::sortingLayer)
+        .Field("sortingOrder", &LineRenderer::sortingOrder);
 }
 
 }  // namespace Engine

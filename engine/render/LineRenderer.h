@@ -13,6 +13,8 @@ namespace Engine {
 /// points; numCapVertices > 0 rounds the ends and the joints.
 class LineRenderer : public Component {
 public:
+    static void RegisterType();
+
     std::vector<Vector3> positions;
     float startWidth = 0.1f;
     float endWidth = 0.1f;

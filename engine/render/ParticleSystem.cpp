@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
 #include "engine/random/Random.h"
 
@@ -46,6 +47,23 @@ Color ParticleSystem::ColorOf(const Particle& p) const {
     Color c = startColor;
     if (fadeOut && startLifetime > 0.0f) c.a *= Mathf::Clamp01(1.0f - p.age / startLifetime);
     return c;
+}
+
+void ParticleSystem::RegisterType() {
+    TypeRegistry::Register<ParticleSystem>("ParticleSystem")
+        .Field("material", &ParticleSystem::material)
+        .Field("burstCount", &ParticleSystem::burstCount)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("fadeOut", &ParticleSystem::fadeOut)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("sortingLayer", &ParticleSystem::sortingLayer)
+        .Field("sortingOrder", &ParticleSystem::sortingOrder)
+        .Method("Play", &ParticleSystem::Play)
+        .Method("Stop", &ParticleSystem::Stop);
 }
 
 }  // namespace Engine

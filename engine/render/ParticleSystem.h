@@ -15,6 +15,8 @@ namespace Engine {
 /// its lifetime. The material (a sprite) can be swapped at any time.
 class ParticleSystem : public Component {
 public:
+    static void RegisterType();
+
     struct Particle {
         Vector3 position;
         Vector3 velocity;

@@ -11,6 +11,8 @@ namespace Engine {
 /// some enabled mask covers; VisibleOutsideMask only where none does.
 class SpriteMask : public Component {
 public:
+    static void RegisterType();
+
     std::shared_ptr<Sprite> sprite;
     float alphaCutoff = 0.2f;
 };

@@ -14,6 +14,8 @@ namespace Engine {
 /// Hidden while the component is disabled or the object is hidden.
 class SpriteRenderer : public Component {
 public:
+    static void RegisterType();
+
     std::shared_ptr<Sprite> sprite;
     /// Multiplies the picture; alpha fades it.
     Color color = Color::White();

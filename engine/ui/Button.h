@@ -7,6 +7,8 @@ namespace Engine {
 /// A control that runs onClick when pressed and released over it.
 class Button : public Selectable {
 public:
+    static void RegisterType();
+
     ActionEvent onClick;
 
     void OnClick(Vector2) override { onClick.Invoke(); }

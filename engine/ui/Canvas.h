@@ -10,6 +10,8 @@ namespace Engine {
 /// sortingOrder, their objects in hierarchy order (later on top).
 class Canvas : public Component {
 public:
+    static void RegisterType();
+
     Vector2 referenceResolution{720.0f, 1280.0f};
     int sortingOrder = 0;
 };

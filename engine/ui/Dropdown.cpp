@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/ControlFields.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 
@@ -44,6 +45,16 @@ void Dropdown::OnClick(Vector2 screen) {
     const int row = OptionAt(screen);
     Hide();
     if (row >= 0) SetValue(row);
+}
+
+void Dropdown::RegisterType() {
+    auto dropdown = TypeRegistry::Register<Dropdown>("Dropdown");
+    ControlFields(dropdown)
+        .Field("options", &Dropdown::options)
+        .Field("value", &Dropdown::value)
+        .Field("captionText", &Dropdown::captionText)
+        .Field("itemFontSize", &Dropdown::itemFontSize)
+        .Field("onValueChanged", &Dropdown::onValueChanged);
 }
 
 }  // namespace Engine

@@ -15,6 +15,8 @@ class Text;
 /// height each); a tap on a row selects it, a tap anywhere else closes it.
 class Dropdown : public Selectable {
 public:
+    static void RegisterType();
+
     std::vector<std::string> options;
     int value = 0;
     Text* captionText = nullptr;

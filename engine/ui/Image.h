@@ -12,6 +12,8 @@ namespace Engine {
 /// right part when fillOrigin is 1: a loading bar.
 class Image : public Graphic {
 public:
+    static void RegisterType();
+
     std::shared_ptr<Sprite> sprite;
     ImageType type = ImageType::Simple;
     float fillAmount = 1.0f;

@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/ui/ControlFields.h"
 #include "engine/ui/Text.h"
 
 namespace Engine {
@@ -52,6 +53,17 @@ void InputField::Type(const std::string& typed, bool backspace, bool submit) {
         onValueChanged.Invoke(text);
     }
     if (submit) DeactivateInputField();
+}
+
+void InputField::RegisterType() {
+    auto input = TypeRegistry::Register<InputField>("InputField");
+    ControlFields(input)
+        .Field("text", &InputField::text)
+        .Field("textComponent", &InputField::textComponent)
+        .Field("placeholder", &InputField::placeholder)
+        .Field("characterLimit", &InputField::characterLimit)
+        .Field("onValueChanged", &InputField::onValueChanged)
+        .Field("onEndEdit", &InputField::onEndEdit);
 }
 
 }  // namespace Engine

@@ -14,6 +14,8 @@ class Text;
 /// the edit (onEndEdit with the text).
 class InputField : public Selectable {
 public:
+    static void RegisterType();
+
     std::string text;
     Text* textComponent = nullptr;
     Text* placeholder = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/ui/Slider.h"
 
 #include "engine/math/Mathf.h"
+#include "engine/ui/ControlFields.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
 
@@ -35,5 +36,14 @@ void Slider::OnPointerDown(Vector2 screen) {
 }
 
 void Slider::OnDrag(Vector2 screen) { MoveTo(screen); }
+
+void Slider::RegisterType() {
+    auto slider = TypeRegistry::Register<Slider>("Slider");
+    ControlFields(slider)
+        .Field("value", &Slider::value)
+        .Field("fillImage", &Slider::fillImage)
+        .Field("handleRect", &Slider::handleRect)
+        .Field("onValueChanged", &Slider::onValueChanged);
+}
 
 }  // namespace Engine

@@ -13,6 +13,8 @@ class UIRect;
 /// handle is anchored at the value along the slider.
 class Slider : public Selectable {
 public:
+    static void RegisterType();
+
     float value = 0.0f;
     Image* fillImage = nullptr;
     UIRect* handleRect = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/ui/TextRasterizer.h"
 
 namespace Engine {
@@ -14,6 +15,17 @@ std::shared_ptr<Texture2D> Text::Rendered(int wrapWidth) const {
         cached = TextRasterizer::Render(text, fontSize, bold, wrapWidth, align);
     }
     return cached;
+}
+
+void Text::RegisterType() {
+    TypeRegistry::Register<Text>("Text")
+        .Field("text", &Text::text)
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("wrap", &Text::wrap)
+        .Field("bold", &Text::bold);
 }
 
 }  // namespace Engine

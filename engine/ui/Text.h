@@ -14,6 +14,8 @@ namespace Engine {
 /// takes no pointer input unless raycastTarget is set.
 class Text : public Graphic {
 public:
+    static void RegisterType();
+
     Text() { raycastTarget = false; color = {0.196f, 0.196f, 0.196f, 1.0f}; }
 
     std::string text;

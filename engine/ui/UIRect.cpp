@@ -4,6 +4,7 @@
 
 #include "engine/camera/Screen.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 
 namespace Engine {
@@ -40,6 +41,14 @@ Rect UIRect::CanvasRect() const {
 Rect UIRect::ScreenRect() const {
     const Rect c = CanvasRect();
     return {c.x, static_cast<float>(Screen::HEIGHT) - (c.y + c.height), c.width, c.height};
+}
+
+void UIRect::RegisterType() {
+    TypeRegistry::Register<UIRect>("UIRect")
+        .Field("anchor", &UIRect::anchor)
+        .Field("pivot", &UIRect::pivot)
+        .Field("anchoredPosition", &UIRect::anchoredPosition)
+        .Field("size", &UIRect::size);
 }
 
 }  // namespace Engine

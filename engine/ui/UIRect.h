@@ -12,6 +12,8 @@ namespace Engine {
 /// scales the rectangle about the pivot.
 class UIRect : public Component {
 public:
+    static void RegisterType();
+
     Vector2 anchor{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition;

@@ -1,8 +1,10 @@
 #include "levels/core/LevelManager.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Shown.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/device/Vibration.h"
 #include "levels/core/LevelHost.h"
 #include "levels/core/ModeTable.h"
@@ -63,3 +65,29 @@ void LevelManager::ShowSuccess() {
     host->WinLevel(NEXT_DELAY);
 }
 
+void LevelManager::RegisterType() {
+    Engine::TypeRegistry::Register<LevelManager>("LevelManager")
+        .Field("mode", &LevelManager::mode)
+        .Field("typeEmoji", &LevelManager::typeEmoji)
+        .Field("iconSuccess", &LevelManager::iconSuccess)
+        .Field("posEmoji", &LevelManager::posEmoji)
+        .Field("textQuest", &LevelManager::textQuest)
+        .Field("first", &LevelManager::first)
+        .Field("success", &LevelManager::success)
+        .Field("listObjectRemove", &LevelManager::listObjectRemove)
+        .Field("listObjectRemove_Xray", &LevelManager::listObjectRemove_Xray)
+        .Field("posSuccessXray", &LevelManager::posSuccessXray)
+        .Field("posSuccessDrag", &LevelManager::posSuccessDrag)
+        .Field("itemDrag", &LevelManager::itemDrag)
+        .Field("listObjectItem", &LevelManager::listObjectItem)  // Search
+        .Field("Destination", &LevelManager::Destination)        // Search
+        .Field("hint", &LevelManager::hint)                      // Draw
+        .Field("hintInstan", &LevelManager::hintInstan)          // Draw
+        .Field("anim", &LevelManager::anim)                      // Character
+        .Method("ShowSuccess", &LevelManager::ShowSuccess)
+        .Method("checkWin", &LevelManager::checkWin)
+        .Method("ShowHintDraw", &LevelManager::ShowHintDraw)
+        .Method("ShowHintDelete", &LevelManager::ShowHintDelete)
+        .Method("ShowHintSearch", &LevelManager::ShowHintSearch)
+        .Method("ShowHintXray", &LevelManager::ShowHintXray);
+}

@@ -29,6 +29,8 @@ class Point;
 /// the game around the level is reached through LevelHost.
 class LevelManager : public Engine::Component {
 public:
+    static void RegisterType();
+
     static constexpr int VIBRATE_MILLISECONDS = 25;
     /// Seconds between the win and the Next button.
     static constexpr float NEXT_DELAY = 1.0f;

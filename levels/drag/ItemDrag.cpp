@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/math/Vector2.h"
 #include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
@@ -22,4 +23,8 @@ void ItemDrag::Update() {
         gameObject->SetActive(false);
         level->checkWin(0.0f);
     }
+}
+
+void ItemDrag::RegisterType() {
+    Engine::TypeRegistry::Register<ItemDrag>("ItemDrag");
 }

@@ -6,6 +6,8 @@
 /// REACH of the level's target it hides itself and wins the level.
 class ItemDrag : public Engine::Component {
 public:
+    static void RegisterType();
+
     static constexpr float FINGER_OFFSET_Y = 0.5f;
     /// Strictly closer than this (x and y only) reaches the target.
     static constexpr float REACH = 1.5f;

@@ -5,6 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
@@ -134,4 +135,10 @@ void DrawLine::UpdateLine(Vector2 newFingerPos) {
         lineRenderer->SetPosition(count - 1, {newFingerPos.x, newFingerPos.y, 0.0f});
     }
     if (edgeCollider) edgeCollider->SetPoints(fingerPositions);
+}
+
+void DrawLine::RegisterType() {
+    Engine::TypeRegistry::Register<DrawLine>("DrawLine")
+        .Field("linePrefab", &DrawLine::linePrefab)
+        .Field("Pen", &DrawLine::Pen);
 }

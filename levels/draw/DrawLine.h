@@ -17,6 +17,8 @@ class Transform;
 /// for the win when the finger is released.
 class DrawLine : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// Name of every stroke; the points recognise strokes by it.
     static constexpr std::string_view LINE_NAME = "MyLineDraw";
     /// Name of the fading copy of a rejected stroke (never a stroke for the points).

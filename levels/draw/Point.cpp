@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/draw/DrawLine.h"
@@ -22,4 +23,10 @@ void Point::PlayAnim(int delay) {
         if (sprite) sprite->SetEnabled(true);
         if (anim) anim->Play("PointAnimation");
     });
+}
+
+void Point::RegisterType() {
+    Engine::TypeRegistry::Register<Point>("Point")
+        .Field("isDirty", &Point::isDirty)
+        .Method("PlayAnim", &Point::PlayAnim);
 }

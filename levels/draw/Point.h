@@ -11,6 +11,8 @@ class SpriteRenderer;
 /// clears it.
 class Point : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// Seconds between the reveals of successive points of the hint.
     static constexpr float REVEAL_STEP_SECONDS = 0.25f;
 

@@ -3,6 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/Finger.h"
@@ -48,4 +49,8 @@ void Eraser::Update() {
         if (eraserRender) eraserRender->SetEnabled(false);
         if (LevelManager* level = host ? host->CurrentLevelManager() : nullptr) level->checkWin(0);
     }
+}
+
+void Eraser::RegisterType() {
+    Engine::TypeRegistry::Register<Eraser>("Eraser");
 }

@@ -14,6 +14,8 @@ class ObjectEraser;
 /// pieces, and the win check at every finger release.
 class Eraser : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// The brush sits this many world units above the finger.
     static constexpr float BRUSH_OFFSET = 0.5f;
     /// The finger is converted to the world at this depth in front of the camera.

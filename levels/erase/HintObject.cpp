@@ -1,6 +1,7 @@
 #include "levels/erase/HintObject.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/data/TypeRegistry.h"
 
 void HintObject::CallHint() {
     if (_anim) _anim->SetEnabled(true);
@@ -8,4 +9,11 @@ void HintObject::CallHint() {
 
 void HintObject::CancelHint() {
     if (_anim) _anim->SetEnabled(false);
+}
+
+void HintObject::RegisterType() {
+    Engine::TypeRegistry::Register<HintObject>("HintObject")
+        .Field("_anim", &HintObject::_anim)
+        .Method("CallHint", &HintObject::CallHint)
+        .Method("CancelHint", &HintObject::CancelHint);
 }

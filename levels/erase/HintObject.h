@@ -9,6 +9,8 @@ class Animator;
 /// animation plays only while its animator is enabled.
 class HintObject : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// The marker's animation; optional.
     Engine::Animator* _anim = nullptr;
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
 #include "engine/math/Rect.h"
@@ -366,4 +367,12 @@ void ObjectEraser::RestoreDefault() {
     CopyToTexture(box);
     innerTransparent = defaultInnerTransparent;
     changedSinceRestore = {};
+}
+
+void ObjectEraser::RegisterType() {
+    Engine::TypeRegistry::Register<ObjectEraser>("ObjectEraser")
+        .Field("hintObject", &ObjectEraser::hintObject)
+        .Field("_isAccept", &ObjectEraser::_isAccept)
+        .Field("erSize", &ObjectEraser::erSize)
+        .Method("showHint", &ObjectEraser::showHint);
 }

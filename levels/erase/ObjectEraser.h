@@ -27,6 +27,8 @@ class HintObject;
 /// pixels is kept up to date as pixels change.
 class ObjectEraser : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// Brush radius in texture pixels, whatever the template holds.
     static constexpr int BRUSH_RADIUS = 65;
     /// Part of the texture on each side that the done test never counts.

@@ -1,6 +1,7 @@
 #include "levels/search/CheckMask.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
@@ -22,4 +23,8 @@ void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
     if (auto* renderer = other->gameObject->GetComponent<Engine::SpriteRenderer>()) renderer->SetEnabled(true);
     if (LevelHost* host = LevelHost::Instance())
         if (LevelManager* level = host->CurrentLevelManager()) level->SuccessItem(item);
+}
+
+void CheckMask::RegisterType() {
+    Engine::TypeRegistry::Register<CheckMask>("CheckMask");
 }

@@ -6,6 +6,8 @@
 /// level's `Destination`, which the level controller assigns at set-up.
 class ItemSearch : public Engine::Component {
 public:
+    static void RegisterType();
+
     bool done = false;
     int index = 0;
 };

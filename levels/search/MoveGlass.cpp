@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "levels/core/Finger.h"
 #include "levels/core/LevelManager.h"
 #include "levels/core/LevelHost.h"
@@ -22,4 +23,8 @@ void MoveGlass::Update() {
         transform->SetPosition({p.x, p.y + XRAY_OFFSET_Y, p.z});
 
     host->HideOverlay(LevelOverlay::SearchGlass);
+}
+
+void MoveGlass::RegisterType() {
+    Engine::TypeRegistry::Register<MoveGlass>("MoveGlass");
 }

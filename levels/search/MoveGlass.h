@@ -6,6 +6,8 @@
 /// is won and while the finger is over the user interface.
 class MoveGlass : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// Offsets of the glass from the finger, in world units.
     static constexpr float SEARCH_OFFSET_X = -1.0f;
     static constexpr float SEARCH_OFFSET_Y = 1.2f;

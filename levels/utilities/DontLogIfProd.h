@@ -6,5 +6,7 @@
 /// that carries the scene.
 class DontLogIfProd : public Engine::Component {
 public:
+    static void RegisterType();
+
     void Awake() override;
 };

@@ -1,6 +1,7 @@
 #include "services/demo/PopupManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 
 namespace ZendrikSDK::Demo {
@@ -19,6 +20,13 @@ void PopupManager::ClosePopUp() {
         return;
     }
     popup->SetActive(false);
+}
+
+void PopupManager::RegisterType() {
+    Engine::TypeRegistry::Register<PopupManager>("PopupManager")
+        .Field("popup", &PopupManager::popup)
+        .Method("ShowPopUp", &PopupManager::ShowPopUp)
+        .Method("ClosePopUp", &PopupManager::ClosePopUp);
 }
 
 }  // namespace ZendrikSDK::Demo

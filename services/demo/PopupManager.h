@@ -11,6 +11,8 @@ namespace ZendrikSDK::Demo {
 /// meant as button actions.
 class PopupManager : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// The popup object; set in the scene.
     Engine::GameObject* popup = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/WeakRef.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "services/AnalyticsCalls.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
@@ -76,5 +77,9 @@ void GameServices::StoreRegistration(int playerId, const std::optional<std::stri
 }
 
 void GameServices::SwitchServerLogOn() { AnalyticsCalls::ServerLogOn(true); }
+
+void GameServices::RegisterType() {
+    Engine::TypeRegistry::Register<GameServices>("GameServices");
+}
 
 }  // namespace ZendrikSDK::SocialPlatforms

@@ -16,6 +16,8 @@ namespace ZendrikSDK::SocialPlatforms {
 /// after this component is gone still store the identity.
 class GameServices : public ::ZendrikSDK::Singleton<GameServices> {
 public:
+    static void RegisterType();
+
     /// Leaderboard scope names ("lifetime", "periodically", "monthly").
     using LeaderboardTypes = SocialPlatforms::LeaderboardTypes;
 

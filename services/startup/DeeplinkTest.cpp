@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/World.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 
 namespace ZendrikSDK {
@@ -46,6 +47,10 @@ void DeeplinkTest::onDeepLinkActivated(const std::string& url) {
     if (target == "scene1" || target == "scene2") {
         if (Engine::World* world = Engine::World::CurrentOrNull()) world->LoadScene(LINK_SCENE);
     }
+}
+
+void DeeplinkTest::RegisterType() {
+    Engine::TypeRegistry::Register<DeeplinkTest>("DeeplinkTest");
 }
 
 }  // namespace ZendrikSDK

@@ -10,6 +10,8 @@ namespace ZendrikSDK {
 /// first one lives across scene loads; later copies remove themselves.
 class DeeplinkTest : public Engine::Component {
 public:
+    static void RegisterType();
+
     static constexpr const char* NO_LINK = "[none]";
     static constexpr const char* LINK_SCENE = "MainPlay";
 

@@ -3,6 +3,7 @@
 #include "engine/core/WeakRef.h"
 #include "engine/core/World.h"
 #include "engine/data/EnumNames.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/threading/MainThreadDispatcher.h"
@@ -185,5 +186,9 @@ void SDKInitializer::isObtainedDeeplinkAF(bool value) { Flag(DEEPLINK_AF_KEY, va
 bool SDKInitializer::isObtainedDeeplinkFB() { return Flag(DEEPLINK_FB_KEY); }
 void SDKInitializer::isObtainedDeeplinkFB(bool value) { Flag(DEEPLINK_FB_KEY, value); }
 bool SDKInitializer::checkGetSourceDone() { return isObtainedDeeplinkAF() || isObtainedDeeplinkFB(); }
+
+void SDKInitializer::RegisterType() {
+    Engine::TypeRegistry::Register<SDKInitializer>("SDKInitializer").Field("initOrder", &SDKInitializer::initOrder);
+}
 
 }  // namespace ZendrikSDK

@@ -25,6 +25,8 @@ namespace ZendrikSDK {
 /// dispatcher before they touch remote configuration or the analytics flag.
 class SDKInitializer : public Engine::Component {
 public:
+    static void RegisterType();
+
     /// Attribution data: a JSON object of key to value.
     using AttributionData = nlohmann::ordered_json;
 

@@ -1,5 +1,6 @@
 #include "services/startup/ServicesInit.h"
 
+#include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "services/social/GameServices.h"
 #include "services/startup/KeepAcrossScenes.h"
@@ -18,6 +19,10 @@ void ServicesInit::Start() {
     } else {
         Engine::Debug::LogWarning("ServicesInit: no GameServices in the scene; the player is not registered");
     }
+}
+
+void ServicesInit::RegisterType() {
+    Engine::TypeRegistry::Register<ServicesInit>("ServicesInit");
 }
 
 }  // namespace ZendrikSDK

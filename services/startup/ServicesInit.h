@@ -7,6 +7,8 @@ namespace ZendrikSDK {
 /// its scene starts. Lives across scene loads.
 class ServicesInit : public Engine::Component {
 public:
+    static void RegisterType();
+
     void Awake() override;
     void Start() override;
 };

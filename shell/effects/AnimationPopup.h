@@ -10,6 +10,8 @@ class GameObject;
 /// and hidden at once, so the operations do nothing.
 class AnimationPopup : public ZendrikSDK::Singleton<AnimationPopup> {
 public:
+    static void RegisterType();
+
     TypePopup typeShowPopup = TypePopup::Scale;
     TypePopup typeHidePopup = TypePopup::Scale;
     float timeExtra = 0.0f;

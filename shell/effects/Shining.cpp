@@ -1,6 +1,7 @@
 #include "shell/effects/Shining.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 
@@ -14,3 +15,9 @@ void Shining::Awake() {
 Engine::Routine Shining::Shine() { co_return; }
 
 Engine::Routine Shining::Shine2() { co_return; }
+
+void Shining::RegisterType() {
+    Engine::TypeRegistry::Register<Shining>("Shining")
+        .Field("width", &Shining::width)
+        .Field("shiningTime", &Shining::shiningTime);
+}

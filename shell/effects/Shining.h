@@ -11,6 +11,8 @@ class SpriteRenderer;
 /// exist but are never started, so nothing changes on screen.
 class Shining : public Engine::Component {
 public:
+    static void RegisterType();
+
     float width = 0.2f;
     float shiningTime = 1.0f;
 

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIRect.h"
@@ -115,4 +116,11 @@ void TutorialHand::Update() {
         }
         along -= piece;
     }
+}
+
+void TutorialHand::RegisterType() {
+    Engine::TypeRegistry::Register<TutorialHand>("TutorialHand")
+        .Field("gesture", &TutorialHand::gesture)
+        .Field("speed", &TutorialHand::speed)
+        .Field("pause", &TutorialHand::pause);
 }

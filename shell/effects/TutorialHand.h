@@ -15,6 +15,8 @@
 /// was placed.
 class TutorialHand : public Engine::Component {
 public:
+    static void RegisterType();
+
     static constexpr float PRESSED_SCALE = 0.88f;
 
     std::string gesture;
