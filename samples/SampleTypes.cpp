@@ -2,6 +2,7 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "samples/MainController.h"
+#include "samples/PopupManager.h"
 
 namespace ZendrikSDK::Samples {
 
@@ -11,6 +12,10 @@ void RegisterSampleTypes() {
         .Method("OnClickUpdateLeaderboard", &MainController::OnClickUpdateLeaderboard)
         .Method("OnClickGetLeaderboard", &MainController::OnClickGetLeaderboard)
         .Method("OnClickShowElapsedTime", &MainController::OnClickShowElapsedTime);
+    Engine::TypeRegistry::Register<Demo::PopupManager>("PopupManager")
+        .Field("popup", &Demo::PopupManager::popup)
+        .Method("ShowPopUp", &Demo::PopupManager::ShowPopUp)
+        .Method("ClosePopUp", &Demo::PopupManager::ClosePopUp);
 }
 
 }  // namespace ZendrikSDK::Samples

@@ -1,7 +1,6 @@
 #include "services/ServicesTypes.h"
 
 #include "engine/data/TypeRegistry.h"
-#include "services/demo/PopupManager.h"
 #include "services/social/GameServices.h"
 #include "services/startup/DeeplinkTest.h"
 #include "services/startup/SDKInitializer.h"
@@ -10,10 +9,6 @@
 namespace ZendrikSDK {
 
 void RegisterServicesTypes() {
-    Engine::TypeRegistry::Register<Demo::PopupManager>("PopupManager")
-        .Field("popup", &Demo::PopupManager::popup)
-        .Method("ShowPopUp", &Demo::PopupManager::ShowPopUp)
-        .Method("ClosePopUp", &Demo::PopupManager::ClosePopUp);
     Engine::TypeRegistry::Register<SDKInitializer>("SDKInitializer").Field("initOrder", &SDKInitializer::initOrder);
     Engine::TypeRegistry::Register<SocialPlatforms::GameServices>("GameServices");
     Engine::TypeRegistry::Register<ServicesInit>("ServicesInit");
