@@ -31,9 +31,9 @@ template <class T>
 class StoredKey {
 public:
     /// Text keys keep their absent value as a view so descriptors can be constexpr.
-    using Absent = std::conditional_t<std::is_same_v<T, std::string>, std::string_view,
-                                      std::conditional_t<std::is_same_v<T, std::optional<std::string>>,
-                                                         std::nullopt_t, T>>;
+    using Absent =
+        std::conditional_t<std::is_same_v<T, std::string>, std::string_view,
+                           std::conditional_t<std::is_same_v<T, std::optional<std::string>>, std::nullopt_t, T>>;
     using Argument = std::conditional_t<std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>,
                                         std::string_view, const T&>;
 
