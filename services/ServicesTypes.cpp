@@ -1,6 +1,5 @@
 #include "services/ServicesTypes.h"
 
-#include "services/demo/PopupManager.h"
 #include "services/social/GameServices.h"
 #include "services/startup/DeeplinkTest.h"
 #include "services/startup/SDKInitializer.h"
@@ -9,7 +8,6 @@
 namespace ZendrikSDK {
 
 void RegisterServicesTypes() {
-    Demo::PopupManager::RegisterType();
     SDKInitializer::RegisterType();
     SocialPlatforms::GameServices::RegisterType();
     ServicesInit::RegisterType();

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/core/World.h"
+#include "services/others/ComponentSingletonSlot.h"
 
 namespace ZendrikSDK {
 
@@ -13,27 +13,18 @@ class Singleton : public Engine::Component {
 public:
     /// The recorded T while it lives; otherwise the first shown T among the
     /// current World's objects (then recorded); nullptr when there is none.
-    static T* Instance() {
-        if (IsLive(m_Instance)) return static_cast<T*>(m_Instance);
-        m_Instance = nullptr;
-        if (Engine::World* world = Engine::World::CurrentOrNull()) m_Instance = world->FindObjectOfType<T>();
-        return static_cast<T*>(m_Instance);
-    }
+    static T* Instance() { return m_Instance.Instance(Slot::WhenMissing::GiveNull); }
 
 protected:
     // A destroy still pending at the end of the frame already counts.
-    static bool IsLive(const Singleton* candidate) {
-        return candidate != nullptr && !candidate->IsDestroyed() &&
-               (candidate->gameObject == nullptr || !candidate->gameObject->IsDestroyed());
-    }
+    static bool IsLive(const Singleton* candidate) { return Slot::IsLive(candidate); }
 
-    Singleton() { m_Instance = this; }
-    ~Singleton() override {
-        if (m_Instance == this) m_Instance = nullptr;
-    }
+    Singleton() { m_Instance.Record(this); }
+    ~Singleton() override { m_Instance.Forget(this); }
 
 private:
-    static inline Singleton* m_Instance = nullptr;
+    using Slot = Others::ComponentSingletonSlot<T>;
+    static inline Slot m_Instance;
 };
 
 }  // namespace ZendrikSDK

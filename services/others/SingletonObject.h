@@ -1,6 +1,8 @@
 #pragma once
 #include <mutex>
 
+#include "services/others/SingletonSlot.h"
+
 namespace ZendrikSDK::Others {
 
 /// Base of plain-object singletons: `class ServerAnalytics : public
@@ -15,12 +17,9 @@ class SingletonObject {
 public:
     /// The one instance; made, recorded and given OnCreated() on first use.
     static T& Instance() {
-        std::lock_guard guard(_lock);
-        if (_instance == nullptr) {
-            _instance = new T();
-            static_cast<SingletonObject&>(*_instance).OnCreated();
-        }
-        return *_instance;
+        return *_instance.Resolve(
+            _lock, [](const T&) { return true; }, []() -> T* { return nullptr; }, [] { return new T(); },
+            [](T& made) { static_cast<SingletonObject&>(made).OnCreated(); });
     }
 
     SingletonObject(const SingletonObject&) = delete;
@@ -33,7 +32,7 @@ protected:
     virtual void OnCreated() {}
 
 private:
-    static inline T* _instance = nullptr;
+    static inline SingletonSlot<T> _instance;  // kept for the process
     static inline std::recursive_mutex _lock;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/data/Resources.h"
 #include "engine/log/Debug.h"
+#include "services/others/SingletonSlot.h"
 #include "services/others/TypeName.h"
 
 namespace ZendrikSDK::Others {
@@ -25,14 +26,9 @@ public:
     /// The cached asset; on first use the loaded one if the asset exists and
     /// reads as a T, else a new in-memory T that gets OnCreate().
     static T& Instance() {
-        if (!cachedInstance) {
-            cachedInstance = Load();
-            if (!cachedInstance) {
-                cachedInstance = std::make_unique<T>();
-                static_cast<SingletonScriptableObject&>(*cachedInstance).OnCreate();
-            }
-        }
-        return *cachedInstance;
+        return *cachedInstance.Resolve(
+            NoLock{}, [](const T&) { return true; }, [] { return Load().release(); }, [] { return new T(); },
+            [](T& made) { static_cast<SingletonScriptableObject&>(made).OnCreate(); });
     }
 
     virtual ~SingletonScriptableObject() = default;
@@ -61,7 +57,7 @@ private:
         return nullptr;
     }
 
-    static inline std::unique_ptr<T> cachedInstance;
+    static inline SingletonSlot<T, std::default_delete<T>> cachedInstance;
 };
 
 }  // namespace ZendrikSDK::Others

@@ -5,12 +5,12 @@
 #include "engine/data/EnumNames.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
-#include "engine/settings/PlayerPrefs.h"
 #include "engine/threading/MainThreadDispatcher.h"
 #include "platform/attribution/InstallAttribution.h"
 #include "platform/servicesplatform/ServicesPlatform.h"
 #include "services/AnalyticsCalls.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/prefs/StoredKey.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
 #include "services/startup/KeepAcrossScenes.h"
 
@@ -23,8 +23,8 @@ using Platform::ServicesPlatform;
 
 Engine::WeakRef<SDKInitializer> firstInitializer;
 
-bool Flag(const char* key) { return Engine::PlayerPrefs::GetInt(key, 0) == 1; }
-void Flag(const char* key, bool value) { Engine::PlayerPrefs::SetInt(key, value ? 1 : 0); }
+constexpr StoredKey<bool> DEEPLINK_AF{SDKInitializer::DEEPLINK_AF_KEY, false};
+constexpr StoredKey<bool> DEEPLINK_FB{SDKInitializer::DEEPLINK_FB_KEY, false};
 
 AnalyticsCalls::Parameters CollectParameters(const SDKInitializer::AttributionData& data, const std::string& logPrefix) {
     AnalyticsCalls::Parameters parameters;
@@ -181,10 +181,10 @@ std::string SDKInitializer::ValueText(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-bool SDKInitializer::isObtainedDeeplinkAF() { return Flag(DEEPLINK_AF_KEY); }
-void SDKInitializer::isObtainedDeeplinkAF(bool value) { Flag(DEEPLINK_AF_KEY, value); }
-bool SDKInitializer::isObtainedDeeplinkFB() { return Flag(DEEPLINK_FB_KEY); }
-void SDKInitializer::isObtainedDeeplinkFB(bool value) { Flag(DEEPLINK_FB_KEY, value); }
+bool SDKInitializer::isObtainedDeeplinkAF() { return DEEPLINK_AF.Get(); }
+void SDKInitializer::isObtainedDeeplinkAF(bool value) { DEEPLINK_AF.Set(value); }
+bool SDKInitializer::isObtainedDeeplinkFB() { return DEEPLINK_FB.Get(); }
+void SDKInitializer::isObtainedDeeplinkFB(bool value) { DEEPLINK_FB.Set(value); }
 bool SDKInitializer::checkGetSourceDone() { return isObtainedDeeplinkAF() || isObtainedDeeplinkFB(); }
 
 void SDKInitializer::RegisterType() {

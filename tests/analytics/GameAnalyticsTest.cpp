@@ -9,7 +9,7 @@
 #include "engine/threading/WorkerPool.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/SdkSandbox.h"
 
 using Analytics::GameAnalytics;
 using Analytics::GAMEPLAY_STATE;

@@ -7,8 +7,8 @@
 #include "analytics/SessionBookkeeping.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "services/prefs/DateTime.h"
-#include "tests/services/support/ScopedTimeZone.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/ScopedTimeZone.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/services/support/FakeGameBackend.h"
+#include "tests/support/FakeGameBackend.h"
 #include "tests/support/GameServerProcess.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "services/startup/ServicesInit.h"
 #include "shell/EscapeManager.h"
 #include "shell/effects/AnimationPopup.h"
-#include "tests/services/support/LogRecorder.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "services/remoteconfig/RemoteConfigManager.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
-#include "tests/analytics/serverlog/EventLogServer.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/EventLogServer.h"
+#include "tests/support/SdkSandbox.h"
 #include "tests/shell/ShellFixture.h"
 
 using Analytics::ServerAnalytics;

@@ -9,7 +9,7 @@
 #include "engine/app/Application.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "tests/analytics/serverlog/ServerLogFixture.h"
-#include "tests/services/support/LogRecorder.h"
+#include "tests/support/LogRecorder.h"
 
 using Analytics::ChannelFile;
 using Analytics::GAMEPLAY_STATE;

@@ -10,8 +10,8 @@
 
 #include "analytics/ServerAnalytics.h"
 #include "engine/core/World.h"
-#include "tests/analytics/serverlog/EventLogServer.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/EventLogServer.h"
+#include "tests/support/SdkSandbox.h"
 
 /// A fresh install with a frame loop and the event-log routes on a local
 /// server: empty data folder and settings, the server log as in a new

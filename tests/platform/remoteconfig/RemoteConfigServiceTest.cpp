@@ -12,8 +12,8 @@
 #include "engine/threading/WorkerPool.h"
 #include "engine/web/BackendAddress.h"
 #include "platform/remoteconfig/RemoteConfigService.h"
-#include "tests/platform/remoteconfig/StubHttpServer.h"
-#include "tests/platform/remoteconfig/TempFolder.h"
+#include "tests/support/StubHttpServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "services/gamesupport/AndroidHelper.h"
 #include "services/gamesupport/AndroidShareHelper.h"
 #include "services/others/NotchUtil.h"
-#include "tests/services/support/LogRecorder.h"
+#include "tests/support/LogRecorder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/web/BackendAddress.h"
 #include "tests/services/network/BackendSettingsSandbox.h"
-#include "tests/services/network/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 using Engine::BackendAddress;
 

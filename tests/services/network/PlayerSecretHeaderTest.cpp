@@ -13,9 +13,9 @@
 #include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/services/network/RawCaptureServer.h"
-#include "tests/services/support/LogRecorder.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/RawCaptureServer.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

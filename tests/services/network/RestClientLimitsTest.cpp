@@ -10,9 +10,9 @@
 #include "services/network/RestClient.h"
 #include "tests/services/network/BackendSettingsSandbox.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/services/network/LocalHttpServer.h"
-#include "tests/services/network/LogCapture.h"
-#include "tests/services/network/RawCaptureServer.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RawCaptureServer.h"
 
 using ZendrikSDK::Network::RestClient;
 

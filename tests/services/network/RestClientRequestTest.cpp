@@ -10,7 +10,7 @@
 #include "engine/web/BackendAddress.h"
 #include "services/network/RestClient.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/services/network/RawCaptureServer.h"
+#include "tests/support/RawCaptureServer.h"
 
 using ZendrikSDK::Network::OnRequestFinished;
 using ZendrikSDK::Network::QueryParams;

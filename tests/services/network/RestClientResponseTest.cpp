@@ -19,8 +19,8 @@
 #include "engine/web/WebRequest.h"
 #include "services/network/RestClient.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/services/network/LocalHttpServer.h"
-#include "tests/services/network/LogCapture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
 
 using namespace std::chrono_literals;
 using ZendrikSDK::Network::QueryParams;

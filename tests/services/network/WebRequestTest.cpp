@@ -11,8 +11,8 @@
 #include "services/network/RestClient.h"
 #include "tests/services/network/BackendSettingsSandbox.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/services/network/LocalHttpServer.h"
-#include "tests/services/network/LogCapture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
 
 using namespace std::chrono_literals;
 using Engine::WebRequest;

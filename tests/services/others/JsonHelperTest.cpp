@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/others/JsonHelper.h"
-#include "tests/services/support/LogRecorder.h"
+#include "tests/support/LogRecorder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "services/Singleton.h"
 #include "services/others/Singleton.h"
-#include "tests/services/support/LogRecorder.h"
+#include "tests/support/LogRecorder.h"
 
 namespace {
 

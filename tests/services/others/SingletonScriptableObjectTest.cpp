@@ -6,8 +6,8 @@
 
 #include "engine/data/Resources.h"
 #include "services/others/SingletonScriptableObject.h"
-#include "tests/services/support/LogRecorder.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/settings/SettingsStore.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

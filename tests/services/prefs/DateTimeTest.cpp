@@ -9,9 +9,9 @@
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/DateTime.h"
 #include "services/prefs/SDKPlayerPrefs.h"
-#include "tests/services/support/LogRecorder.h"
-#include "tests/services/support/ScopedTimeZone.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/ScopedTimeZone.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

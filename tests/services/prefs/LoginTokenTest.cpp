@@ -9,8 +9,8 @@
 #include "engine/settings/PlayerPrefs.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/SecretCipher.h"
-#include "tests/services/support/LogRecorder.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

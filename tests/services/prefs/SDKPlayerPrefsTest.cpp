@@ -2,7 +2,7 @@
 
 #include "engine/settings/PlayerPrefs.h"
 #include "services/prefs/SDKPlayerPrefs.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

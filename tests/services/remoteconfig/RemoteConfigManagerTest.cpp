@@ -9,8 +9,8 @@
 #include "engine/threading/WorkerPool.h"
 #include "engine/web/BackendAddress.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
-#include "tests/services/support/LogRecorder.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "services/social/BindAccountHelper.h"
 #include "services/social/FacebookHelper.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/services/network/RawCaptureServer.h"
+#include "tests/support/RawCaptureServer.h"
 #include "services/social/FetchLeaderboardTask.h"
 #include "tests/services/social/OutcomeProbe.h"
 #include "tests/services/social/ScriptedBackend.h"
 #include "tests/services/social/UnusedPort.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/SdkSandbox.h"
 
 using namespace ZendrikSDK::SocialPlatforms;
 using ZendrikSDK::CorvanePlayerPrefs;

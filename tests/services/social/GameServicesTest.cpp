@@ -20,9 +20,9 @@
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/GameServices.h"
 #include "services/social/RenamePlayerTask.h"
-#include "tests/services/support/FakeGameBackend.h"
-#include "tests/services/support/LogRecorder.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/FakeGameBackend.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace {
 

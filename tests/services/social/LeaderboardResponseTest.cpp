@@ -16,7 +16,7 @@
 #include "tests/services/social/OutcomeProbe.h"
 #include "tests/services/social/ScriptedBackend.h"
 #include "tests/services/social/UnusedPort.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/SdkSandbox.h"
 
 using namespace ZendrikSDK::SocialPlatforms;
 using ZendrikSDK::CorvanePlayerPrefs;

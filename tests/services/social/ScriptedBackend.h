@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/services/network/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 /// An HTTP server on 127.0.0.1 that records every request and answers each
 /// path with the reply set for it (default: 200 "{}"). Becomes the backend

@@ -15,8 +15,8 @@
 #include "services/AnalyticsCalls.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
 #include "services/startup/SDKInitializer.h"
-#include "tests/services/support/LogRecorder.h"
-#include "tests/services/support/SdkSandbox.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/SdkSandbox.h"
 
 namespace SdkTest {
 

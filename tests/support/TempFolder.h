@@ -8,8 +8,9 @@ namespace PlatformTest {
 /// An empty temporary folder for one test, removed with everything in it.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "platform-test-XXXXXX").string();
+    /// The folder's name is `prefix` and six random characters.
+    explicit TempFolder(const std::string& prefix = "platform-test-") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path = pattern;
     }

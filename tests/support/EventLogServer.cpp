@@ -1,4 +1,4 @@
-#include "tests/analytics/serverlog/EventLogServer.h"
+#include "tests/support/EventLogServer.h"
 
 EventLogServer::EventLogServer() {
     server = std::make_unique<LocalHttpServer>([this](httplib::Server& s) {

@@ -1,4 +1,4 @@
-#include "tests/platform/remoteconfig/StubHttpServer.h"
+#include "tests/support/StubHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

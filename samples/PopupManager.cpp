@@ -1,4 +1,4 @@
-#include "services/demo/PopupManager.h"
+#include "samples/PopupManager.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/data/TypeRegistry.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/services/network/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 /// The backend's event-log routes on 127.0.0.1: records every POST and
 /// answers with the status set for its path (200 unless told otherwise).

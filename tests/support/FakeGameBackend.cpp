@@ -1,4 +1,4 @@
-#include "tests/services/support/FakeGameBackend.h"
+#include "tests/support/FakeGameBackend.h"
 
 namespace SdkTest {
 

@@ -1,4 +1,4 @@
-#include "tests/services/network/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <mutex>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tests/services/network/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <chrono>
 #include <csignal>

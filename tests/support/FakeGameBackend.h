@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/services/network/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace SdkTest {
 

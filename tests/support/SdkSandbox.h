@@ -1,12 +1,11 @@
 #pragma once
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include "engine/app/Application.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/SecretCipher.h"
+#include "tests/support/TempFolder.h"
 
 namespace SdkTest {
 
@@ -14,23 +13,18 @@ namespace SdkTest {
 /// stored settings, no cached player id or key. Undone on destruction.
 class SdkSandbox {
 public:
-    SdkSandbox() : previousDataPath(Engine::Application::PersistentDataPath()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sdk-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder = pattern;
-        Engine::Application::SetPersistentDataPath(folder);
+    SdkSandbox() : previousDataPath(Engine::Application::PersistentDataPath()), folder("sdk-test-") {
+        Engine::Application::SetPersistentDataPath(folder.Path());
         Reset();
     }
     ~SdkSandbox() {
         Reset();
         Engine::Application::SetPersistentDataPath(previousDataPath);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
     SdkSandbox(const SdkSandbox&) = delete;
     SdkSandbox& operator=(const SdkSandbox&) = delete;
 
-    const std::filesystem::path& Folder() const { return folder; }
+    const std::filesystem::path& Folder() const { return folder.Path(); }
 
 private:
     static void Reset() {
@@ -40,7 +34,7 @@ private:
     }
 
     std::filesystem::path previousDataPath;
-    std::filesystem::path folder;
+    PlatformTest::TempFolder folder;  // removed last, after the settings are undone
 };
 
 }  // namespace SdkTest

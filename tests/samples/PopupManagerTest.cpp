@@ -3,9 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
-#include "services/ServicesTypes.h"
-#include "services/demo/PopupManager.h"
-#include "tests/services/support/LogRecorder.h"
+#include "samples/PopupManager.h"
+#include "samples/SampleTypes.h"
+#include "tests/support/LogRecorder.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(PopupManager, WithoutAPopupOnlyLogs) {
 }
 
 TEST(PopupManager, IsAvailableToSceneData) {
-    ZendrikSDK::RegisterServicesTypes();
+    ZendrikSDK::Samples::RegisterSampleTypes();
     const Engine::TypeInfo* type = Engine::TypeRegistry::Find("PopupManager");
     ASSERT_NE(type, nullptr);
     EXPECT_NE(type->FindMethod("ShowPopUp"), nullptr);

@@ -1,4 +1,4 @@
-#include "tests/services/network/RawCaptureServer.h"
+#include "tests/support/RawCaptureServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
