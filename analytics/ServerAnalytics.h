@@ -46,7 +46,8 @@ public:
     static std::string LOG_SERVICE_PATH();
 
     /// The player is known to the backend; writing true stamps the player id
-    /// into every queued record (in memory; the files follow with their next write).
+    /// into every queued record (in memory; the files follow with their next write)
+    /// and, when a queue holds records, uploads both channels once uploads are allowed.
     static bool isGameServicesInitialized();
     static void isGameServicesInitialized(bool value);
 
@@ -87,6 +88,7 @@ public:
 
 private:
     friend class ZendrikSDK::Others::SingletonObject<ServerAnalytics>;
+    friend class ServerAnalyticsRunner;
     ServerAnalytics() = default;
 
     static void OnGameplayWritten(bool forceSend);

@@ -31,4 +31,13 @@ Engine::Routine ServerAnalyticsRunner::UploadChannels() {
     ServerAnalytics::SendAnalyticsAdsRequest();
 }
 
+Engine::Routine ServerAnalyticsRunner::UploadWhenAllowed() {
+    co_await Engine::WaitUntil{[] { return ServerAnalytics::UploadAllowed(); }};
+    co_await Engine::WaitForEndOfFrame{};
+    ServerAnalytics::SendAnalyticsGameplayRequest();
+    co_await Engine::WaitForNextFrame{};
+    co_await Engine::WaitForEndOfFrame{};
+    ServerAnalytics::SendAnalyticsAdsRequest();
+}
+
 }  // namespace Analytics
