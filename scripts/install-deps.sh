@@ -10,6 +10,7 @@ PACKAGES=(
   librestinio-dev libasio-dev libfmt-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth
+  curl
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
