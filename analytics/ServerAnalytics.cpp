@@ -54,17 +54,11 @@ void ServerAnalytics::isGameServicesInitialized(bool value) {
     const int playerId = ZendrikSDK::CorvanePlayerPrefs::PlayerId();
     AnalyticsAds().Stamp(playerId);
     AnalyticsLevel().Stamp(playerId);
-    // Records left by earlier runs (or logged before the player was known)
-    // go out now: the send threshold counts only this run's records, so a
-    // player whose runs each log fewer would otherwise never upload them.
-    // The remote switch may come on only later in start-up, so this upload
-    // waits for it.
-    if (AnalyticsAds().Size() == 0 && AnalyticsLevel().Size() == 0) return;
-    if (ServerAnalyticsRunner* runner = ServerAnalyticsRunner::Get()) {
-        runner->StartCoroutine("UploadWhenAllowed", runner->UploadWhenAllowed());
-        return;
-    }
-    ScheduleUploads();
+    // The send threshold counts only this run's records, so a player whose
+    // runs each log fewer would never send them: a while after uploads are
+    // allowed, whatever is still queued goes out once.
+    if (ServerAnalyticsRunner* runner = ServerAnalyticsRunner::Get())
+        runner->StartCoroutine("UploadLeftovers", runner->UploadLeftovers());
 }
 
 double ServerAnalytics::GetCurrentMilisSec() {

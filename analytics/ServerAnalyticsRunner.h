@@ -12,8 +12,8 @@ public:
 
     /// Gameplay upload at the end of this frame, ad upload at the end of the next.
     Engine::Routine UploadChannels();
-    /// UploadChannels once uploads are allowed (player known, remote switch on).
-    Engine::Routine UploadWhenAllowed();
+    /// LEFTOVER_UPLOAD_DELAY after uploads are allowed: UploadChannels if a queue holds records.
+    Engine::Routine UploadLeftovers();
 };
 
 }  // namespace Analytics

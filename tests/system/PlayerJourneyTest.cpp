@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "analytics/ServerAnalytics.h"
 #include "tests/support/GameServerProcess.h"
 
 namespace {
@@ -95,30 +96,28 @@ protected:
 
 TEST_F(PlayerJourneyTest, FirstLaunchRegistersAndLevelOneReachesTheServerOnce) {
     const std::string script = GAME_SOURCE_DIR "/tests/app/scripts/win-level-1.txt";
+    // Long enough for the records below the send threshold to go out.
+    const double seconds = 10 + Analytics::ServerAnalytics::LEFTOVER_UPLOAD_DELAY;
+    const std::map<std::string, int> expected{{"1:START_LEVEL", 1}, {"1:WIN", 1}, {"1:PASS_FIRSTTIME", 1}};
 
-    const auto first = Launch(1, script, 12);
+    const auto first = Launch(1, script, seconds);
     const int playerId = first.value("corvane_player_id", -1);
     EXPECT_GT(playerId, 0);
     EXPECT_TRUE(first.value("corvane_player_secret", "").starts_with("v1:")) << "the secret is stored sealed";
     EXPECT_EQ(first.value("mLevelMax", 0), 2) << "level 1 was won";
     EXPECT_EQ(first.value("session_id", -1), 0);
     EXPECT_EQ(Registrations(), 1u) << server.Log();
-
-    const auto second = Launch(2, script, 12);
-    EXPECT_EQ(second.value("corvane_player_id", -1), playerId);
-    EXPECT_EQ(second.value("session_id", -1), 1);
-    EXPECT_EQ(Registrations(), 1u) << "the second launch registers again:\n" << server.Log();
-
     // Sent with the player's secret: the server runs with --auth required and
     // files each record under the player the secret names.
-    const std::map<std::string, int> expected{{"1:START_LEVEL", 1}, {"1:WIN", 1}, {"1:PASS_FIRSTTIME", 1}};
     auto records = LevelRecords(playerId);
     for (const auto& [key, count] : expected) EXPECT_EQ(records[key], count) << key << "\n" << server.Log();
 
-    // A further launch resends nothing already stored.
-    (void)Launch(3, "", 4);
+    const auto second = Launch(2, script, seconds);
+    EXPECT_EQ(second.value("corvane_player_id", -1), playerId);
+    EXPECT_EQ(second.value("session_id", -1), 1);
+    EXPECT_EQ(Registrations(), 1u) << "the second launch registers again:\n" << server.Log();
     records = LevelRecords(playerId);
-    for (const auto& [key, count] : expected) EXPECT_EQ(records[key], count) << key;
+    for (const auto& [key, count] : expected) EXPECT_EQ(records[key], count) << key << " after the second launch";
     EXPECT_EQ(CountOf(server.Log(), "POST /v4/eventlog/level 401"), 0u) << server.Log();
 }
 
