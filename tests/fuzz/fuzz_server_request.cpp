@@ -53,7 +53,7 @@ GameServer::HttpRequest Post(const std::string& path, std::string body, bool aut
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzSupport::QuietLog();
+    // Every refusal is logged; printing them would be most of the run.
     spdlog::set_level(spdlog::level::off);
     // A RAM-backed folder where there is one: every answered write is synced.
     const std::filesystem::path base =
