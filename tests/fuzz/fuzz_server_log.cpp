@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value.is_discarded() || !value.is_object()) __builtin_trap();
     }
     // What is written back reads as a whole file holding the same records.
-    const std::string written = Analytics::RecordList::Join(parsed.records, [](const std::string& r) -> const std::string& { return r; });
+    const std::string written =
+        Analytics::RecordList::Join(parsed.records, [](const std::string& r) -> const std::string& { return r; });
     const Analytics::RecordList::Parsed again = Analytics::RecordList::Parse(written);
     if (!again.whole || again.records != parsed.records) __builtin_trap();
     return 0;
