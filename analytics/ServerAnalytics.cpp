@@ -54,6 +54,11 @@ void ServerAnalytics::isGameServicesInitialized(bool value) {
     const int playerId = ZendrikSDK::CorvanePlayerPrefs::PlayerId();
     AnalyticsAds().Stamp(playerId);
     AnalyticsLevel().Stamp(playerId);
+    // The send threshold counts only this run's records, so a player whose
+    // runs each log fewer would never send them: a while after uploads are
+    // allowed, whatever is still queued goes out once.
+    if (ServerAnalyticsRunner* runner = ServerAnalyticsRunner::Get())
+        runner->StartCoroutine("UploadLeftovers", runner->UploadLeftovers());
 }
 
 double ServerAnalytics::GetCurrentMilisSec() {

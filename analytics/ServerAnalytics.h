@@ -33,6 +33,10 @@ class ServerLogChannel;
 class ServerAnalytics : public ZendrikSDK::Others::SingletonObject<ServerAnalytics> {
 public:
     static constexpr int GAMEPLAY_EVENT_SEND_THRESHOLD = 5;
+    /// Game seconds after uploads become allowed (player known, remote switch
+    /// on) at which records still queued, of earlier runs or this one, are
+    /// uploaded once, below the threshold too.
+    static constexpr float LEFTOVER_UPLOAD_DELAY = 30.0F;
     static constexpr const char* LOG_FOLDER = "/gol";
     static constexpr const char* adLogPath = "/ADgol.gol";
     static constexpr const char* gameDataLogPath = "/GDgol.gol";
@@ -46,7 +50,8 @@ public:
     static std::string LOG_SERVICE_PATH();
 
     /// The player is known to the backend; writing true stamps the player id
-    /// into every queued record (in memory; the files follow with their next write).
+    /// into every queued record (in memory; the files follow with their next write)
+    /// and starts the one upload of leftovers (LEFTOVER_UPLOAD_DELAY).
     static bool isGameServicesInitialized();
     static void isGameServicesInitialized(bool value);
 
@@ -87,6 +92,7 @@ public:
 
 private:
     friend class ZendrikSDK::Others::SingletonObject<ServerAnalytics>;
+    friend class ServerAnalyticsRunner;
     ServerAnalytics() = default;
 
     static void OnGameplayWritten(bool forceSend);

@@ -1,6 +1,7 @@
 #include "analytics/ServerAnalyticsRunner.h"
 
 #include "analytics/ServerAnalytics.h"
+#include "analytics/serverlog/ServerLogChannel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/World.h"
@@ -24,6 +25,17 @@ ServerAnalyticsRunner* ServerAnalyticsRunner::Get() {
 }
 
 Engine::Routine ServerAnalyticsRunner::UploadChannels() {
+    co_await Engine::WaitForEndOfFrame{};
+    ServerAnalytics::SendAnalyticsGameplayRequest();
+    co_await Engine::WaitForNextFrame{};
+    co_await Engine::WaitForEndOfFrame{};
+    ServerAnalytics::SendAnalyticsAdsRequest();
+}
+
+Engine::Routine ServerAnalyticsRunner::UploadLeftovers() {
+    co_await Engine::WaitUntil{[] { return ServerAnalytics::UploadAllowed(); }};
+    co_await Engine::WaitForSeconds{ServerAnalytics::LEFTOVER_UPLOAD_DELAY};
+    if (ServerAnalytics::AnalyticsLevel().Size() == 0 && ServerAnalytics::AnalyticsAds().Size() == 0) co_return;
     co_await Engine::WaitForEndOfFrame{};
     ServerAnalytics::SendAnalyticsGameplayRequest();
     co_await Engine::WaitForNextFrame{};

@@ -12,6 +12,8 @@ public:
 
     /// Gameplay upload at the end of this frame, ad upload at the end of the next.
     Engine::Routine UploadChannels();
+    /// LEFTOVER_UPLOAD_DELAY after uploads are allowed: UploadChannels if a queue holds records.
+    Engine::Routine UploadLeftovers();
 };
 
 }  // namespace Analytics

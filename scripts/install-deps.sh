@@ -10,6 +10,7 @@ PACKAGES=(
   librestinio-dev libasio-dev libfmt-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth
+  curl
 )
 # The server's scaled-out storage and rank index, their throwaway CI servers, and the load benchmark.
 PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)

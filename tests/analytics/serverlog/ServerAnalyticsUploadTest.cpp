@@ -95,6 +95,41 @@ TEST_F(ServerAnalyticsUploadTest, FifthRecordUploadsTheWholeLevelQueueAndTheAdsO
     EXPECT_EQ(ServerAnalytics::event_count, 0);
 }
 
+TEST_F(ServerAnalyticsUploadTest, RecordsBelowTheThresholdGoOutOnceAfterTheLeftoverDelay) {
+    // A run that logs fewer records than the threshold, on top of an earlier
+    // run's: without the leftover upload they would never be sent.
+    ServerAnalytics::ResetForTesting();
+    WriteFile(ServerAnalytics::gameDataLogPath,
+              R"([{"userId":-1,"sessionId":0,"appVersion":"0.1.0","eventAt":1.0,"data":{"level":90,"result":"WIN"}}])"
+              "\n");
+    ServerAnalytics::isGameServicesInitialized(true);
+    ASSERT_TRUE(LogAd("default").get());
+    LogGameplay(2);
+
+    const float step = 1.0F / 60.0F;
+    const auto stepSeconds = [&](float seconds) {
+        for (float t = 0; t < seconds; t += step) world->Step(step);
+    };
+    stepSeconds(ServerAnalytics::LEFTOVER_UPLOAD_DELAY - 1.0F);
+    StepFrames(3);
+    EXPECT_EQ(server->Count(), 0u) << "below the threshold nothing goes out at once";
+
+    stepSeconds(1.5F);
+    ASSERT_TRUE(StepUntil([&] { return server->Count() == 2; }));
+    ASSERT_EQ(server->Posts(LEVEL).size(), 1u);
+    EXPECT_EQ(Levels(server->Posts(LEVEL)[0].events), (std::vector<int>{90, 1, 2}));
+    EXPECT_EQ(server->Posts(LEVEL)[0].events[0]["userId"], PLAYER_ID);
+    EXPECT_EQ(server->Posts(ADS)[0].events.size(), 1u);
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0 &&
+                                      ServerAnalytics::AnalyticsAds().Size() == 0; }));
+
+    // Once per run: later records wait for the threshold again.
+    LogGameplay(1, 3);
+    stepSeconds(ServerAnalytics::LEFTOVER_UPLOAD_DELAY + 1.0F);
+    StepFrames(3);
+    EXPECT_EQ(server->Count(), 2u);
+}
+
 TEST_F(ServerAnalyticsUploadTest, ForceSendUploadsAtOnceAndResetsTheCount) {
     LogGameplay(2);
     EXPECT_EQ(ServerAnalytics::event_count, 2);
