@@ -110,6 +110,10 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
         if (metadata->size() > MAX_METADATA_BYTES) throw ApiError(400, "\"metadata\" is larger than 4096 bytes");
     }
     Board board = RequireBoard(context, number);
+    // Read before the player's country: a change after this read leaves the
+    // version behind, so the country list this write lands in is reloaded by
+    // its next use.
+    std::int64_t countryVersion = server.storage.CountryVersion(context.game.id);
     auto self = server.storage.GetPlayer(context.game.id, player);
     if (!self) throw ApiError(404, "no such player");
     const std::string& country = self->countryCode;
@@ -122,10 +126,7 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
     std::lock_guard lock(indexMutex);
     for (const auto& key : lists) EnsureLoaded(key, RankListName(key));
     if (!country.empty()) {
-        // A country changed after GetPlayer moves the version: the list this
-        // write lands in is then reloaded by its next use.
-        std::int64_t version = server.storage.CountryVersion(context.game.id);
-        for (const auto& key : lists) EnsureCountryLoaded(key, country, RankListName(key, country), version);
+        for (const auto& key : lists) EnsureCountryLoaded(key, country, RankListName(key, country), countryVersion);
     }
     auto stored = server.storage.WriteScore(lists, write);
     for (std::size_t i = 0; i < lists.size() && i < stored.size(); ++i) {
