@@ -1,6 +1,8 @@
 // Country lists come from the rank index: their ranks and windows must be those
 // of the country's entries sorted on their own, also after the operator moves a
 // player to another country while the server runs.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 
@@ -158,6 +160,40 @@ TEST_F(CountryLeaderboardTest, ACountryChangeIsSeenByTheRunningServer) {
     SetCountry(players[1], "");
     EXPECT_EQ(All(players[0], "country=DE&")["items"].size(), 0u);
     EXPECT_EQ(All(players[1], "")["items"].size(), 0u);
+}
+
+TEST_F(CountryLeaderboardTest, WithoutAChangeCountAFetchRepairsTheListsItMeets) {
+    // A storage that does not count country changes (the default of
+    // Storage::CountryVersion), made here by dropping SQLite's trigger.
+    if (!server->StorageUrl().starts_with("sqlite:")) GTEST_SKIP() << "drops a SQLite trigger";
+    std::vector<TestPlayer> players;
+    ExpectedList expected;
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(Register());
+        SetCountry(players.back(), i < 3 ? "VN" : "DE");
+        ASSERT_EQ(AddScore(players.back(), 10 * (i + 1)).status, 200);
+        expected.Add(players.back().id, 10 * (i + 1));
+    }
+    std::vector<std::int64_t> vn = {players[0].id, players[1].id, players[2].id}, de = {players[3].id};
+    ASSERT_EQ(Ids(All(players[0], "country=VN&")), expected.Order(vn));
+    ASSERT_EQ(Ids(All(players[0], "country=DE&")), expected.Order(de));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server->StorageUrl().substr(7).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER players_country_changed", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    SetCountry(players[2], "DE");  // the best of VN
+    // The first fetch leaves the player out (ranks in that answer still count
+    // them); the repaired lists then answer as if sorted anew.
+    EXPECT_EQ(Ids(All(players[0], "country=VN&")), (std::vector<std::int64_t>{players[1].id, players[0].id}));
+    vn = {players[0].id, players[1].id};
+    de = {players[2].id, players[3].id};
+    auto repaired = All(players[0], "country=VN&");
+    EXPECT_EQ(Ids(repaired), expected.Order(vn));
+    EXPECT_EQ(Ranks(repaired), (std::vector<int>{1, 2}));
+    auto joined = All(players[0], "country=DE&");
+    EXPECT_EQ(Ids(joined), expected.Order(de));
+    EXPECT_EQ(Ranks(joined), (std::vector<int>{1, 2}));
 }
 
 }  // namespace
