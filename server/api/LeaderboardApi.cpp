@@ -63,6 +63,19 @@ void LeaderboardApi::EnsureLoaded(const ScoreListKey& key, const std::string& na
     server.rank.Load(name, members);
 }
 
+void LeaderboardApi::EnsureCountryLoaded(const ScoreListKey& key, const std::string& country,
+                                         const std::string& name, std::int64_t version) {
+    auto it = countryListVersions.find(name);
+    if (it != countryListVersions.end() && it->second == version && server.rank.IsLoaded(name)) return;
+    // Read after the version: a change in between reloads once more, never less.
+    std::vector<RankMember> members;
+    for (const auto& entry : server.storage.GetCountryScores(key, country)) members.push_back(MemberOf(entry));
+    server.rank.Load(name, members);
+    // Names of past periods pile up here; forgetting them all only costs a reload.
+    if (countryListVersions.size() > 100000) countryListVersions.clear();
+    countryListVersions[name] = version;
+}
+
 void LeaderboardApi::RebuildIndex() {
     std::lock_guard lock(indexMutex);
     std::int64_t now = server.clock.NowSeconds();
@@ -97,7 +110,13 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
         if (metadata->size() > MAX_METADATA_BYTES) throw ApiError(400, "\"metadata\" is larger than 4096 bytes");
     }
     Board board = RequireBoard(context, number);
-    if (!server.storage.GetPlayer(context.game.id, player)) throw ApiError(404, "no such player");
+    // Read before the player's country: a change after this read leaves the
+    // version behind, so the country list this write lands in is reloaded by
+    // its next use.
+    std::int64_t countryVersion = server.storage.CountryVersion(context.game.id);
+    auto self = server.storage.GetPlayer(context.game.id, player);
+    if (!self) throw ApiError(404, "no such player");
+    const std::string& country = self->countryCode;
 
     std::int64_t now = server.clock.NowSeconds();
     std::vector<ScoreListKey> lists;
@@ -106,9 +125,14 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
 
     std::lock_guard lock(indexMutex);
     for (const auto& key : lists) EnsureLoaded(key, RankListName(key));
+    if (!country.empty()) {
+        for (const auto& key : lists) EnsureCountryLoaded(key, country, RankListName(key, country), countryVersion);
+    }
     auto stored = server.storage.WriteScore(lists, write);
-    for (std::size_t i = 0; i < lists.size() && i < stored.size(); ++i)
+    for (std::size_t i = 0; i < lists.size() && i < stored.size(); ++i) {
         server.rank.Upsert(RankListName(lists[i]), MemberOf(stored[i]));
+        if (!country.empty()) server.rank.Upsert(RankListName(lists[i], country), MemberOf(stored[i]));
+    }
     return {{"playerId", player}, {"score", stored.empty() ? score : stored.front().score}};
 }
 
@@ -158,85 +182,108 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
 
     nlohmann::json answer;
     answer["status"] = STATUS_ON_GOING;
-    if (kind == ListKind::Global) {
-        std::string name = RankListName(*key);
-        std::vector<RankMember> members;
-        std::int64_t start = 0;
-        {
-            std::lock_guard lock(indexMutex);
-            EnsureLoaded(*key, name);
-            if (player >= 0) {
-                if (auto rank = server.rank.Rank(name, player)) start = std::max<std::int64_t>(0, *rank - above);
-            }
-            members = server.rank.Range(name, start, limit);
-        }
-        std::vector<PlayerId> ids;
-        for (const auto& member : members) ids.push_back(member.playerId);
-        // Metadata and names come from storage; a member whose entry is gone
-        // (player deleted by the operator meanwhile) is left out.
-        auto stored = server.storage.GetScoresWithPlayers(*key, ids);
-        std::map<PlayerId, ScoreWithPlayer> byId;
-        for (auto& row : stored) byId.emplace(row.entry.playerId, std::move(row));
-        std::vector<ScoreWithPlayer> window;
-        std::vector<PlayerId> gone;
-        for (const auto& member : members) {
-            auto it = byId.find(member.playerId);
-            if (it != byId.end()) {
-                window.push_back(std::move(it->second));
-            } else {
-                gone.push_back(member.playerId);
-            }
-        }
-        if (!gone.empty()) {
-            // Storage is written before the index, so an index member without
-            // a stored entry was deleted (gameserver-admin delete-player): drop it.
-            std::lock_guard lock(indexMutex);
-            for (PlayerId id : gone) server.rank.Remove(name, id);
-        }
-        answer["items"] = Items(window, start + 1);
-        return answer;
-    }
-
-    std::vector<ScoreEntry> entries;
     if (kind == ListKind::Friends) {
         if (player < 0) {
             answer["items"] = nlohmann::json::array();
             return answer;
         }
-        auto members = server.storage.GetFriends(context.game.id, player);
+        // Small by construction (MAX_FRIENDS_LISTED): read and sorted per request.
+        auto members = server.storage.GetFriendsUpTo(context.game.id, player, MAX_FRIENDS_LISTED);
         members.push_back(player);
-        entries = server.storage.GetScores(*key, members);
-    } else {
-        std::string country;
-        if (const auto* text = request.Query("country")) {
-            country = *text;
-        } else if (player >= 0) {
-            if (auto self = server.storage.GetPlayer(context.game.id, player)) country = self->countryCode;
-        }
-        if (country.size() > 16) throw ApiError(400, "query \"country\" is too long");
-        if (!country.empty()) entries = server.storage.GetCountryScores(*key, country);
-    }
-    std::sort(entries.begin(), entries.end(), EntryBefore);
-    std::int64_t start = 0;
-    if (player >= 0) {
+        auto entries = server.storage.GetScores(*key, members);
+        std::sort(entries.begin(), entries.end(), EntryBefore);
+        std::int64_t start = 0;
         auto it = std::find_if(entries.begin(), entries.end(), [&](const ScoreEntry& e) { return e.playerId == player; });
         if (it != entries.end()) start = std::max<std::int64_t>(0, (it - entries.begin()) - above);
+        std::vector<PlayerId> ids;
+        for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i)
+            ids.push_back(entries[static_cast<std::size_t>(i)].playerId);
+        auto players = server.storage.GetPlayers(context.game.id, ids);
+        std::vector<ScoreWithPlayer> window;
+        for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i) {
+            const auto& entry = entries[static_cast<std::size_t>(i)];
+            auto found = players.find(entry.playerId);
+            Player shown;
+            shown.id = entry.playerId;
+            if (found != players.end()) shown = found->second;
+            window.push_back(ScoreWithPlayer{entry, shown});
+        }
+        answer["items"] = Items(window, start + 1);
+        return answer;
+    }
+
+    std::optional<std::string> country;
+    if (kind == ListKind::Country) {
+        country.emplace();
+        if (const auto* text = request.Query("country")) {
+            *country = *text;
+        } else if (player >= 0) {
+            if (auto self = server.storage.GetPlayer(context.game.id, player)) *country = self->countryCode;
+        }
+        if (country->size() > 16) throw ApiError(400, "query \"country\" is too long");
+        if (country->empty()) {
+            answer["items"] = nlohmann::json::array();
+            return answer;
+        }
+    }
+    auto window = IndexedWindow(*key, country, player, above, limit);
+    answer["items"] = Items(window.rows, window.start + 1);
+    return answer;
+}
+
+LeaderboardApi::Window LeaderboardApi::IndexedWindow(const ScoreListKey& key, const std::optional<std::string>& country,
+                                                     PlayerId player, std::int64_t above, std::int64_t limit) {
+    std::string name = country ? RankListName(key, *country) : RankListName(key);
+    Window window;
+    std::vector<RankMember> members;
+    {
+        std::int64_t version = country ? server.storage.CountryVersion(key.gameId) : 0;
+        std::lock_guard lock(indexMutex);
+        if (country) {
+            EnsureCountryLoaded(key, *country, name, version);
+        } else {
+            EnsureLoaded(key, name);
+        }
+        if (player >= 0) {
+            if (auto rank = server.rank.Rank(name, player)) window.start = std::max<std::int64_t>(0, *rank - above);
+        }
+        members = server.rank.Range(name, window.start, limit);
     }
     std::vector<PlayerId> ids;
-    for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i)
-        ids.push_back(entries[static_cast<std::size_t>(i)].playerId);
-    auto players = server.storage.GetPlayers(context.game.id, ids);
-    std::vector<ScoreWithPlayer> window;
-    for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i) {
-        const auto& entry = entries[static_cast<std::size_t>(i)];
-        auto it = players.find(entry.playerId);
-        Player shown;
-        shown.id = entry.playerId;
-        if (it != players.end()) shown = it->second;
-        window.push_back(ScoreWithPlayer{entry, shown});
+    for (const auto& member : members) ids.push_back(member.playerId);
+    // Metadata and names come from storage; a member whose entry is gone
+    // (player deleted by the operator meanwhile) is left out, and so is one
+    // whose country is no longer the list's (changed by the operator).
+    auto stored = server.storage.GetScoresWithPlayers(key, ids);
+    std::map<PlayerId, ScoreWithPlayer> byId;
+    for (auto& row : stored) byId.emplace(row.entry.playerId, std::move(row));
+    std::vector<PlayerId> gone;
+    std::vector<ScoreWithPlayer> moved;
+    for (const auto& member : members) {
+        auto it = byId.find(member.playerId);
+        if (it == byId.end()) {
+            gone.push_back(member.playerId);
+        } else if (country && it->second.player.countryCode != *country) {
+            moved.push_back(std::move(it->second));
+        } else {
+            window.rows.push_back(std::move(it->second));
+        }
     }
-    answer["items"] = Items(window, start + 1);
-    return answer;
+    if (!gone.empty() || !moved.empty()) {
+        // Storage is written before the index, so an index member without a
+        // stored entry was deleted (gameserver-admin delete-player), and one
+        // of another country was moved (gameserver-admin set-country): repair.
+        std::lock_guard lock(indexMutex);
+        for (PlayerId id : gone) server.rank.Remove(name, id);
+        for (const auto& row : moved) {
+            spdlog::info("leaderboard: player {} is no longer in the country list they were indexed in", row.entry.playerId);
+            server.rank.Remove(name, row.entry.playerId);
+            if (row.player.countryCode.empty()) continue;
+            std::string other = RankListName(key, row.player.countryCode);
+            if (server.rank.IsLoaded(other)) server.rank.Upsert(other, MemberOf(row.entry));
+        }
+    }
+    return window;
 }
 
 nlohmann::json LeaderboardApi::PeriodInfo(const RequestContext& context, std::int32_t number) {

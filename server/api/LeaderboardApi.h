@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 
 #include "server/api/ServerContext.h"
 
@@ -18,6 +19,9 @@ class LeaderboardApi {
 public:
     static constexpr int MAX_LIMIT = 100;
     static constexpr std::size_t MAX_METADATA_BYTES = 4096;
+    /// A friends list is sorted per request: it holds the player and at most
+    /// this many friends (the lowest ids when the operator imported more).
+    static constexpr std::size_t MAX_FRIENDS_LISTED = 1000;
     /// Scores stay within what a JSON double carries exactly.
     static constexpr std::int64_t MAX_ABS_SCORE = (std::int64_t{1} << 53) - 1;
 
@@ -41,9 +45,23 @@ private:
     static constexpr std::chrono::seconds BOARD_CACHE_TIME{5};
     std::mutex boardCacheMutex;
     std::map<std::pair<GameId, std::int32_t>, std::pair<Board, std::chrono::steady_clock::time_point>> boardCache;
+    /// Country list name -> the storage's CountryVersion it was loaded at (under indexMutex).
+    std::unordered_map<std::string, std::int64_t> countryListVersions;
+
+    struct Window {
+        std::vector<ScoreWithPlayer> rows;
+        std::int64_t start = 0;  ///< 0-based position of the first row
+    };
 
     Board RequireBoard(const RequestContext& context, std::int32_t number);
     void EnsureLoaded(const ScoreListKey& key, const std::string& name);
+    /// EnsureLoaded for a country's list; also reloads it when a country
+    /// changed since it was loaded. indexMutex held.
+    void EnsureCountryLoaded(const ScoreListKey& key, const std::string& country, const std::string& name,
+                             std::int64_t version);
+    /// The window of an indexed list (global, or the country's when given).
+    Window IndexedWindow(const ScoreListKey& key, const std::optional<std::string>& country, PlayerId player,
+                         std::int64_t above, std::int64_t limit);
     static nlohmann::json Items(const std::vector<ScoreWithPlayer>& window, std::int64_t firstRank);
 };
 

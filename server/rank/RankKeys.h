@@ -11,4 +11,17 @@ inline std::string RankListName(const ScoreListKey& key) {
            (key.clazz ? std::to_string(*key.clazz) : std::string("-"));
 }
 
+/// A country's list within `key`: the list's name, ":n" and the country code
+/// in hex (any text the operator set stays one unambiguous name segment).
+/// Names without a country are those above, unchanged.
+inline std::string RankListName(const ScoreListKey& key, const std::string& countryCode) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string name = RankListName(key) + ":n";
+    for (unsigned char c : countryCode) {
+        name += HEX[c >> 4];
+        name += HEX[c & 0xf];
+    }
+    return name;
+}
+
 }  // namespace GameServer

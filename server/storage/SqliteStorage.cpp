@@ -71,6 +71,17 @@ CREATE TABLE event_records (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, pl
   received_at INTEGER NOT NULL);
 CREATE UNIQUE INDEX event_records_identity ON event_records(game_id, player_id, content_hash);
 )sql",
+    // 4: a per-game counter of country changes, kept by a trigger so that any
+    // writer of the column (the operator tool, plain SQL) moves it.
+    R"sql(
+CREATE TABLE country_versions (game_id INTEGER PRIMARY KEY, version INTEGER NOT NULL);
+CREATE TRIGGER players_country_changed AFTER UPDATE OF country_code ON players
+  WHEN OLD.country_code IS NOT NEW.country_code
+BEGIN
+  INSERT OR IGNORE INTO country_versions (game_id, version) VALUES (NEW.game_id, 0);
+  UPDATE country_versions SET version = version + 1 WHERE game_id = NEW.game_id;
+END;
+)sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
@@ -410,6 +421,13 @@ bool SqliteStorage::SetPlayerCountry(GameId game, PlayerId id, const std::string
     return sqlite3_changes(c.db) > 0;
 }
 
+std::int64_t SqliteStorage::CountryVersion(GameId game) {
+    auto c = Reader();
+    Statement row(c, "SELECT version FROM country_versions WHERE game_id = ?");
+    row.Bind(1, game);
+    return row.Step() ? row.Int(0) : 0;
+}
+
 void SqliteStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) {
     auto c = Writer();
     Statement update(c, "UPDATE players SET avatar_url = ? WHERE game_id = ? AND id = ?");
@@ -467,6 +485,16 @@ std::vector<PlayerId> SqliteStorage::GetFriends(GameId game, PlayerId id) {
     std::vector<PlayerId> friends;
     Statement rows(c, "SELECT friend_id FROM friends WHERE game_id = ? AND player_id = ? ORDER BY friend_id");
     rows.Bind(1, game).Bind(2, id);
+    while (rows.Step()) friends.push_back(rows.Int(0));
+    return friends;
+}
+
+std::vector<PlayerId> SqliteStorage::GetFriendsUpTo(GameId game, PlayerId id, std::size_t max) {
+    auto c = Reader();
+    std::vector<PlayerId> friends;
+    Statement rows(c,
+                   "SELECT friend_id FROM friends WHERE game_id = ? AND player_id = ? ORDER BY friend_id LIMIT ?");
+    rows.Bind(1, game).Bind(2, id).Bind(3, static_cast<std::int64_t>(std::min<std::size_t>(max, INT64_MAX)));
     while (rows.Step()) friends.push_back(rows.Int(0));
     return friends;
 }

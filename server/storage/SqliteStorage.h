@@ -43,6 +43,7 @@ public:
     std::map<PlayerId, Player> GetPlayers(GameId game, const std::vector<PlayerId>& ids) override;
     bool RenamePlayer(GameId game, PlayerId id, const std::string& name) override;
     bool SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) override;
+    std::int64_t CountryVersion(GameId game) override;
     void SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) override;
     std::optional<PlayerId> FindPlayerBySecret(GameId game, const std::string& secretHash) override;
     void AddPlayerSecret(GameId game, PlayerId id, const std::string& secretHash) override;
@@ -50,6 +51,7 @@ public:
 
     void AddFriendLink(GameId game, PlayerId a, PlayerId b) override;
     std::vector<PlayerId> GetFriends(GameId game, PlayerId id) override;
+    std::vector<PlayerId> GetFriendsUpTo(GameId game, PlayerId id, std::size_t max) override;
 
     std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) override;
     std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;

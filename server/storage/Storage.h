@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -140,6 +141,12 @@ public:
     /// False when the player does not exist.
     virtual bool RenamePlayer(GameId game, PlayerId id, const std::string& name) = 0;
     virtual bool SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) = 0;
+    /// A number that changes whenever the country of one of the game's players
+    /// changes, whoever changed it (the operator tool works beside running
+    /// servers): rank lists by country loaded at another version are reloaded.
+    /// The default never changes; on such a storage a running server repairs
+    /// a country list only when a fetch meets a member of another country.
+    virtual std::int64_t CountryVersion(GameId /*game*/) { return 0; }
     virtual void SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) = 0;
     /// The player whose secret hashes to `secretHash` (one player may hold several: one per device).
     virtual std::optional<PlayerId> FindPlayerBySecret(GameId game, const std::string& secretHash) = 0;
@@ -151,6 +158,15 @@ public:
     // Friends (symmetric links, imported by the operator).
     virtual void AddFriendLink(GameId game, PlayerId a, PlayerId b) = 0;
     virtual std::vector<PlayerId> GetFriends(GameId game, PlayerId id) = 0;
+    /// At most `max` of the player's friends, the lowest ids first (a fetch's
+    /// work stays bounded whatever the operator imported). Storages should
+    /// override this with a query that stops at `max`.
+    virtual std::vector<PlayerId> GetFriendsUpTo(GameId game, PlayerId id, std::size_t max) {
+        auto friends = GetFriends(game, id);
+        std::sort(friends.begin(), friends.end());
+        if (friends.size() > max) friends.resize(max);
+        return friends;
+    }
 
     // Scores.
     /// Applies one write to each list (all in one transaction) and returns,

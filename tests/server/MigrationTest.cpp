@@ -61,8 +61,15 @@ TEST_F(MigrationTest, EveryEarlierVersionUpgradesWithItsDataIntact) {
         // Everything of the latest schema works on the upgraded file.
         GameId g = storage.EnsureGame("com.example.other").id;
         PlayerId p = storage.CreatePlayer(g, NewPlayer{"Bo", "", "d", "{}", "hash-2", 1}).id;
+        auto countryVersion = storage.CountryVersion(g);
         EXPECT_TRUE(storage.SetPlayerCountry(g, p, "VN"));
-        storage.AddFriendLink(g, p, p + 100);
+        EXPECT_GT(storage.CountryVersion(g), countryVersion);  // running servers reload country lists
+        countryVersion = storage.CountryVersion(g);
+        EXPECT_TRUE(storage.SetPlayerCountry(g, p, "VN"));
+        EXPECT_EQ(storage.CountryVersion(g), countryVersion);  // no change, no reload
+        EXPECT_EQ(storage.CountryVersion(game), 0);            // another game's lists stay
+        for (PlayerId friendId : {p + 104, p + 100, p + 103, p + 101, p + 102}) storage.AddFriendLink(g, p, friendId);
+        EXPECT_EQ(storage.GetFriendsUpTo(g, p, 3), (std::vector<PlayerId>{p + 100, p + 101, p + 102}));
         EXPECT_EQ(storage.InsertEvents({EventRecord{g, p, "level", "h", "{}", true, 1}}), 1u);
         EXPECT_EQ(storage.InsertEvents({EventRecord{g, p, "level", "h", "{}", true, 1}}), 0u);
         EXPECT_TRUE(storage.DeletePlayer(g, p));
