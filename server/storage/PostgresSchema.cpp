@@ -86,6 +86,22 @@ CREATE TABLE event_records (
   CONSTRAINT event_records_identity UNIQUE (game_id, player_id, content_hash)
 );
 )SQL"},
+        // A per-game counter of country changes, kept by a trigger so that any
+        // writer of the column (the operator tool, plain SQL) moves it and every
+        // server sharing the database reloads its country lists.
+        {4, "a counter of country changes per game", R"SQL(
+CREATE TABLE country_versions (game_id BIGINT PRIMARY KEY, version BIGINT NOT NULL);
+CREATE FUNCTION bump_country_version() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO country_versions (game_id, version) VALUES (NEW.game_id, 1)
+    ON CONFLICT (game_id) DO UPDATE SET version = country_versions.version + 1;
+  RETURN NEW;
+END;
+$$;
+CREATE TRIGGER players_country_changed AFTER UPDATE OF country_code ON players
+  FOR EACH ROW WHEN (OLD.country_code IS DISTINCT FROM NEW.country_code)
+  EXECUTE FUNCTION bump_country_version();
+)SQL"},
     };
     return MIGRATIONS;
 }

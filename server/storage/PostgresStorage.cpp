@@ -440,6 +440,24 @@ std::vector<PlayerId> PostgresStorage::GetFriends(GameId game, PlayerId id) {
     return friends;
 }
 
+std::vector<PlayerId> PostgresStorage::GetFriendsUpTo(GameId game, PlayerId id, std::size_t max) {
+    Lease lease(*this);
+    auto rows = lease->Run(
+        "SELECT friend_id FROM friends WHERE game_id = $1::bigint AND player_id = $2::bigint ORDER BY friend_id "
+        "LIMIT $3::bigint",
+        PostgresParams().Add(game).Add(id).Add(static_cast<std::int64_t>(max)));
+    std::vector<PlayerId> friends;
+    for (int i = 0; i < rows.Rows(); ++i) friends.push_back(rows.Int64(i, 0));
+    return friends;
+}
+
+std::int64_t PostgresStorage::CountryVersion(GameId game) {
+    Lease lease(*this);
+    auto rows = lease->Run("SELECT version FROM country_versions WHERE game_id = $1::bigint",
+                           PostgresParams().Add(game));
+    return rows.Rows() > 0 ? rows.Int64(0, 0) : 0;
+}
+
 // --- scores
 
 std::vector<ScoreEntry> PostgresStorage::WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) {

@@ -52,6 +52,8 @@ public:
 
     void AddFriendLink(GameId game, PlayerId a, PlayerId b) override;
     std::vector<PlayerId> GetFriends(GameId game, PlayerId id) override;
+    std::vector<PlayerId> GetFriendsUpTo(GameId game, PlayerId id, std::size_t max) override;
+    std::int64_t CountryVersion(GameId game) override;
 
     std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) override;
     std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;
