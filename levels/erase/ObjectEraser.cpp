@@ -216,20 +216,19 @@ struct Stamp {
     }
 };
 
-bool AnyVisible(const Color32* p, int n) {
+/// One pass over a span: whether any pixel is visible (not all zero bytes),
+/// and how many of those in [innerA, innerB] are opaque.
+bool ScanSpan(const Color32* p, int n, int innerA, int innerB, int& opaque) {
     std::uint32_t any = 0;
+    int count = 0;
     for (int i = 0; i < n; ++i) {
         std::uint32_t v;
         std::memcpy(&v, p + i, sizeof v);
         any |= v;
+        count += (i >= innerA && i <= innerB && p[i].a == OPAQUE) ? 1 : 0;
     }
+    opaque = count;
     return any != 0;
-}
-
-int CountOpaque(const Color32* p, int n) {
-    int count = 0;
-    for (int i = 0; i < n; ++i) count += p[i].a == OPAQUE ? 1 : 0;
-    return count;
 }
 
 }  // namespace
@@ -295,11 +294,13 @@ void ObjectEraser::UpdateTexture() {
         band = {};
     };
     const auto erase = [&](Color32* row, int y, int a, int b) {
-        if (a > b || !AnyVisible(row + a, b - a + 1)) return;  // already erased: writing again changes nothing
-        if (y >= marginY && y < height - marginY) {
-            const int ia = std::max(a, marginX), ib = std::min(b, width - marginX - 1);
-            if (ia <= ib) innerTransparent += CountOpaque(row + ia, ib - ia + 1);
-        }
+        if (a > b) return;
+        // Outside the inner rows the inner range is empty.
+        const bool innerRow = y >= marginY && y < height - marginY;
+        const int ia = innerRow ? std::max(a, marginX) - a : 1, ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
+        int opaque = 0;
+        if (!ScanSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // already erased: writing again changes nothing
+        innerTransparent += opaque;
         // Transparent black is all zero bytes.
         static_assert(zeroAlpha.r == 0 && zeroAlpha.g == 0 && zeroAlpha.b == 0 && zeroAlpha.a == 0);
         const std::size_t bytes = static_cast<std::size_t>(b - a + 1) * sizeof(Color32);
