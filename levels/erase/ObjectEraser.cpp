@@ -1,7 +1,9 @@
 #include "levels/erase/ObjectEraser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -216,18 +218,44 @@ struct Stamp {
     }
 };
 
+/// Over n pixels: ORs their bytes into `any`, and with `count` adds how
+/// many are opaque. Four pixels per step in plain 32-bit lanes, which the
+/// compiler turns into vector operations.
+void Scan(const Color32* p, int n, bool count, std::uint32_t& any, int& opaque) {
+    static_assert(sizeof(Color32) == 4 && offsetof(Color32, a) == 3 && std::endian::native == std::endian::little);
+    const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p));
+    std::uint32_t bits = 0;
+    int found = 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t v[4];
+        std::memcpy(v, bytes + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
+        bits |= (v[0] | v[1]) | (v[2] | v[3]);
+        if (count)
+            for (std::uint32_t x : v) found += (x >> 24) == OPAQUE ? 1 : 0;
+    }
+    for (; i < n; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, bytes + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
+        bits |= v;
+        if (count) found += (v >> 24) == OPAQUE ? 1 : 0;
+    }
+    any |= bits;
+    opaque += found;
+}
+
 /// One pass over a span: whether any pixel is visible (not all zero bytes),
 /// and how many of those in [innerA, innerB] are opaque.
 bool ScanSpan(const Color32* p, int n, int innerA, int innerB, int& opaque) {
     std::uint32_t any = 0;
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t v;
-        std::memcpy(&v, p + i, sizeof v);
-        any |= v;
-        count += (i >= innerA && i <= innerB && p[i].a == OPAQUE) ? 1 : 0;
+    opaque = 0;
+    if (innerA > innerB) {
+        Scan(p, n, false, any, opaque);
+    } else {
+        Scan(p, innerA, false, any, opaque);
+        Scan(p + innerA, innerB - innerA + 1, true, any, opaque);
+        Scan(p + innerB + 1, n - innerB - 1, false, any, opaque);
     }
-    opaque = count;
     return any != 0;
 }
 
