@@ -48,38 +48,16 @@ namespace {
 // shared (the weak entry), and the most recently loaded ones stay decoded
 // after their level goes; older ones are freed, so memory does not grow with
 // every level played.
-// The kept ones are bounded in bytes too: later levels have larger pictures,
-// and a count alone let the resident size creep up over hundreds of levels.
 constexpr std::size_t KEPT_SPRITES = 12;
-constexpr std::size_t KEPT_BYTES = std::size_t{4} << 20;
-
-std::size_t PictureBytes(const Sprite& sprite) {
-    if (!sprite.texture) return 0;
-    return static_cast<std::size_t>(sprite.texture->Width()) * static_cast<std::size_t>(sprite.texture->Height()) * 4;
-}
 
 struct SpriteCache {
-    struct Kept {
-        std::shared_ptr<Sprite> sprite;
-        std::size_t bytes = 0;  // as counted when kept
-    };
     std::unordered_map<std::string, std::weak_ptr<Sprite>> shared;
-    std::list<Kept> recent;  // most recent first
-    std::size_t recentBytes = 0;
+    std::list<std::shared_ptr<Sprite>> recent;  // most recent first
 
     void Keep(const std::shared_ptr<Sprite>& sprite) {
-        const auto it = std::find_if(recent.begin(), recent.end(), [&](const Kept& k) { return k.sprite == sprite; });
-        if (it != recent.end()) {
-            recent.splice(recent.begin(), recent, it);
-        } else {
-            recent.push_front({sprite, PictureBytes(*sprite)});
-            recentBytes += recent.front().bytes;
-        }
-        // The newest stays kept whatever its size.
-        while (recent.size() > 1 && (recent.size() > KEPT_SPRITES || recentBytes > KEPT_BYTES)) {
-            recentBytes -= recent.back().bytes;
-            recent.pop_back();
-        }
+        recent.remove(sprite);
+        recent.push_front(sprite);
+        if (recent.size() > KEPT_SPRITES) recent.pop_back();
         if (shared.size() > 4 * KEPT_SPRITES) std::erase_if(shared, [](const auto& e) { return e.second.expired(); });
     }
 };
