@@ -10,6 +10,25 @@ namespace {
 
 bool Valid(const Texture2D::Gpu& gpu) { return gpu.texture && SdlRenderer::IsAlive(gpu.rendererId); }
 
+std::uint32_t SwapRedBlue(std::uint32_t v) { return (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu); }
+
+/// Bytes R, G, B, A become B, G, R, A. Four pixels per step in plain
+/// 32-bit lanes, which the compiler turns into one vector operation.
+void SwapRedBlue(const std::uint8_t* __restrict from, std::uint32_t* __restrict to, int w) {
+    int i = 0;
+    for (; i + 4 <= w; i += 4) {
+        std::uint32_t v[4];
+        std::memcpy(v, from + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
+        for (std::uint32_t& p : v) p = SwapRedBlue(p);
+        std::memcpy(to + i, v, sizeof v);
+    }
+    for (; i < w; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, from + static_cast<std::ptrdiff_t>(i) * 4, 4);
+        to[i] = SwapRedBlue(v);
+    }
+}
+
 void Send(Texture2D& texture, SDL_Texture* target, int x, int y, int w, int h, std::uint64_t& counter) {
     // CPU rows run bottom-up, SDL rows top-down: copy the rectangle flipped.
     // The software blitters are fastest with ARGB8888 (bytes B, G, R, A):
@@ -24,19 +43,7 @@ void Send(Texture2D& texture, SDL_Texture* target, int x, int y, int w, int h, s
         const int srcY = y + (h - 1 - row);
         std::uint32_t* to = staging.data() + static_cast<std::ptrdiff_t>(row) * w;
         const std::uint8_t* from = src + (static_cast<std::size_t>(srcY) * texW + x) * 4;
-        // Two pixels at a time: bytes R, G, B, A become B, G, R, A.
-        int i = 0;
-        for (; i + 1 < w; i += 2) {
-            std::uint64_t v;
-            std::memcpy(&v, from + static_cast<std::ptrdiff_t>(i) * 4, 8);
-            v = (v & 0xFF00FF00FF00FF00ull) | ((v & 0x000000FF000000FFull) << 16) | ((v >> 16) & 0x000000FF000000FFull);
-            std::memcpy(to + i, &v, 8);
-        }
-        for (; i < w; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, from + static_cast<std::ptrdiff_t>(i) * 4, 4);
-            to[i] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-        }
+        SwapRedBlue(from, to, w);
     }
     const SDL_Rect rect{x, texture.Height() - (y + h), w, h};
     SDL_UpdateTexture(target, &rect, staging.data(), w * 4);

@@ -1,7 +1,9 @@
 #include "levels/erase/ObjectEraser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -216,20 +218,45 @@ struct Stamp {
     }
 };
 
-bool AnyVisible(const Color32* p, int n) {
-    std::uint32_t any = 0;
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t v;
-        std::memcpy(&v, p + i, sizeof v);
-        any |= v;
+/// Over n pixels: ORs their bytes into `any`, and with `count` adds how
+/// many are opaque. Four pixels per step in plain 32-bit lanes, which the
+/// compiler turns into vector operations.
+void Scan(const Color32* p, int n, bool count, std::uint32_t& any, int& opaque) {
+    static_assert(sizeof(Color32) == 4 && offsetof(Color32, a) == 3 && std::endian::native == std::endian::little);
+    const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p));
+    std::uint32_t bits = 0;
+    int found = 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t v[4];
+        std::memcpy(v, bytes + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
+        bits |= (v[0] | v[1]) | (v[2] | v[3]);
+        if (count)
+            for (std::uint32_t x : v) found += (x >> 24) == OPAQUE ? 1 : 0;
     }
-    return any != 0;
+    for (; i < n; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, bytes + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
+        bits |= v;
+        if (count) found += (v >> 24) == OPAQUE ? 1 : 0;
+    }
+    any |= bits;
+    opaque += found;
 }
 
-int CountOpaque(const Color32* p, int n) {
-    int count = 0;
-    for (int i = 0; i < n; ++i) count += p[i].a == OPAQUE ? 1 : 0;
-    return count;
+/// One pass over a span: whether any pixel is visible (not all zero bytes),
+/// and how many of those in [innerA, innerB] are opaque.
+bool ScanSpan(const Color32* p, int n, int innerA, int innerB, int& opaque) {
+    std::uint32_t any = 0;
+    opaque = 0;
+    if (innerA > innerB) {
+        Scan(p, n, false, any, opaque);
+    } else {
+        Scan(p, innerA, false, any, opaque);
+        Scan(p + innerA, innerB - innerA + 1, true, any, opaque);
+        Scan(p + innerB + 1, n - innerB - 1, false, any, opaque);
+    }
+    return any != 0;
 }
 
 }  // namespace
@@ -295,11 +322,13 @@ void ObjectEraser::UpdateTexture() {
         band = {};
     };
     const auto erase = [&](Color32* row, int y, int a, int b) {
-        if (a > b || !AnyVisible(row + a, b - a + 1)) return;  // already erased: writing again changes nothing
-        if (y >= marginY && y < height - marginY) {
-            const int ia = std::max(a, marginX), ib = std::min(b, width - marginX - 1);
-            if (ia <= ib) innerTransparent += CountOpaque(row + ia, ib - ia + 1);
-        }
+        if (a > b) return;
+        // Outside the inner rows the inner range is empty.
+        const bool innerRow = y >= marginY && y < height - marginY;
+        const int ia = innerRow ? std::max(a, marginX) - a : 1, ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
+        int opaque = 0;
+        if (!ScanSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // already erased: writing again changes nothing
+        innerTransparent += opaque;
         // Transparent black is all zero bytes.
         static_assert(zeroAlpha.r == 0 && zeroAlpha.g == 0 && zeroAlpha.b == 0 && zeroAlpha.a == 0);
         const std::size_t bytes = static_cast<std::size_t>(b - a + 1) * sizeof(Color32);
