@@ -16,7 +16,7 @@ void CachingStorage::ForgetLocked(GameId game, PlayerId id) {
 }
 
 void CachingStorage::Forget(GameId game, PlayerId id) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     ForgetLocked(game, id);
 }
 
@@ -37,11 +37,20 @@ void CachingStorage::SyncLocked(std::uint64_t stamp) {
     entryCount = 0;
 }
 
+void CachingStorage::Sync(std::uint64_t stamp) {
+    {
+        std::shared_lock lock(mutex);
+        if (lastStamp == stamp) return;
+    }
+    std::unique_lock lock(mutex);
+    SyncLocked(stamp);
+}
+
 Player CachingStorage::CreatePlayer(GameId game, const NewPlayer& player) {
     Player created = inner->CreatePlayer(game, player);
     // A database may hand out the id of a player deleted beside this cache
     // (SQLite reuses the highest id): nothing kept of that one may leak.
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     ForgetWithSecretsLocked(game, created.id);
     return created;
 }
@@ -67,20 +76,17 @@ std::optional<PlayerId> CachingStorage::FindPlayerBySecret(GameId game, const st
     auto stamp = inner->ChangeStamp();
     if (!stamp) return inner->FindPlayerBySecret(game, secretHash);
     std::string key = std::to_string(game) + ":" + secretHash;
+    Sync(*stamp);
     std::uint64_t seen = 0;
     {
-        std::lock_guard lock(mutex);
-        SyncLocked(*stamp);
-        auto now = Clock::now();
-        if (auto it = secrets.find(key); it != secrets.end()) {
-            if (it->second.expires > now) return it->second.player;
-            secrets.erase(it);
-        }
+        std::shared_lock lock(mutex);
+        auto it = secrets.find(key);
+        if (it != secrets.end() && it->second.expires > Clock::now()) return it->second.player;
         seen = secretGeneration;
     }
     auto found = inner->FindPlayerBySecret(game, secretHash);
     if (!found) return found;  // an unknown secret is asked again next time: it may be registered meanwhile
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (secretGeneration != seen) return found;
     if (secrets.size() >= limits.secrets) secrets.clear();
     secrets[key] = CachedSecret{game, *found, Clock::now() + limits.lifetime};
@@ -93,7 +99,7 @@ void CachingStorage::AddPlayerSecret(GameId game, PlayerId id, const std::string
 
 bool CachingStorage::DeletePlayer(GameId game, PlayerId id) {
     bool found = inner->DeletePlayer(game, id);
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     ForgetWithSecretsLocked(game, id);
     return found;
 }
@@ -118,31 +124,31 @@ std::vector<ScoreWithPlayer> CachingStorage::GetScoresWithPlayers(const ScoreLis
     std::vector<ScoreWithPlayer> rows;
     rows.reserve(ids.size());
     std::vector<PlayerId> missing;
+    std::vector<std::shared_ptr<const ScoreWithPlayer>> hits;
+    hits.reserve(ids.size());
+    Sync(*stamp);
     std::uint64_t seen = 0;
     {
-        std::lock_guard lock(mutex);
-        SyncLocked(*stamp);
+        std::shared_lock lock(mutex);
         auto now = Clock::now();
         for (PlayerId id : ids) {
             auto player = players.find(PlayerKey{list.gameId, id});
             if (player != players.end()) {
                 auto entry = player->second.find(name);
-                if (entry != player->second.end()) {
-                    if (entry->second.expires > now) {
-                        rows.push_back(entry->second.row);
-                        continue;
-                    }
-                    player->second.erase(entry);
-                    --entryCount;
+                // An expired entry stays until it is filled again.
+                if (entry != player->second.end() && entry->second.expires > now) {
+                    hits.push_back(entry->second.row);
+                    continue;
                 }
             }
             missing.push_back(id);
         }
         seen = generation;
     }
+    for (const auto& hit : hits) rows.push_back(*hit);
     if (missing.empty()) return rows;
     auto fetched = inner->GetScoresWithPlayers(list, missing);
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (generation == seen) {
         if (entryCount + fetched.size() > limits.entries) {
             players.clear();
@@ -151,7 +157,8 @@ std::vector<ScoreWithPlayer> CachingStorage::GetScoresWithPlayers(const ScoreLis
         auto expires = Clock::now() + limits.lifetime;
         for (const auto& row : fetched) {
             auto& entries = players[PlayerKey{list.gameId, row.entry.playerId}];
-            auto [it, added] = entries.insert_or_assign(name, CachedEntry{row, expires});
+            auto [it, added] =
+                entries.insert_or_assign(name, CachedEntry{std::make_shared<const ScoreWithPlayer>(row), expires});
             if (added) ++entryCount;
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -29,7 +30,7 @@ public:
     struct Limits {
         std::size_t secrets = 200000;
         std::size_t entries = 500000;  ///< shown entries, each with its player's display data
-        std::chrono::milliseconds lifetime{5000};
+        std::chrono::milliseconds lifetime{60000};  ///< a bound only: a database change empties the caches at once
     };
 
     CachingStorage(std::unique_ptr<Storage> inner, Limits limits);
@@ -122,7 +123,7 @@ private:
         Clock::time_point expires;
     };
     struct CachedEntry {
-        ScoreWithPlayer row;
+        std::shared_ptr<const ScoreWithPlayer> row;  ///< shared, so a hit copies it outside the lock
         Clock::time_point expires;
     };
     /// A player's shown entries, by list name.
@@ -133,12 +134,14 @@ private:
     void Forget(GameId game, PlayerId id);
     /// Also drops the secrets that name the player; `mutex` held.
     void ForgetWithSecretsLocked(GameId game, PlayerId id);
-    /// Empties both caches when the database changed since the last look; `mutex` held.
+    /// Empties both caches when the database changed since the last look; `mutex` held exclusively.
     void SyncLocked(std::uint64_t stamp);
+    /// SyncLocked when the stamp moved; takes `mutex` exclusively only then.
+    void Sync(std::uint64_t stamp);
 
     std::unique_ptr<Storage> inner;
     Limits limits;
-    std::mutex mutex;
+    std::shared_mutex mutex;  ///< hits take it shared
     /// Counts the drops: a value read from the database is kept only if no
     /// drop happened while it was read, so a read racing a write never
     /// brings back what the write replaced.
