@@ -178,6 +178,7 @@ HttpResponse GameServerApp::Handle(const HttpRequest& request) {
     std::string route = "unknown";
     HttpResponse response;
     try {
+        CachingStorage::RequestScope scope;
         response = Route(request, route);
     } catch (const ApiError& error) {
         response = ErrorAnswer(error.status, error.what());

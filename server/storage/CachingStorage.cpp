@@ -3,6 +3,30 @@
 #include "server/rank/RankKeys.h"
 
 namespace GameServer {
+namespace {
+
+struct ScopeState {
+    int depth = 0;
+    const void* synced = nullptr;  ///< the cache this request has synced already
+};
+thread_local ScopeState scope;
+
+}  // namespace
+
+CachingStorage::RequestScope::RequestScope() { ++scope.depth; }
+
+CachingStorage::RequestScope::~RequestScope() {
+    if (--scope.depth == 0) scope.synced = nullptr;
+}
+
+bool CachingStorage::Fresh() {
+    if (scope.depth > 0 && scope.synced == this) return true;
+    auto stamp = inner->ChangeStamp();
+    if (!stamp) return false;
+    Sync(*stamp);
+    if (scope.depth > 0) scope.synced = this;
+    return true;
+}
 
 CachingStorage::CachingStorage(std::unique_ptr<Storage> innerStorage, Limits cacheLimits)
     : inner(std::move(innerStorage)), limits(cacheLimits) {}
@@ -73,10 +97,8 @@ void CachingStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string
 }
 
 std::optional<PlayerId> CachingStorage::FindPlayerBySecret(GameId game, const std::string& secretHash) {
-    auto stamp = inner->ChangeStamp();
-    if (!stamp) return inner->FindPlayerBySecret(game, secretHash);
+    if (!Fresh()) return inner->FindPlayerBySecret(game, secretHash);
     std::string key = std::to_string(game) + ":" + secretHash;
-    Sync(*stamp);
     std::uint64_t seen = 0;
     {
         std::shared_lock lock(mutex);
@@ -118,15 +140,13 @@ std::vector<ScoreEntry> CachingStorage::WriteScore(const std::vector<ScoreListKe
 
 std::vector<ScoreWithPlayer> CachingStorage::GetScoresWithPlayers(const ScoreListKey& list,
                                                                   const std::vector<PlayerId>& ids) {
-    auto stamp = inner->ChangeStamp();
-    if (!stamp) return inner->GetScoresWithPlayers(list, ids);
+    if (!Fresh()) return inner->GetScoresWithPlayers(list, ids);
     std::string name = RankListName(list);
     std::vector<ScoreWithPlayer> rows;
     rows.reserve(ids.size());
     std::vector<PlayerId> missing;
     std::vector<std::shared_ptr<const ScoreWithPlayer>> hits;
     hits.reserve(ids.size());
-    Sync(*stamp);
     std::uint64_t seen = 0;
     {
         std::shared_lock lock(mutex);

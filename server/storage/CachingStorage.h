@@ -33,6 +33,18 @@ public:
         std::chrono::milliseconds lifetime{60000};  ///< a bound only: a database change empties the caches at once
     };
 
+    /// Within one request (on the thread that handles it) the database is
+    /// asked once whether it changed, at the first cached lookup: the
+    /// request's reads are then as fresh as that moment. Outside a scope
+    /// every lookup asks.
+    class RequestScope {
+    public:
+        RequestScope();
+        ~RequestScope();
+        RequestScope(const RequestScope&) = delete;
+        RequestScope& operator=(const RequestScope&) = delete;
+    };
+
     CachingStorage(std::unique_ptr<Storage> inner, Limits limits);
     explicit CachingStorage(std::unique_ptr<Storage> inner) : CachingStorage(std::move(inner), Limits{}) {}
 
@@ -138,6 +150,9 @@ private:
     void SyncLocked(std::uint64_t stamp);
     /// SyncLocked when the stamp moved; takes `mutex` exclusively only then.
     void Sync(std::uint64_t stamp);
+    /// Asks the storage for its stamp and syncs, unless this request did
+    /// already; false when the storage has none (then nothing is cached).
+    bool Fresh();
 
     std::unique_ptr<Storage> inner;
     Limits limits;
