@@ -29,7 +29,7 @@ class CachingStorage : public Storage {
 public:
     struct Limits {
         std::size_t secrets = 200000;
-        std::size_t entries = 500000;  ///< shown entries, each with its player's display data
+        std::size_t entries = 200000;  ///< shown entries, each with its player's display data
         std::chrono::milliseconds lifetime{60000};  ///< a bound only: a database change empties the caches at once
     };
 
