@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     cli.add_option("--redis", options.redis, "redis://HOST:PORT: shared rank index for several servers");
     cli.add_option("--max-body", options.maxBody, "Largest request body in bytes (event logs: at least 1 MiB)")
         ->capture_default_str();
-    cli.add_option("--threads", options.threads, "Event-loop threads")->capture_default_str();
+    cli.add_option("--threads", options.threads, "Event-loop threads (0: one per core)")->capture_default_str();
     cli.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}))
         ->capture_default_str();

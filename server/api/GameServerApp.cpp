@@ -14,6 +14,7 @@
 #include "server/core/Crypto.h"
 #include "server/core/JsonBody.h"
 #include "server/rank/RankIndexFactory.h"
+#include "server/storage/CachingStorage.h"
 #include "server/storage/StorageFactory.h"
 
 namespace GameServer {
@@ -86,7 +87,8 @@ GameServerApp::GameServerApp(ServerOptions opts)
       registerLimiter(options.rateRegister),
       playerLimiter(options.ratePlayer) {
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
-    storage = OpenStorage(options.storage, options.dataDir);
+    // Authenticated fetches read secrets, names and entries from memory.
+    storage = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir));
     storage->Migrate();
     rank = OpenRankIndex(options.redis);
     secretKey = LoadOrCreateSecretKey(options.secretKeyFile.empty() ? options.dataDir / "server.key"
@@ -176,6 +178,7 @@ HttpResponse GameServerApp::Handle(const HttpRequest& request) {
     std::string route = "unknown";
     HttpResponse response;
     try {
+        CachingStorage::RequestScope scope;
         response = Route(request, route);
     } catch (const ApiError& error) {
         response = ErrorAnswer(error.status, error.what());

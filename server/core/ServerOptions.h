@@ -29,7 +29,7 @@ struct ServerOptions {
     std::string storage;  ///< empty: sqlite in dataDir
     std::string redis;
     std::size_t maxBody = 64 * 1024;
-    int threads = 4;
+    int threads = 0;  ///< 0: one per core
     std::string logLevel = "info";
     bool authRequired = true;
     std::filesystem::path dataDir;

@@ -48,7 +48,8 @@ int HttpServer::Run() {
     std::atomic<int> boundPort{0};
 
     restinio::impl::ioctx_on_thread_pool_t<restinio::impl::own_io_context_for_thread_pool_t> pool(
-        static_cast<std::size_t>(std::max(1, options.threads)));
+        options.threads > 0 ? static_cast<std::size_t>(options.threads)
+                            : std::max<std::size_t>(1, std::thread::hardware_concurrency()));
 
     auto handler = [&](restinio::request_handle_t req) -> restinio::request_handling_status_t {
         inFlight.fetch_add(1);

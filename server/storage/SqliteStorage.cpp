@@ -226,6 +226,9 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
         readers.push_back(std::move(reader));
         readerMutexes.push_back(std::make_unique<std::mutex>());
     }
+    watcher = std::make_unique<Connection>();
+    watcher->db = OpenConnection(path);
+    watcher->ExecRetryingBusy("PRAGMA query_only=ON");
 }
 
 SqliteStorage::~SqliteStorage() = default;
@@ -294,6 +297,19 @@ MigrationStatus SqliteStorage::GetMigrationStatus() {
         while (rows.Step()) status.applied.emplace_back(static_cast<int>(rows.Int(0)), rows.Int(1));
     }
     return status;
+}
+
+std::optional<std::uint64_t> SqliteStorage::ChangeStamp() {
+    static constexpr const char* SQL = "PRAGMA data_version";
+    std::lock_guard lock(watcherMutex);
+    auto& stmt = watcher->statements[SQL];
+    if (!stmt && sqlite3_prepare_v2(watcher->db, SQL, -1, &stmt, nullptr) != SQLITE_OK)
+        throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(watcher->db));
+    int rc = sqlite3_step(stmt);
+    std::uint64_t version = rc == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(stmt, 0)) : 0;
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(watcher->db));
+    return version;
 }
 
 bool SqliteStorage::Ping() {

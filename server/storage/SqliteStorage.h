@@ -29,6 +29,7 @@ public:
     void Migrate() override;
     MigrationStatus GetMigrationStatus() override;
     bool Ping() override;
+    std::optional<std::uint64_t> ChangeStamp() override;
 
     Game EnsureGame(const std::string& packageId) override;
     std::optional<Game> FindGame(const std::string& packageId) override;
@@ -88,6 +89,10 @@ private:
     std::vector<std::unique_ptr<Connection>> readers;
     std::vector<std::unique_ptr<std::mutex>> readerMutexes;
     std::atomic<std::size_t> nextReader{0};
+    /// One connection only asks "did anyone commit?" (PRAGMA data_version
+    /// answers per connection, so it must always be the same one).
+    std::mutex watcherMutex;
+    std::unique_ptr<Connection> watcher;
 
     Lease Writer();
     Lease Reader();

@@ -121,6 +121,10 @@ public:
     virtual MigrationStatus GetMigrationStatus() = 0;
     /// A cheap round trip, for /readyz.
     virtual bool Ping() = 0;
+    /// A value that changes whenever anyone commits to the database (another
+    /// process included), so what was read before may be stale; empty when the
+    /// storage cannot tell cheaply, and then nothing may be kept beside it.
+    virtual std::optional<std::uint64_t> ChangeStamp() { return std::nullopt; }
 
     // Games and boards.
     virtual Game EnsureGame(const std::string& packageId) = 0;

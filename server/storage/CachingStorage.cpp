@@ -1,0 +1,189 @@
+#include "server/storage/CachingStorage.h"
+
+#include "server/rank/RankKeys.h"
+
+namespace GameServer {
+namespace {
+
+struct ScopeState {
+    int depth = 0;
+    const void* synced = nullptr;  ///< the cache this request has synced already
+};
+thread_local ScopeState scope;
+
+}  // namespace
+
+CachingStorage::RequestScope::RequestScope() { ++scope.depth; }
+
+CachingStorage::RequestScope::~RequestScope() {
+    if (--scope.depth == 0) scope.synced = nullptr;
+}
+
+bool CachingStorage::Fresh() {
+    if (scope.depth > 0 && scope.synced == this) return true;
+    auto stamp = inner->ChangeStamp();
+    if (!stamp) return false;
+    Sync(*stamp);
+    if (scope.depth > 0) scope.synced = this;
+    return true;
+}
+
+CachingStorage::CachingStorage(std::unique_ptr<Storage> innerStorage, Limits cacheLimits)
+    : inner(std::move(innerStorage)), limits(cacheLimits) {}
+
+void CachingStorage::ForgetLocked(GameId game, PlayerId id) {
+    ++generation;
+    auto it = players.find(PlayerKey{game, id});
+    if (it == players.end()) return;
+    entryCount -= it->second.size();
+    players.erase(it);
+}
+
+void CachingStorage::Forget(GameId game, PlayerId id) {
+    std::unique_lock lock(mutex);
+    ForgetLocked(game, id);
+}
+
+void CachingStorage::ForgetWithSecretsLocked(GameId game, PlayerId id) {
+    ForgetLocked(game, id);
+    ++secretGeneration;
+    // Rare (a deletion, or an id seen again): a scan of the bounded map is fine.
+    std::erase_if(secrets, [&](const auto& item) { return item.second.game == game && item.second.player == id; });
+}
+
+void CachingStorage::SyncLocked(std::uint64_t stamp) {
+    if (lastStamp == stamp) return;
+    lastStamp = stamp;
+    ++generation;
+    ++secretGeneration;
+    secrets.clear();
+    players.clear();
+    entryCount = 0;
+}
+
+void CachingStorage::Sync(std::uint64_t stamp) {
+    {
+        std::shared_lock lock(mutex);
+        if (lastStamp == stamp) return;
+    }
+    std::unique_lock lock(mutex);
+    SyncLocked(stamp);
+}
+
+Player CachingStorage::CreatePlayer(GameId game, const NewPlayer& player) {
+    Player created = inner->CreatePlayer(game, player);
+    // A database may hand out the id of a player deleted beside this cache
+    // (SQLite reuses the highest id): nothing kept of that one may leak.
+    std::unique_lock lock(mutex);
+    ForgetWithSecretsLocked(game, created.id);
+    return created;
+}
+
+bool CachingStorage::RenamePlayer(GameId game, PlayerId id, const std::string& name) {
+    bool found = inner->RenamePlayer(game, id, name);
+    Forget(game, id);
+    return found;
+}
+
+bool CachingStorage::SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) {
+    bool found = inner->SetPlayerCountry(game, id, countryCode);
+    Forget(game, id);
+    return found;
+}
+
+void CachingStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) {
+    inner->SetPlayerAvatar(game, id, avatarUrl);
+    Forget(game, id);
+}
+
+std::optional<PlayerId> CachingStorage::FindPlayerBySecret(GameId game, const std::string& secretHash) {
+    if (!Fresh()) return inner->FindPlayerBySecret(game, secretHash);
+    std::string key = std::to_string(game) + ":" + secretHash;
+    std::uint64_t seen = 0;
+    {
+        std::shared_lock lock(mutex);
+        auto it = secrets.find(key);
+        if (it != secrets.end() && it->second.expires > Clock::now()) return it->second.player;
+        seen = secretGeneration;
+    }
+    auto found = inner->FindPlayerBySecret(game, secretHash);
+    if (!found) return found;  // an unknown secret is asked again next time: it may be registered meanwhile
+    std::unique_lock lock(mutex);
+    if (secretGeneration != seen) return found;
+    if (secrets.size() >= limits.secrets) secrets.clear();
+    secrets[key] = CachedSecret{game, *found, Clock::now() + limits.lifetime};
+    return found;
+}
+
+void CachingStorage::AddPlayerSecret(GameId game, PlayerId id, const std::string& secretHash) {
+    inner->AddPlayerSecret(game, id, secretHash);
+}
+
+bool CachingStorage::DeletePlayer(GameId game, PlayerId id) {
+    bool found = inner->DeletePlayer(game, id);
+    std::unique_lock lock(mutex);
+    ForgetWithSecretsLocked(game, id);
+    return found;
+}
+
+void CachingStorage::Bind(GameId game, const std::string& provider, const std::string& accountId, PlayerId id,
+                          const std::string& loginTokenHash) {
+    inner->Bind(game, provider, accountId, id, loginTokenHash);
+    Forget(game, id);
+}
+
+std::vector<ScoreEntry> CachingStorage::WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) {
+    auto stored = inner->WriteScore(lists, write);
+    for (const auto& list : lists) Forget(list.gameId, write.playerId);
+    return stored;
+}
+
+std::vector<ScoreWithPlayer> CachingStorage::GetScoresWithPlayers(const ScoreListKey& list,
+                                                                  const std::vector<PlayerId>& ids) {
+    if (!Fresh()) return inner->GetScoresWithPlayers(list, ids);
+    std::string name = RankListName(list);
+    std::vector<ScoreWithPlayer> rows;
+    rows.reserve(ids.size());
+    std::vector<PlayerId> missing;
+    std::vector<std::shared_ptr<const ScoreWithPlayer>> hits;
+    hits.reserve(ids.size());
+    std::uint64_t seen = 0;
+    {
+        std::shared_lock lock(mutex);
+        auto now = Clock::now();
+        for (PlayerId id : ids) {
+            auto player = players.find(PlayerKey{list.gameId, id});
+            if (player != players.end()) {
+                auto entry = player->second.find(name);
+                // An expired entry stays until it is filled again.
+                if (entry != player->second.end() && entry->second.expires > now) {
+                    hits.push_back(entry->second.row);
+                    continue;
+                }
+            }
+            missing.push_back(id);
+        }
+        seen = generation;
+    }
+    for (const auto& hit : hits) rows.push_back(*hit);
+    if (missing.empty()) return rows;
+    auto fetched = inner->GetScoresWithPlayers(list, missing);
+    std::unique_lock lock(mutex);
+    if (generation == seen) {
+        if (entryCount + fetched.size() > limits.entries) {
+            players.clear();
+            entryCount = 0;
+        }
+        auto expires = Clock::now() + limits.lifetime;
+        for (const auto& row : fetched) {
+            auto& entries = players[PlayerKey{list.gameId, row.entry.playerId}];
+            auto [it, added] =
+                entries.insert_or_assign(name, CachedEntry{std::make_shared<const ScoreWithPlayer>(row), expires});
+            if (added) ++entryCount;
+        }
+    }
+    for (auto& row : fetched) rows.push_back(std::move(row));
+    return rows;
+}
+
+}  // namespace GameServer
