@@ -25,6 +25,10 @@ namespace GameServer {
 /// Only found things are kept, never "not found", so a new secret or player
 /// is seen at once. Both caches are bounded: when one is full it is emptied,
 /// and an entry is dropped after `lifetime` whatever happens.
+///
+/// Every operation of Storage is forwarded: an operation added to Storage
+/// with a default body must be forwarded here too, or the default would
+/// answer in place of the storage's own.
 class CachingStorage : public Storage {
 public:
     struct Limits {
@@ -75,6 +79,11 @@ public:
 
     void AddFriendLink(GameId game, PlayerId a, PlayerId b) override { inner->AddFriendLink(game, a, b); }
     std::vector<PlayerId> GetFriends(GameId game, PlayerId id) override { return inner->GetFriends(game, id); }
+    std::vector<PlayerId> GetFriendsUpTo(GameId game, PlayerId id, std::size_t max) override {
+        return inner->GetFriendsUpTo(game, id, max);
+    }
+    // Never cached: it is how servers learn of an operator's country change.
+    std::int64_t CountryVersion(GameId game) override { return inner->CountryVersion(game); }
 
     std::vector<ScoreEntry> WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) override;
     std::vector<ScoreEntry> GetScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override {
