@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/ControlFields.h"
 
 namespace Engine {
