@@ -1,6 +1,5 @@
 #include "engine/ui/Button.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/ui/ControlFields.h"
 
 namespace Engine {
