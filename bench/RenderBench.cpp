@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/random/Random.h"
 #include "engine/render/Display.h"

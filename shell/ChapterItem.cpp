@@ -1,7 +1,6 @@
 #include "shell/ChapterItem.h"
 
 #include "engine/core/Shown.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/settings/PlayerPrefs.h"

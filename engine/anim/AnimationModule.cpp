@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonComponent.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/SafeCall.h"
 #include "engine/core/World.h"
 

@@ -1,6 +1,7 @@
 #include "engine/camera/Camera.h"
 
 #include "engine/camera/Screen.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 

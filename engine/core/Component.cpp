@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SafeCall.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeInfo.h"
@@ -61,6 +63,7 @@ bool Component::IsInvoking(std::string_view name) const { return World::Current(
 void Component::StartCoroutine(std::string name, Routine routine) {
     World::Current().Schedule().AddRoutine(*this, std::move(name), std::move(routine));
 }
+void Component::StartCoroutine(Routine routine) { StartCoroutine(std::string(), std::move(routine)); }
 void Component::StopCoroutine(std::string_view name) { World::Current().Schedule().StopRoutines(*this, name, false); }
 void Component::StopAllCoroutines() { World::Current().Schedule().StopRoutines(*this, {}, true); }
 bool Component::IsCoroutineRunning(std::string_view name) const { return World::Current().Schedule().HasRoutine(*this, name); }

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/core/Routine.h"
 
 namespace Engine {
 
 class GameObject;
 class Transform;
 class Collider2D;
+class Routine;
 class TypeInfo;
 
 /// Base of all components. The engine calls, in this order:
@@ -52,6 +52,7 @@ public:
     bool IsStarted() const { return started; }
     bool IsDestroyed() const { return destroyPending; }
 
+    // Defined in GameObject.h, which callers include.
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -70,9 +71,10 @@ public:
     bool IsInvoking(std::string_view name) const;
 
     // Timed sequences by name.
-    /// Starts the sequence at once (it runs until its first wait).
+    /// Starts the sequence at once (it runs until its first wait). Callers
+    /// include Routine.h, which the sequences themselves need anyway.
     void StartCoroutine(std::string name, Routine routine);
-    void StartCoroutine(Routine routine) { StartCoroutine(std::string(), std::move(routine)); }
+    void StartCoroutine(Routine routine);
     /// Stops every running sequence of that name.
     void StopCoroutine(std::string_view name);
     void StopAllCoroutines();
@@ -97,6 +99,3 @@ private:
 };
 
 }  // namespace Engine
-
-// Template bodies need the complete GameObject.
-#include "engine/core/GameObject.h"

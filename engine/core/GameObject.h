@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/DefaultFactory.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace Engine {
 
@@ -94,14 +96,6 @@ private:
     bool keepOnLoad = false;
 };
 
-const TypeInfo* EnsureTypeInfo(const std::type_info& type, std::unique_ptr<Component> (*factory)());
-
-template <class T>
-std::unique_ptr<Component> DefaultFactory() {
-    if constexpr (std::is_default_constructible_v<T>) return std::make_unique<T>();
-    return nullptr;
-}
-
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
@@ -164,6 +158,26 @@ T* Component::GetComponent() const {
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject ? gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
+// World's look-ups by component type live here: they need the complete GameObject.
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (GameObject* go : objectList) {
+        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
+        if (T* c = go->GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (GameObject* go : objectList) {
+        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
+        for (T* c : go->GetComponents<T>()) out.push_back(c);
+    }
+    return out;
 }
 
 }  // namespace Engine

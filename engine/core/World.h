@@ -78,6 +78,7 @@ public:
     const std::vector<GameObject*>& Objects() const { return objectList; }
     std::vector<GameObject*> RootObjects() const;
     GameObject* Find(std::string_view nameOrPath) const;
+    // Defined in GameObject.h, which callers include.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -169,31 +170,6 @@ M* World::GetModule() const {
     for (const auto& m : modules)
         if (auto* found = dynamic_cast<M*>(m.get())) return found;
     return nullptr;
-}
-
-}  // namespace Engine
-
-#include "engine/core/GameObject.h"
-
-namespace Engine {
-
-template <class T>
-T* World::FindObjectOfType(bool includeInactive) const {
-    for (GameObject* go : objectList) {
-        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
-        if (T* c = go->GetComponent<T>()) return c;
-    }
-    return nullptr;
-}
-
-template <class T>
-std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
-    std::vector<T*> out;
-    for (GameObject* go : objectList) {
-        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
-        for (T* c : go->GetComponents<T>()) out.push_back(c);
-    }
-    return out;
 }
 
 }  // namespace Engine

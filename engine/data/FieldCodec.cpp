@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/core/GameObject.h"
+
 namespace Engine::detail {
 
 void BadValue(const nlohmann::json& value, const char* expected) {
@@ -29,6 +31,14 @@ Color ReadColor(const nlohmann::json& value) {
             return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
     }
     BadValue(value, "a colour [r, g, b(, a)] or \"#RRGGBB(AA)\"");
+}
+
+Transform* NodeOf(GameObject* object) { return object->transform; }
+
+Component* FirstComponent(GameObject* object, bool (*matches)(const Component&)) {
+    for (const auto& c : object->Components())
+        if (!c->IsDestroyed() && matches(*c)) return c.get();
+    return nullptr;
 }
 
 }  // namespace Engine::detail

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/CloneMap.h"
 #include "engine/data/EnumNames.h"
@@ -28,6 +27,11 @@ namespace detail {
 [[noreturn]] void BadValue(const nlohmann::json& value, const char* expected);
 float ReadFloat(const nlohmann::json& value);
 Color ReadColor(const nlohmann::json& value);
+// Out of line, so that this header (seen by every registered type) needs no
+// complete GameObject.
+Transform* NodeOf(GameObject* object);
+/// The object's first live component that `matches` accepts, or null.
+Component* FirstComponent(GameObject* object, bool (*matches)(const Component&));
 }  // namespace detail
 
 template <class F>
@@ -129,7 +133,7 @@ struct FieldCodec<Transform*> {
         out = nullptr;
         if (v.is_null()) return;
         if (!v.is_string()) detail::BadValue(v, "an object id");
-        ctx.DeferReference(v.get<std::string>(), [&out](GameObject* go) { out = go->transform; });
+        ctx.DeferReference(v.get<std::string>(), [&out](GameObject* go) { out = detail::NodeOf(go); });
     }
     static void Copy(Transform* const& src, Transform*& dst, const CloneMap& map) { dst = map.Map(src); }
 };
@@ -142,7 +146,8 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         if (!v.is_string()) detail::BadValue(v, "an object id");
         const std::string id = v.get<std::string>();
         ctx.DeferReference(id, [&out, id](GameObject* go) {
-            out = go->GetComponent<C>();
+            out = dynamic_cast<C*>(detail::FirstComponent(
+                go, [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }));
             if (!out) throw LoadError("object \"" + id + "\" has no component of the referenced type");
         });
     }

@@ -5,6 +5,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/core/DefaultFactory.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/data/TypeInfo.h"
 

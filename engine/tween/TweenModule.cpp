@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
 #include "engine/tween/TweenCore.h"

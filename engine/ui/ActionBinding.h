@@ -1,11 +1,12 @@
 #pragma once
 #include <string>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/WeakRef.h"
 #include "engine/data/MethodArg.h"
 
 namespace Engine {
+
+class GameObject;
 
 /// One call set in scene data: the registered method `method` of the
 /// component named `component` (any component with that method when empty)

@@ -1,5 +1,6 @@
 #include "engine/ui/ActionEvent.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/SdlDraw.h"
 #include "engine/render/SdlRenderer.h"

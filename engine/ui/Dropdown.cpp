@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/ControlFields.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"

@@ -1,5 +1,6 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/ControlFields.h"
 #include "engine/ui/Image.h"

@@ -1,5 +1,6 @@
 #include "engine/ui/UiModule.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/CanvasOrder.h"

@@ -1,6 +1,5 @@
 #include "levels/search/MoveGlass.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "levels/core/Finger.h"

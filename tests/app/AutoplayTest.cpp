@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/EngineSetup.h"
+#include "engine/core/GameObject.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GamePlayManager.h"
 #include "tests/app/AutoplayFixture.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
 #include "engine/device/Vibration.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Text.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdController.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "platform/ads/AdJournal.h"

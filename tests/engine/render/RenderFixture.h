@@ -6,6 +6,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/EngineSetup.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Display.h"
 #include "engine/render/RenderModule.h"

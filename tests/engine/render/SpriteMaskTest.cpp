@@ -1,4 +1,5 @@
 #include "engine/render/SpriteMask.h"
+#include "engine/core/GameObject.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace Engine::Testing {

@@ -1,4 +1,5 @@
 #include "tests/engine/render/RenderFixture.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/EventPump.h"
 
 namespace Engine::Testing {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "engine/core/GameObject.h"
 #include "engine/data/Template.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/EventSystem.h"

@@ -1,4 +1,5 @@
 #include "engine/input/EventSystem.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
