@@ -9,9 +9,9 @@
 #include "platform/ads/AdMediation.h"
 #include "platform/analytics/AnalyticsService.h"
 
-using Platform::AdMediation;
 using Analytics::AdRequestType;
 using Analytics::AdType;
+using Platform::AdMediation;
 
 namespace {
 // A record for the server event log. The ad's value is read where the
@@ -21,8 +21,9 @@ void LogAdRecord(AdType type, AdRequestType state, int sdkType) {
     const Platform::AdValue value = AdMediation::ValueOf(sdkType);
     Engine::MainThreadDispatcher::Enqueue([type, state, value] {
         try {
-            (void)Analytics::ServerAnalytics::LogAnalyticsAds(AdController::BANNER_PLACEMENT, AdMediation::MEDIATION_NAME,
-                                                              value.network, type, state, value.revenue, value.currency);
+            (void)Analytics::ServerAnalytics::LogAnalyticsAds(AdController::BANNER_PLACEMENT,
+                                                              AdMediation::MEDIATION_NAME, value.network, type, state,
+                                                              value.revenue, value.currency);
         } catch (...) {
             // Analytics must never break an ad flow.
         }
@@ -117,7 +118,9 @@ void AdController::onRewardedVideoFailedToLoad() {
     LogAdRecord(AdType::videorewarded, AdRequestType::loadfail, AD_REWARDED_VIDEO);
 }
 void AdController::onRewardedVideoShowFailed() {}
-void AdController::onRewardedVideoShown() { LogAdRecord(AdType::videorewarded, AdRequestType::show, AD_REWARDED_VIDEO); }
+void AdController::onRewardedVideoShown() {
+    LogAdRecord(AdType::videorewarded, AdRequestType::show, AD_REWARDED_VIDEO);
+}
 
 void AdController::onRewardedVideoFinished(double, std::string) {
     LogAdRecord(AdType::videorewarded, AdRequestType::canreachreward, AD_REWARDED_VIDEO);
@@ -140,8 +143,12 @@ void AdController::onRewardedVideoClicked() {
     LogEvent("rewarded_clicked");
 }
 
-void AdController::onInterstitialLoaded(bool) { LogAdRecord(AdType::inter, AdRequestType::loadsuccess, AD_INTERSTITIAL); }
-void AdController::onInterstitialFailedToLoad() { LogAdRecord(AdType::inter, AdRequestType::loadfail, AD_INTERSTITIAL); }
+void AdController::onInterstitialLoaded(bool) {
+    LogAdRecord(AdType::inter, AdRequestType::loadsuccess, AD_INTERSTITIAL);
+}
+void AdController::onInterstitialFailedToLoad() {
+    LogAdRecord(AdType::inter, AdRequestType::loadfail, AD_INTERSTITIAL);
+}
 void AdController::onInterstitialShowFailed() {}
 void AdController::onInterstitialShown() { LogAdRecord(AdType::inter, AdRequestType::show, AD_INTERSTITIAL); }
 void AdController::onInterstitialClosed() { AdMediation::Cache(AD_INTERSTITIAL); }

@@ -4,9 +4,7 @@
 
 std::string IronSourceIntances::GetSource() { return SOURCE; }
 
-bool IronSourceIntances::ValidateNetwork(std::string sourceCode) {
-    return ToLower(std::move(sourceCode)) == SOURCE;
-}
+bool IronSourceIntances::ValidateNetwork(std::string sourceCode) { return ToLower(std::move(sourceCode)) == SOURCE; }
 
 void IronSourceIntances::RegisterType() {
     Engine::TypeRegistry::Register<IronSourceIntances>("IronSourceIntances").Base<BaseAds>();

@@ -11,6 +11,4 @@ bool MaxInstances::ValidateNetwork(std::string sourceCode) {
     return valid;
 }
 
-void MaxInstances::RegisterType() {
-    Engine::TypeRegistry::Register<MaxInstances>("MaxInstances").Base<BaseAds>();
-}
+void MaxInstances::RegisterType() { Engine::TypeRegistry::Register<MaxInstances>("MaxInstances").Base<BaseAds>(); }

@@ -4,9 +4,7 @@
 
 std::string MopubInstances::GetSource() { return SOURCE; }
 
-bool MopubInstances::ValidateNetwork(std::string sourceCode) {
-    return ToLower(std::move(sourceCode)) == SOURCE;
-}
+bool MopubInstances::ValidateNetwork(std::string sourceCode) { return ToLower(std::move(sourceCode)) == SOURCE; }
 
 void MopubInstances::RegisterType() {
     Engine::TypeRegistry::Register<MopubInstances>("MopubInstances").Base<BaseAds>();

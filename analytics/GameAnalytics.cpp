@@ -87,7 +87,8 @@ void GameAnalytics::LogFirebaseDirectly(const std::string& name) {
 }
 
 void GameAnalytics::SetUserID(const std::string&) {
-    CallOrDefer([] { Platform::AnalyticsService::SetUserId(std::to_string(ZendrikSDK::CorvanePlayerPrefs::PlayerId())); });
+    CallOrDefer(
+        [] { Platform::AnalyticsService::SetUserId(std::to_string(ZendrikSDK::CorvanePlayerPrefs::PlayerId())); });
 }
 
 void GameAnalytics::LogGammeplayData(int level, GAMEPLAY_STATE gameState, bool forceSend) {

@@ -23,8 +23,6 @@ void InitGA::Start() {
     if (_instance.Get() == this) Platform::GameAnalyticsService::Initialize();
 }
 
-void InitGA::RegisterType() {
-    Engine::TypeRegistry::Register<InitGA>("InitGA");
-}
+void InitGA::RegisterType() { Engine::TypeRegistry::Register<InitGA>("InitGA"); }
 
 }  // namespace Analytics

@@ -13,21 +13,22 @@
 #include "app/autoplay/AutoplayDataFolder.h"
 #include "app/autoplay/ProgressReporter.h"
 
+#include "engine/EngineSetup.h"
 #include "engine/app/Application.h"
 #include "engine/app/FrameStats.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/automation/StateDump.h"
-#include "engine/EngineSetup.h"
-#include "engine/input/EventPump.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Vibration.h"
+#include "engine/input/EventPump.h"
 #include "engine/log/Debug.h"
 #include "engine/render/DisplayModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
+#include "levels/utilities/Extension.h"
 #include "platform/ads/AdMediation.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/ads/AdsDump.h"
@@ -35,10 +36,9 @@
 #include "platform/android/RecordingAndroidBridge.h"
 #include "platform/attribution/InstallAttribution.h"
 #include "platform/servicesplatform/ServicesPlatform.h"
-#include "levels/utilities/Extension.h"
-#include "services/core/ZendrikSDK.h"
-#include "services/ServicesTypes.h"
 #include "samples/SampleTypes.h"
+#include "services/ServicesTypes.h"
+#include "services/core/ZendrikSDK.h"
 #include "shell/DevOptions.h"
 #include "shell/GameTypes.h"
 
@@ -240,8 +240,8 @@ void AppRunner::InstallServicesStandIns() {
     AndroidBridge::Install(&bridge);
     Extension::SetPlayServicesQuery([]() -> std::optional<int> {
         AndroidBridge& java = AndroidBridge::Current();
-        const JavaRef availability = java.CallStaticObject(
-            java.FindClass("com.google.android.gms.common.GoogleApiAvailability"), "getInstance");
+        const JavaRef availability =
+            java.CallStaticObject(java.FindClass("com.google.android.gms.common.GoogleApiAvailability"), "getInstance");
         if (availability.IsNull()) return std::nullopt;
         const JavaValue code =
             java.Call(availability, "isGooglePlayServicesAvailable", JavaType::Int, {java.CurrentActivity()});

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                              Engine::Screen::WIDTH, Engine::Screen::HEIGHT);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Engine::Screen::WIDTH) * Engine::Screen::HEIGHT);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u);
     SDL_UpdateTexture(picture, nullptr, pixels.data(), Engine::Screen::WIDTH * 4);
     SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
 
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     }
     const auto& frames = stats.Frames();
     // The first frames warm the driver up.
-    const std::vector<FrameStats::Frame> steady(frames.begin() + std::min<std::size_t>(10, frames.size()), frames.end());
+    const std::vector<FrameStats::Frame> steady(frames.begin() + std::min<std::size_t>(10, frames.size()),
+                                                frames.end());
     const auto process = FrameStats::Of(steady, &FrameStats::Frame::processCpuMs);
     const auto thread = FrameStats::Of(steady, &FrameStats::Frame::cpuMs);
     const auto wall = FrameStats::Of(steady, &FrameStats::Frame::wallMs);

@@ -5,10 +5,10 @@
 // same done answer after every stamp. Targets: stamps 20x, done tests 500x.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -376,11 +376,12 @@ void BM_StampAgainstMemcpy(benchmark::State& state) {
     state.counters["rub260_memcpy_x"] = large.rubUs / large.rubMemcpyUs;
     state.counters["growth_260_over_65"] = growth;
     state.counters["targets_met"] = worst <= MEMCPY_TARGET && growth <= GROWTH_TARGET ? 1 : 0;
-    std::printf("erase stamp: 65 px disc %.1f us (%.2fx memcpy), rub %.1f us (%.2fx); 260 px disc %.1f us (%.2fx), "
-                "rub %.1f us (%.2fx); worst %.2fx (target %.0fx), 260/65 %.2fx (target %.0fx)\n",
-                small.discUs, small.discUs / small.discMemcpyUs, small.rubUs, small.rubUs / small.rubMemcpyUs,
-                large.discUs, large.discUs / large.discMemcpyUs, large.rubUs, large.rubUs / large.rubMemcpyUs, worst,
-                MEMCPY_TARGET, growth, GROWTH_TARGET);
+    std::printf(
+        "erase stamp: 65 px disc %.1f us (%.2fx memcpy), rub %.1f us (%.2fx); 260 px disc %.1f us (%.2fx), "
+        "rub %.1f us (%.2fx); worst %.2fx (target %.0fx), 260/65 %.2fx (target %.0fx)\n",
+        small.discUs, small.discUs / small.discMemcpyUs, small.rubUs, small.rubUs / small.rubMemcpyUs, large.discUs,
+        large.discUs / large.discMemcpyUs, large.rubUs, large.rubUs / large.rubMemcpyUs, worst, MEMCPY_TARGET, growth,
+        GROWTH_TARGET);
 }
 BENCHMARK(BM_StampAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -59,8 +59,8 @@ void Finish(benchmark::State& state, const fs::path& folder, const char* file, s
     DrainAll();
     const std::size_t found = RecordsInFile(folder / "gol" / (file + 1));
     if (found != expected)
-        state.SkipWithError(("the file holds " + std::to_string(found) + " of " + std::to_string(expected) +
-                             " records").c_str());
+        state.SkipWithError(
+            ("the file holds " + std::to_string(found) + " of " + std::to_string(expected) + " records").c_str());
     state.counters["queued"] = static_cast<double>(state.range(0));
     ServerAnalytics::ResetForTesting();
     fs::remove_all(folder);
@@ -89,8 +89,12 @@ void BM_LogGameplayRecord(benchmark::State& state) {
 }
 
 void Configure(benchmark::internal::Benchmark* b) {
-    b->Arg(0)->Arg(10000)->Iterations(RECORDS_PER_RUN)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(
-        benchmark::kMicrosecond);
+    b->Arg(0)
+        ->Arg(10000)
+        ->Iterations(RECORDS_PER_RUN)
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

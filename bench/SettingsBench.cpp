@@ -1,9 +1,9 @@
 // Stored-settings latency: reads come from memory, writes commit to disk.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <sqlite3.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,9 +114,11 @@ void BM_StoreWriteAgainstDurableCommit(benchmark::State& state) {
     constexpr int WRITES = 300;
     double durable = 0, wal = 0, store = 0;
     for (auto _ : state) {
-        durable = CommitMicros(folder / "durable.sqlite", "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", WRITES);
-        wal = CommitMicros(folder / "wal.sqlite",
-                           "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA locking_mode=EXCLUSIVE;", WRITES);
+        durable =
+            CommitMicros(folder / "durable.sqlite", "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", WRITES);
+        wal =
+            CommitMicros(folder / "wal.sqlite",
+                         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA locking_mode=EXCLUSIVE;", WRITES);
         store = StoreMicros(folder / "settings.sqlite", WRITES);
     }
     state.counters["durable_commit_us"] = durable;
@@ -125,9 +127,10 @@ void BM_StoreWriteAgainstDurableCommit(benchmark::State& state) {
     state.counters["store_over_durable"] = store / durable;
     state.counters["wal_over_durable"] = wal / durable;
     state.counters["targets_met"] = store / durable <= STORE_TARGET ? 1 : 0;
-    std::printf("settings write: durable commit %.1f us, WAL+NORMAL+EXCLUSIVE %.1f us (%.3f of durable), "
-                "the store's write on the main thread %.1f us (%.3f of durable, target <= %.3f)\n",
-                durable, wal, wal / durable, store, store / durable, STORE_TARGET);
+    std::printf(
+        "settings write: durable commit %.1f us, WAL+NORMAL+EXCLUSIVE %.1f us (%.3f of durable), "
+        "the store's write on the main thread %.1f us (%.3f of durable, target <= %.3f)\n",
+        durable, wal, wal / durable, store, store / durable, STORE_TARGET);
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

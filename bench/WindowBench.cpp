@@ -35,8 +35,8 @@ constexpr double MODE_TARGET = 1.5;
 constexpr double STILL_TARGET = 0.2;
 constexpr double SWITCH_TARGET_MS = 8.0;
 constexpr double MEMORY_TARGET = 0.10;
-constexpr double SETTLE = 1.5;   // game seconds before the script touches
-constexpr double PLAYED = 3.0;   // seconds of circling (or of nothing, for the still screen)
+constexpr double SETTLE = 1.5;  // game seconds before the script touches
+constexpr double PLAYED = 3.0;  // seconds of circling (or of nothing, for the still screen)
 
 struct Mode {
     std::string name;
@@ -95,9 +95,16 @@ struct ModeResult {
 ModeResult RunMode(const Mode& mode, const fs::path& work) {
     const fs::path dir = work / mode.name;
     fs::create_directories(dir / "data");
-    std::vector<std::string> args = {GAME_APP_PATH, "--data-dir", (dir / "data").string(), "--seconds",
-                                     std::to_string(SETTLE + PLAYED + 1.0), "--frame-stats",
-                                     (dir / "frames.json").string(), "--log-level", "error", "--script",
+    std::vector<std::string> args = {GAME_APP_PATH,
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--seconds",
+                                     std::to_string(SETTLE + PLAYED + 1.0),
+                                     "--frame-stats",
+                                     (dir / "frames.json").string(),
+                                     "--log-level",
+                                     "error",
+                                     "--script",
                                      WriteScript(dir, mode.touch).string()};
     if (mode.level > 0) {
         args.insert(args.end(), {"--scene", "GamePlay", "--set-int", "mLevelMax=" + std::to_string(mode.level)});
@@ -167,9 +174,8 @@ int main(int argc, char** argv) {
     std::printf("baseline (clear + full-screen quad + present): %.3f ms process CPU, %.3f ms main thread a frame\n",
                 baseline, base["cpuMs"].get<double>());
 
-    const std::vector<Mode> modes = {{"draw", 3, true},   {"erase", 14, true}, {"search", 9, true},
-                                     {"xray", 10, true},  {"drag", 2, true},   {"menu", 0, true},
-                                     {"still", 9, false}};
+    const std::vector<Mode> modes = {{"draw", 3, true}, {"erase", 14, true}, {"search", 9, true}, {"xray", 10, true},
+                                     {"drag", 2, true}, {"menu", 0, true},   {"still", 9, false}};
     bool met = true;
     std::printf("%-7s %10s %8s %10s %10s %9s %8s %s\n", "mode", "processCPU", "x base", "mainCPU", "renderCPU",
                 "wall p95", "drawn", "target");
@@ -189,9 +195,9 @@ int main(int argc, char** argv) {
         // would queue the GL driver's work and time that instead.
         const fs::path dir = work / "switch";
         fs::create_directories(dir);
-        RunChild({GAME_APP_PATH, "--autoplay", "--from", "1", "--to",
-                  std::to_string(switchLevels), "--log-level", "error"},
-                 dir / "out.txt", dir / "err.txt");
+        RunChild(
+            {GAME_APP_PATH, "--autoplay", "--from", "1", "--to", std::to_string(switchLevels), "--log-level", "error"},
+            dir / "out.txt", dir / "err.txt");
         const std::string text = Slurp(dir / "out.txt") + Slurp(dir / "err.txt");
         const double worst = Find(text, R"(level switch: worst ([0-9.]+) ms)");
         const double mean = Find(text, R"(level switch: worst [0-9.]+ ms, mean ([0-9.]+) ms)");
@@ -212,9 +218,10 @@ int main(int argc, char** argv) {
         const double growth = first > 0 ? last / first - 1.0 : -1;
         const bool ok = first > 0 && growth <= MEMORY_TARGET;
         met = met && ok;
-        std::printf("resident memory over %d autoplayed levels: %.0f KiB at level 1, %.0f KiB at the last (%+.1f%%, "
-                    "target <= %.0f%%) %s\n",
-                    memoryLevels, first, last, growth * 100, MEMORY_TARGET * 100, ok ? "ok" : "MISSED");
+        std::printf(
+            "resident memory over %d autoplayed levels: %.0f KiB at level 1, %.0f KiB at the last (%+.1f%%, "
+            "target <= %.0f%%) %s\n",
+            memoryLevels, first, last, growth * 100, MEMORY_TARGET * 100, ok ? "ok" : "MISSED");
     }
     std::printf("targets %s (work files in %s)\n", met ? "met" : "MISSED", work.c_str());
     return 0;

@@ -6,6 +6,7 @@
 #include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/automation/UiScriptHooks.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsModule.h"
@@ -15,7 +16,6 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/ui/UiModule.h"
-#include "engine/automation/UiScriptHooks.h"
 #include "engine/ui/UiTypes.h"
 
 namespace Engine {

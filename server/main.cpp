@@ -1,7 +1,7 @@
 // gameserver: the backend service of the game (players, leaderboards,
 // account binding, event logs, remote configuration).
-#include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <iostream>
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     cli.add_option("--rate-player", options.ratePlayer, "Requests per minute per player (0: no limit)")
         ->capture_default_str();
     cli.add_option("--game", games, "Game package id to provision (repeatable)");
-    cli.add_option("--board", boards, "Board to provision in every --game: NUMBER or NUMBER:PERIOD_SECONDS (repeatable)");
+    cli.add_option("--board", boards,
+                   "Board to provision in every --game: NUMBER or NUMBER:PERIOD_SECONDS (repeatable)");
     cli.add_option("--default-game", options.defaultGame, "Game of /v1/config/remote requests without \"pn\"");
     cli.add_option("--secret-key-file", secretKeyFile, "HMAC key file (default: DATA_DIR/server.key)");
     cli.add_option("--fixed-time", fixedTime, "Start the clock at these seconds since 1970 (tests)");

@@ -1,7 +1,7 @@
 #include "shell/ChapterItem.h"
 
-#include "engine/core/Shown.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Shown.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GameManager.h"

@@ -47,8 +47,8 @@ void GameManager::HealStoredLevels() {
         const int finished = GamePlayManager::InfoOf(chapter).levelCount + 1;
         const int stored = PlayerPrefs::GetInt(key, 0);
         if (stored <= finished) continue;
-        Engine::Debug::LogWarning("stored " + key + " = " + std::to_string(stored) + " is past the chapter's end; healed to " +
-                                  std::to_string(finished));
+        Engine::Debug::LogWarning("stored " + key + " = " + std::to_string(stored) +
+                                  " is past the chapter's end; healed to " + std::to_string(finished));
         PlayerPrefs::SetInt(key, finished);
     }
 }

@@ -7,19 +7,19 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/core/Shown.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WeakRef.h"
 #include "engine/data/Resources.h"
-#include "engine/render/Sprite.h"
 #include "engine/data/Template.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/random/Random.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
@@ -181,8 +181,8 @@ void GamePlayManager::SetupLevel(LevelManager* level) {
     levelSkipped = false;
 
     const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
-    LogGameplay(currentLevel, currentLevel < progress ? Analytics::GAMEPLAY_STATE::REPLAY
-                                                      : Analytics::GAMEPLAY_STATE::START_LEVEL);
+    LogGameplay(currentLevel,
+                currentLevel < progress ? Analytics::GAMEPLAY_STATE::REPLAY : Analytics::GAMEPLAY_STATE::START_LEVEL);
 
     if (CurrentChapter() == Chapter::Max) ShowTutorialFor(currentLevel);
 }
@@ -335,8 +335,7 @@ void GamePlayManager::ClickButtonSkip() {
         controller->levelSkipped = true;
         if (controller->currentLevel > levelMax)
             controller->StartCoroutine("showFinishChapper", controller->showFinishChapper(levelMax));
-        else
-            controller->ClickButtonNext();
+        else controller->ClickButtonNext();
     });
 }
 

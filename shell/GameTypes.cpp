@@ -3,11 +3,12 @@
 #include "ads/AdsTypes.h"
 #include "analytics/AnalyticsTypes.h"
 #include "levels/core/LevelTypes.h"
+#include "services/ServicesTypes.h"
+#include "shell/ChapterItem.h"
 #include "shell/EscapeManager.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
 #include "shell/MainPlayManager.h"
-#include "shell/ChapterItem.h"
 #include "shell/MenuManager.h"
 #include "shell/Splash.h"
 #include "shell/VersionLabel.h"
@@ -17,10 +18,9 @@
 #include "shell/effects/EffectCoin.h"
 #include "shell/effects/EffectUpScore.h"
 #include "shell/effects/Shining.h"
-#include "shell/effects/TutorialHand.h"
 #include "shell/effects/ShowFps.h"
+#include "shell/effects/TutorialHand.h"
 #include "shell/effects/UILogin7Day.h"
-#include "services/ServicesTypes.h"
 
 namespace {
 void RegisterShell() {
@@ -49,7 +49,7 @@ void RegisterEffects() {
 }  // namespace
 
 void RegisterGameTypes() {
-    RegisterAdsTypes();  // the first scene holds the ad controller
+    RegisterAdsTypes();                   // the first scene holds the ad controller
     ZendrikSDK::RegisterServicesTypes();  // the SDK's start-up components
     Analytics::RegisterAnalyticsTypes();  // and the game-analytics starter
     RegisterShell();

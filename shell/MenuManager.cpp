@@ -5,12 +5,12 @@
 #include <string>
 
 #include "ads/AdController.h"
-#include "engine/core/Shown.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonAnimator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WeakRef.h"
 #include "engine/data/TypeRegistry.h"
@@ -148,10 +148,8 @@ void MenuManager::ShowPopupUnlockChapter(int number, ChapterItem* chapterItem) {
     itemCurrentRef = chapterItem;
     if (iconModePopupUnlock && chapterItem) {
         const auto index = static_cast<std::size_t>(chapterItem->type);
-        if (index < iconChapter.size())
-            iconModePopupUnlock->sprite = iconChapter[index];
-        else
-            Engine::Debug::LogWarning("MenuManager: no chapter picture for index " + std::to_string(index));
+        if (index < iconChapter.size()) iconModePopupUnlock->sprite = iconChapter[index];
+        else Engine::Debug::LogWarning("MenuManager: no chapter picture for index " + std::to_string(index));
     }
     ButtonSoundNow();
 }

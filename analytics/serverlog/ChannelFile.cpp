@@ -1,12 +1,12 @@
 #include "analytics/serverlog/ChannelFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace Analytics {
 namespace fs = std::filesystem;

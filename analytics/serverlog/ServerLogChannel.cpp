@@ -44,10 +44,10 @@ void ServerLogChannel::Load() {
     }
     std::string moveError;
     const auto aside = ChannelFile::MoveAside(path, moveError);
-    Debug::LogWarning("ServerAnalytics " + name + ": " + path.string() +
-                      " is not a whole JSON array of records; kept the first " + std::to_string(queue.size()) +
-                      " records; " + (aside.empty() ? "could not move it aside: " + moveError
-                                                    : "the file was moved to " + aside.string()));
+    Debug::LogWarning(
+        "ServerAnalytics " + name + ": " + path.string() + " is not a whole JSON array of records; kept the first " +
+        std::to_string(queue.size()) + " records; " +
+        (aside.empty() ? "could not move it aside: " + moveError : "the file was moved to " + aside.string()));
     writer.Replace(Entries(), true);
 }
 

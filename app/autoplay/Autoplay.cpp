@@ -23,16 +23,12 @@ namespace {
 constexpr const char* GAMEPLAY_SCENE = "GamePlay";
 constexpr const char* NEXT_BUTTON = "btnNext";
 
-bool Shown(const Engine::GameObject* object) {
-    return object && !object->IsDestroyed() && object->ActiveInHierarchy();
-}
+bool Shown(const Engine::GameObject* object) { return object && !object->IsDestroyed() && object->ActiveInHierarchy(); }
 }  // namespace
 
 Autoplay::Autoplay(Settings s) : settings(std::move(s)), sheet(settings.request.contactSheet) {}
 
-std::string Autoplay::PathOf(int number) const {
-    return GamePlayManager::LevelPath(settings.request.chapter, number);
-}
+std::string Autoplay::PathOf(int number) const { return GamePlayManager::LevelPath(settings.request.chapter, number); }
 
 bool Autoplay::Begin(World& world, std::string& error) {
     if (!settings.request.contactSheet.empty() && !sheet.Prepare()) {
@@ -88,14 +84,9 @@ void Autoplay::BeforeStep(World& world) {
     if (auto* render = world.GetModule<Engine::RenderModule>(); render && !settings.drawEveryFrame)
         render->enabled = capturing;
     switch (phase) {
-        case Phase::Play:
-            PlayFrame(world);
-            break;
-        case Phase::Won:
-            WonFrame(world);
-            break;
-        default:
-            break;
+        case Phase::Play: PlayFrame(world); break;
+        case Phase::Won: WonFrame(world); break;
+        default: break;
     }
 }
 
@@ -235,8 +226,7 @@ void Autoplay::AfterStep(World& world) {
                 const auto file = sheet.ShotPath(results.back().path);
                 if (display && display->display.SaveScreenshot(file.string()))
                     results.back().screenshot = file.filename().string();
-                else
-                    Engine::Debug::LogError("autoplay: screenshot failed: " + file.string());
+                else Engine::Debug::LogError("autoplay: screenshot failed: " + file.string());
                 sheet.Write(results);
             }
             if (nextTap == 2) {
@@ -246,8 +236,7 @@ void Autoplay::AfterStep(World& world) {
                 Fail("autoplay: " + PathOf(levelNumber) + " was won but the game offered no Next button");
             }
             break;
-        default:
-            break;
+        default: break;
     }
     capturing = false;
 }

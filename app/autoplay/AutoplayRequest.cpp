@@ -3,9 +3,7 @@
 #include "engine/data/EnumNames.h"
 #include "shell/GamePlayManager.h"
 
-int AutoplayRequest::LevelCount(Chapter chapter) {
-    return GamePlayManager::InfoOf(chapter).levelCount;
-}
+int AutoplayRequest::LevelCount(Chapter chapter) { return GamePlayManager::InfoOf(chapter).levelCount; }
 
 std::optional<AutoplayRequest> AutoplayRequest::Make(const std::string& chapterName, int from, int to,
                                                      const std::string& contactSheet, std::string& error) {

@@ -62,8 +62,7 @@ void ProgressReporter::Summary(const std::vector<LevelResult>& results, double w
     if (switches > 0)
         summary << "level switch: worst " << Fixed(worstSwitch, 2) << " ms, mean " << Fixed(switchSum / switches, 2)
                 << " ms over " << switches << " switches\n";
-    else
-        summary << "level switch: none (one level)\n";
+    else summary << "level switch: none (one level)\n";
     const long first = results.front().rssKiB;
     const long last = results.back().rssKiB;
     summary << "resident memory: " << first << " KiB at the first level, " << last << " KiB at the last";

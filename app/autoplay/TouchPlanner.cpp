@@ -34,9 +34,7 @@ constexpr float DRAG_NUDGE = 1.0f;
 constexpr float TAP_NUDGE = 2.0f;
 constexpr float END_NUDGE = 1.0f;
 
-Vector2 Flat(Engine::Vector3 v) {
-    return {v.x, v.y};
-}
+Vector2 Flat(Engine::Vector3 v) { return {v.x, v.y}; }
 
 // The centre of what a collider covers: the object's own position when it has none.
 Vector2 CentreOf(const Engine::GameObject& object) {
@@ -44,9 +42,7 @@ Vector2 CentreOf(const Engine::GameObject& object) {
     return Flat(object.transform->Position());
 }
 
-bool Usable(const Engine::Collider2D* collider) {
-    return collider && collider->IsActiveAndEnabled();
-}
+bool Usable(const Engine::Collider2D* collider) { return collider && collider->IsActiveAndEnabled(); }
 
 // Shown items tagged as hidden search items below `root`, in hierarchy order,
 // that can still be found (their collider is on).
@@ -316,10 +312,8 @@ std::vector<Gesture> TouchPlanner::Plan(const GamePlayManager& game, int attempt
         if (g.frames.empty()) continue;
         for (Vector2* end : {&g.frames.front(), &g.frames.back()}) {
             const auto free = OffInterface(*end, map.Pixels(END_NUDGE));
-            if (free)
-                *end = *free;
-            else
-                note = "a touch starts or ends on the interface";
+            if (free) *end = *free;
+            else note = "a touch starts or ends on the interface";
         }
     }
     return gestures;
@@ -330,10 +324,8 @@ namespace {
 std::vector<Gesture> PlanMode(const ScreenMap& map, const GamePlayManager& game, const LevelManager& level, int attempt,
                               std::string& note) {
     switch (level.mode) {
-        case GameMode::Draw:
-            return PlanDraw(map, level, attempt, note);
-        case GameMode::Delete:
-            return PlanErase(map, attempt, note);
+        case GameMode::Draw: return PlanDraw(map, level, attempt, note);
+        case GameMode::Delete: return PlanErase(map, attempt, note);
         case GameMode::Search: {
             const GlassView glass =
                 LookAtGlass(game.modeSearch_Glass, {MoveGlass::SEARCH_OFFSET_X, MoveGlass::SEARCH_OFFSET_Y}, note);
@@ -354,12 +346,9 @@ std::vector<Gesture> PlanMode(const ScreenMap& map, const GamePlayManager& game,
             CollectTagged(*level.gameObject, items);
             return PlanGlass(map, glass, items, attempt, 0.3f, note);
         }
-        case GameMode::Drag:
-            return PlanDrag(map, level, attempt, note);
+        case GameMode::Drag: return PlanDrag(map, level, attempt, note);
         case GameMode::Cut:
-        case GameMode::CutDual:
-            note = "a cut level has no tool to play it with";
-            return {};
+        case GameMode::CutDual: note = "a cut level has no tool to play it with"; return {};
     }
     return {};
 }

@@ -9,8 +9,8 @@
 //                                   --players-in FILE
 //     inserts N event records of the benchmark's shape in batches of B through
 //     Storage::InsertEvents, one batch after the other, and prints records/s.
-#include <CLI/CLI.hpp>
 #include <sqlite3.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <fstream>
@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
         command->add_option("--storage", options.storage, "storage URL, as the server takes it");
         command->add_option("--data-dir", options.dataDir, "the server's data folder (its secret key)")->required();
         command->add_option("--game", options.game, "game package id")->required();
-        command->add_option("--redis", [](const CLI::results_t&) { return true; }, "ignored (the server's option)");
+        command->add_option(
+            "--redis", [](const CLI::results_t&) { return true; }, "ignored (the server's option)");
     };
     CLI::App* seed = cli.add_subcommand("seed", "bulk-insert a board's players and scores");
     common(seed);

@@ -21,8 +21,7 @@ public:
         Debug::Log("AndroidBridge: no Java side; " + javaClass.className + "." + method + " answers null");
         return nullptr;
     }
-    JavaValue Call(const JavaRef& object, const std::string& method, JavaType,
-                   const std::vector<JavaValue>&) override {
+    JavaValue Call(const JavaRef& object, const std::string& method, JavaType, const std::vector<JavaValue>&) override {
         Debug::Log("AndroidBridge: no Java side; " + object.className + "." + method + " answers null");
         return nullptr;
     }

@@ -177,9 +177,18 @@ void AnimationState::Drain() {
         const TrackEntry::Callback* own = nullptr;
         const TrackEntry::Callback* shared = nullptr;
         switch (event.type) {
-            case EventType::Start: own = &entry.onStart; shared = &onStart; break;
-            case EventType::Complete: own = &entry.onComplete; shared = &onComplete; break;
-            case EventType::End: own = &entry.onEnd; shared = &onEnd; break;
+            case EventType::Start:
+                own = &entry.onStart;
+                shared = &onStart;
+                break;
+            case EventType::Complete:
+                own = &entry.onComplete;
+                shared = &onComplete;
+                break;
+            case EventType::End:
+                own = &entry.onEnd;
+                shared = &onEnd;
+                break;
         }
         if (*own) {
             const TrackEntry::Callback call = *own;  // the callback may replace itself

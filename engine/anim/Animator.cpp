@@ -145,12 +145,8 @@ void Animator::Apply(float sampleTime) {
                 node->SetLocalScale(s);
                 break;
             }
-            case ClipProperty::Rotation:
-                node->SetLocalRotation(v[0]);
-                break;
-            case ClipProperty::Active:
-                target->SetActive(v[0] >= 0.5f);
-                break;
+            case ClipProperty::Rotation: node->SetLocalRotation(v[0]); break;
+            case ClipProperty::Active: target->SetActive(v[0] >= 0.5f); break;
             case ClipProperty::Color:
             case ClipProperty::Alpha:
             case ClipProperty::Sprite: {
@@ -165,10 +161,10 @@ void Animator::Apply(float sampleTime) {
                 }
                 if (track.property == ClipProperty::Color)
                     renderer->color = {v[0], v[1], v[2], n == 4 ? v[3] : renderer->color.a};
-                else if (track.property == ClipProperty::Alpha)
-                    renderer->color.a = v[0];
+                else if (track.property == ClipProperty::Alpha) renderer->color.a = v[0];
                 else if (!track.sprites.empty())
-                    renderer->sprite = track.sprites[std::min(track.keys.KeyIndexAt(sampleTime), track.sprites.size() - 1)];
+                    renderer->sprite =
+                        track.sprites[std::min(track.keys.KeyIndexAt(sampleTime), track.sprites.size() - 1)];
                 break;
             }
         }

@@ -68,7 +68,8 @@ bool KeyframeTrack::Parse(const nlohmann::json& keys, int minValues, int maxValu
     // Authors sometimes list keys out of order; a stable sort keeps equal times in file order.
     std::vector<std::size_t> order(readTimes.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return readTimes[a] < readTimes[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return readTimes[a] < readTimes[b]; });
     arity = text ? 0 : std::max(count, 0);
     for (std::size_t i : order) {
         times.push_back(readTimes[i]);
@@ -83,8 +84,8 @@ void KeyframeTrack::AddKey(float time, std::vector<float> keyValues) {
     keyValues.resize(static_cast<std::size_t>(arity), 0.0f);
     const auto at = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
     times.insert(times.begin() + static_cast<std::ptrdiff_t>(at), time);
-    values.insert(values.begin() + static_cast<std::ptrdiff_t>(at * static_cast<std::size_t>(arity)),
-                  keyValues.begin(), keyValues.end());
+    values.insert(values.begin() + static_cast<std::ptrdiff_t>(at * static_cast<std::size_t>(arity)), keyValues.begin(),
+                  keyValues.end());
 }
 
 void KeyframeTrack::AddTextKey(float time, std::string text) {

@@ -31,9 +31,7 @@ void SkeletonAnimationData::Apply(Skeleton& skeleton, float time) const {
         t.keys.Sample(time, v);
         const int n = t.keys.Arity();
         switch (t.channel) {
-            case Channel::Rotate:
-                bone.rotation = base.rotation + v[0];
-                break;
+            case Channel::Rotate: bone.rotation = base.rotation + v[0]; break;
             case Channel::Translate:
                 bone.x = base.x + v[0];
                 bone.y = base.y + v[1];
@@ -42,12 +40,8 @@ void SkeletonAnimationData::Apply(Skeleton& skeleton, float time) const {
                 bone.scaleX = base.scaleX * v[0];
                 bone.scaleY = base.scaleY * (n >= 2 ? v[1] : v[0]);
                 break;
-            case Channel::Color:
-                bone.color = {v[0], v[1], v[2], n == 4 ? v[3] : bone.color.a};
-                break;
-            case Channel::Alpha:
-                bone.color.a = v[0];
-                break;
+            case Channel::Color: bone.color = {v[0], v[1], v[2], n == 4 ? v[3] : bone.color.a}; break;
+            case Channel::Alpha: bone.color.a = v[0]; break;
         }
     }
 }

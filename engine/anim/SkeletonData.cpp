@@ -99,8 +99,9 @@ void ReadAnimation(SkeletonData& data, const std::string& animName, const nlohma
     for (const auto& [boneName, channels] : bonesIt->items()) {
         const int bone = data.FindBoneIndex(boneName);
         if (bone < 0 || !channels.is_object()) {
-            Debug::LogWarning(where + (bone < 0 ? "no bone \"" + boneName + "\"" : "bone \"" + boneName + "\" is not an object") +
-                              "; its keys skipped");
+            Debug::LogWarning(
+                where + (bone < 0 ? "no bone \"" + boneName + "\"" : "bone \"" + boneName + "\" is not an object") +
+                "; its keys skipped");
             continue;
         }
         for (const auto& [channelName, value] : channels.items()) {
@@ -193,7 +194,8 @@ int SkeletonData::FindBoneIndex(std::string_view boneName) const {
 std::string SkeletonData::BonePath(int index) const {
     std::string path;
     for (int i = index; i >= 0 && i < static_cast<int>(bones.size()); i = bones[static_cast<std::size_t>(i)].parent)
-        path = path.empty() ? bones[static_cast<std::size_t>(i)].name : bones[static_cast<std::size_t>(i)].name + "/" + path;
+        path = path.empty() ? bones[static_cast<std::size_t>(i)].name
+                            : bones[static_cast<std::size_t>(i)].name + "/" + path;
     return path;
 }
 

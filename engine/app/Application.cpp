@@ -1,8 +1,8 @@
 #include "engine/app/Application.h"
 
+#include <unicode/locid.h>
 #include <cstdlib>
 #include <mutex>
-#include <unicode/locid.h>
 #include <vector>
 
 #include "engine/threading/MainThreadDispatcher.h"

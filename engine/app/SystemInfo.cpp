@@ -1,11 +1,11 @@
 #include "engine/app/SystemInfo.h"
 
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <sys/utsname.h>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/app/Application.h"
 #include "engine/log/Debug.h"

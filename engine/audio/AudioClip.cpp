@@ -198,8 +198,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
     double seconds = 0.0;
     std::string problem;
     const bool known = ReadLength(file, seconds, problem);
-    if (!known)
-        Debug::LogWarning("audio clip \"" + path + "\": " + problem + "; its length is taken as 1 s");
+    if (!known) Debug::LogWarning("audio clip \"" + path + "\": " + problem + "; its length is taken as 1 s");
     auto clip = std::make_shared<AudioClip>(path, file, static_cast<float>(seconds), known);
     std::lock_guard lock(cache.mutex);
     std::erase_if(cache.clips, [](const auto& entry) { return entry.second.expired(); });

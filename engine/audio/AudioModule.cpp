@@ -28,7 +28,7 @@ struct AudioModule::Impl {
     std::vector<AudioPlayEvent> log;
     std::size_t total = 0;
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // by file on disk; null: could not be decoded
-    std::vector<std::uint64_t> channelOwner;              // serial of the play using each channel
+    std::vector<std::uint64_t> channelOwner;             // serial of the play using each channel
     std::uint64_t nextSerial = 1;
 
     Mix_Chunk* Chunk(AudioClip& clip);
@@ -195,8 +195,11 @@ nlohmann::json AudioModule::Summary(const World& world) const {
                            {"loop", s->loop},
                            {"playing", s->IsPlaying()}});
     }
-    return {{"device", impl->device}, {"headless", impl->headless}, {"plays", impl->total},
-            {"log", std::move(log)},  {"sources", std::move(sources)}};
+    return {{"device", impl->device},
+            {"headless", impl->headless},
+            {"plays", impl->total},
+            {"log", std::move(log)},
+            {"sources", std::move(sources)}};
 }
 
 }  // namespace Engine

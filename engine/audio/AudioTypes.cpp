@@ -5,8 +5,6 @@
 
 namespace Engine {
 
-void RegisterAudioTypes() {
-    AudioSource::RegisterType();
-}
+void RegisterAudioTypes() { AudioSource::RegisterType(); }
 
 }  // namespace Engine

@@ -65,7 +65,8 @@ std::optional<Script> Script::Parse(std::string_view text, std::string& error) {
         };
         if (verb == "wait") {
             double s = 0;
-            if (args.size() != 1 || !ParseNumber(args[0], s) || s < 0) return fail("wait needs one number of seconds >= 0");
+            if (args.size() != 1 || !ParseNumber(args[0], s) || s < 0)
+                return fail("wait needs one number of seconds >= 0");
             if (now + s > MAX_SECONDS)
                 return fail("the waits add up to more than " + std::to_string(static_cast<int>(MAX_SECONDS)) +
                             " seconds");

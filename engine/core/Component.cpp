@@ -53,7 +53,8 @@ void Component::Invoke(const std::string& name, float seconds) {
     }
     auto call = method->call;
     World& w = World::Current();
-    w.Schedule().AddInvoke(*this, name, w.GameTime() + std::max(0.0f, seconds), [this, call] { call(*this, MethodArg{}); });
+    w.Schedule().AddInvoke(*this, name, w.GameTime() + std::max(0.0f, seconds),
+                           [this, call] { call(*this, MethodArg{}); });
 }
 
 void Component::CancelInvoke(std::string_view name) { World::Current().Schedule().CancelInvokes(*this, name, false); }
@@ -66,6 +67,8 @@ void Component::StartCoroutine(std::string name, Routine routine) {
 void Component::StartCoroutine(Routine routine) { StartCoroutine(std::string(), std::move(routine)); }
 void Component::StopCoroutine(std::string_view name) { World::Current().Schedule().StopRoutines(*this, name, false); }
 void Component::StopAllCoroutines() { World::Current().Schedule().StopRoutines(*this, {}, true); }
-bool Component::IsCoroutineRunning(std::string_view name) const { return World::Current().Schedule().HasRoutine(*this, name); }
+bool Component::IsCoroutineRunning(std::string_view name) const {
+    return World::Current().Schedule().HasRoutine(*this, name);
+}
 
 }  // namespace Engine

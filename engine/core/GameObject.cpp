@@ -118,9 +118,7 @@ GameObject* GameObject::Instantiate(const GameObject* original, Vector3 position
     return Template::CloneLive(*original, position, rotation, parent);
 }
 
-GameObject* GameObject::Instantiate(const Template& source, Transform* parent) {
-    return source.Instantiate(parent);
-}
+GameObject* GameObject::Instantiate(const Template& source, Transform* parent) { return source.Instantiate(parent); }
 
 GameObject* GameObject::Instantiate(const Template& source, Vector3 position, float rotation, Transform* parent) {
     return source.Instantiate(position, rotation, parent);

@@ -25,9 +25,7 @@ void InputState::BeginFrame() {
                     transitioned = true;
                 }
                 break;
-            case InputEvent::Kind::PointerMove:
-                position = e.position;
-                break;
+            case InputEvent::Kind::PointerMove: position = e.position; break;
             case InputEvent::Kind::PointerUp:
                 if (held) {
                     held = false;
@@ -35,12 +33,8 @@ void InputState::BeginFrame() {
                     transitioned = true;
                 }
                 break;
-            case InputEvent::Kind::Key:
-                keys.push_back(e.text);
-                break;
-            case InputEvent::Kind::Text:
-                typed += e.text;
-                break;
+            case InputEvent::Kind::Key: keys.push_back(e.text); break;
+            case InputEvent::Kind::Text: typed += e.text; break;
         }
         queue.pop_front();
     }

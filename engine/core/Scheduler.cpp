@@ -33,8 +33,9 @@ const Scheduler::OwnerEntries* Scheduler::EntriesOf(const Component& owner) cons
 // ---------------------------------------------------------------- delayed calls
 
 void Scheduler::AddInvoke(Component& owner, std::string name, double fireAt, std::function<void()> action) {
-    auto it = invokes.emplace(InvokeKey{fireAt, invokeOrder++},
-                              Invocation{&owner, owner.GetInstanceID(), std::move(name), std::move(action)})
+    auto it = invokes
+                  .emplace(InvokeKey{fireAt, invokeOrder++},
+                           Invocation{&owner, owner.GetInstanceID(), std::move(name), std::move(action)})
                   .first;
     byOwner[owner.GetInstanceID()].invokes.push_back(it);
 }

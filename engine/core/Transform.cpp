@@ -32,9 +32,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 Vector3 Transform::Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
 
-void Transform::SetPosition(Vector3 world) {
-    localPosition = parent ? parent->InverseTransformPoint(world) : world;
-}
+void Transform::SetPosition(Vector3 world) { localPosition = parent ? parent->InverseTransformPoint(world) : world; }
 
 float Transform::Rotation() const { return parent ? parent->Rotation() + localRotation : localRotation; }
 
@@ -42,9 +40,7 @@ void Transform::SetRotation(float worldDegrees) {
     localRotation = parent ? worldDegrees - parent->Rotation() : worldDegrees;
 }
 
-Vector3 Transform::LossyScale() const {
-    return parent ? Vector3::Scale(parent->LossyScale(), localScale) : localScale;
-}
+Vector3 Transform::LossyScale() const { return parent ? Vector3::Scale(parent->LossyScale(), localScale) : localScale; }
 
 void Transform::DetachFromParent() {
     if (!parent) return;

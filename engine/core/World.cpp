@@ -24,14 +24,11 @@ namespace {
 World* current = nullptr;
 
 std::int64_t NowTicks() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-const char* TypeName(const Component& c) {
-    return c.GetTypeInfo() ? c.GetTypeInfo()->name.c_str() : "component";
-}
+const char* TypeName(const Component& c) { return c.GetTypeInfo() ? c.GetTypeInfo()->name.c_str() : "component"; }
 }  // namespace
 
 World::World(WorldOptions worldOptions) : options(std::move(worldOptions)), previous(current) {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/InputState.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/WorldModule.h"
-#include "engine/core/InputState.h"
 
 namespace Engine {
 

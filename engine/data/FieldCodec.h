@@ -146,8 +146,8 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         if (!v.is_string()) detail::BadValue(v, "an object id");
         const std::string id = v.get<std::string>();
         ctx.DeferReference(id, [&out, id](GameObject* go) {
-            out = dynamic_cast<C*>(detail::FirstComponent(
-                go, [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }));
+            out = dynamic_cast<C*>(
+                detail::FirstComponent(go, [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }));
             if (!out) throw LoadError("object \"" + id + "\" has no component of the referenced type");
         });
     }

@@ -29,8 +29,7 @@ bool IsReservedComponentKey(const std::string& key) {
 
 }  // namespace
 
-std::shared_ptr<Template> Template::Compile(std::string file, nlohmann::json document, bool scene,
-                                            std::string& error) {
+std::shared_ptr<Template> Template::Compile(std::string file, nlohmann::json document, bool scene, std::string& error) {
     auto t = std::shared_ptr<Template>(new Template());
     t->file = std::move(file);
     t->document = std::move(document);

@@ -24,8 +24,7 @@ class TypeInfo;
 class Template {
 public:
     /// Compiles a document; on failure returns nullptr and sets `error`.
-    static std::shared_ptr<Template> Compile(std::string file, nlohmann::json document, bool scene,
-                                             std::string& error);
+    static std::shared_ptr<Template> Compile(std::string file, nlohmann::json document, bool scene, std::string& error);
 
     /// A copy of the (single) root at its own position and rotation.
     GameObject* Instantiate(Transform* parent = nullptr) const;
@@ -36,8 +35,7 @@ public:
 
     /// A copy of a live object tree (registered fields copied, internal
     /// references mapped into the copy).
-    static GameObject* CloneLive(const GameObject& original, Vector3 position, float rotation,
-                                 Transform* parent);
+    static GameObject* CloneLive(const GameObject& original, Vector3 position, float rotation, Transform* parent);
 
     const std::string& File() const { return file; }
     /// Every picture file ("*.png") the template's fields name, once each.

@@ -30,7 +30,9 @@ public:
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(const std::type_info& type);
     template <class T>
-    static const TypeInfo* Of() { return Find(typeid(T)); }
+    static const TypeInfo* Of() {
+        return Find(typeid(T));
+    }
 
     /// Used by AddComponent for types nobody registered (tests' own types).
     static const TypeInfo* Ensure(const std::type_info& type, std::unique_ptr<Component> (*factory)());
@@ -72,9 +74,8 @@ public:
     /// An operation data can call: no argument, or one int, float, bool or text.
     template <class Owner>
     TypeBuilder& Method(std::string name, void (Owner::*method)()) {
-        type.methods.push_back({std::move(name), [method](Component& c, const MethodArg&) {
-                                    (static_cast<T&>(c).*method)();
-                                }});
+        type.methods.push_back(
+            {std::move(name), [method](Component& c, const MethodArg&) { (static_cast<T&>(c).*method)(); }});
         return *this;
     }
     template <class Owner, class A>

@@ -13,9 +13,7 @@ bool EventPump::Pump(InputState& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                open = false;
-                break;
+            case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: open = false; break;
@@ -38,13 +36,16 @@ bool EventPump::Pump(InputState& input) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                input.Queue({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp,
-                             {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, {}});
+                input.Queue(
+                    {e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp,
+                     {static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                     {}});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 input.Queue({InputEvent::Kind::PointerMove,
-                             {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, {}});
+                             {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                             {}});
                 break;
             // Finger coordinates are 0..1 across the logical frame; only the
             // first finger down is the pointer.
@@ -60,19 +61,14 @@ bool EventPump::Pump(InputState& input) {
                     input.Queue({InputEvent::Kind::PointerDown, p, {}});
                 } else if (fingerDown && e.tfinger.fingerId == finger) {
                     if (e.type == SDL_FINGERUP) fingerDown = false;
-                    input.Queue({e.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp : InputEvent::Kind::PointerMove,
-                                 p, {}});
+                    input.Queue(
+                        {e.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp : InputEvent::Kind::PointerMove, p, {}});
                 }
                 break;
             }
-            case SDL_KEYDOWN:
-                input.Queue({InputEvent::Kind::Key, {}, SDL_GetKeyName(e.key.keysym.sym)});
-                break;
-            case SDL_TEXTINPUT:
-                input.Queue({InputEvent::Kind::Text, {}, e.text.text});
-                break;
-            default:
-                break;
+            case SDL_KEYDOWN: input.Queue({InputEvent::Kind::Key, {}, SDL_GetKeyName(e.key.keysym.sym)}); break;
+            case SDL_TEXTINPUT: input.Queue({InputEvent::Kind::Text, {}, e.text.text}); break;
+            default: break;
         }
     }
     return open;

@@ -13,8 +13,6 @@ std::function<GameObject*(Vector2)>& Hook() {
 void EventSystem::SetHitTest(std::function<GameObject*(Vector2)> hitTest) { Hook() = std::move(hitTest); }
 GameObject* EventSystem::HitTest(Vector2 screen) { return Hook() ? Hook()(screen) : nullptr; }
 bool EventSystem::IsPointerOver(Vector2 screen) { return HitTest(screen) != nullptr; }
-bool EventSystem::IsPointerOverGameObject() {
-    return IsPointerOver(World::Current().Input().PointerPosition());
-}
+bool EventSystem::IsPointerOverGameObject() { return IsPointerOver(World::Current().Input().PointerPosition()); }
 
 }  // namespace Engine

@@ -1,9 +1,9 @@
 #include "engine/log/Debug.h"
 
-#include <atomic>
-#include <mutex>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <atomic>
+#include <mutex>
 
 namespace Engine {
 namespace {
@@ -49,11 +49,14 @@ LogLevel Debug::GetLevel() { return currentLevel.load(); }
 void Debug::SetCaptureSink(void (*sink)(LogLevel, std::string_view)) { captureSink.store(sink); }
 
 bool Debug::ParseLevel(std::string_view text, LogLevel& out) {
-    struct Entry { std::string_view name; LogLevel level; };
-    static constexpr Entry entries[] = {
-        {"trace", LogLevel::Trace}, {"debug", LogLevel::Debug}, {"info", LogLevel::Info},
-        {"warning", LogLevel::Warning}, {"warn", LogLevel::Warning}, {"error", LogLevel::Error},
-        {"off", LogLevel::Off}};
+    struct Entry {
+        std::string_view name;
+        LogLevel level;
+    };
+    static constexpr Entry entries[] = {{"trace", LogLevel::Trace},  {"debug", LogLevel::Debug},
+                                        {"info", LogLevel::Info},    {"warning", LogLevel::Warning},
+                                        {"warn", LogLevel::Warning}, {"error", LogLevel::Error},
+                                        {"off", LogLevel::Off}};
     for (const auto& e : entries) {
         if (e.name == text) {
             out = e.level;

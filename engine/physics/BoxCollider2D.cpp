@@ -11,8 +11,8 @@ void BoxCollider2D::GetShape(ColliderShape& out) const {
     out.center = {};
     out.radius = 0.0f;
     const float hx = std::fabs(size.x) * 0.5f, hy = std::fabs(size.y) * 0.5f;
-    out.points.assign({offset + Vector2{-hx, -hy}, offset + Vector2{hx, -hy}, offset + Vector2{hx, hy},
-                       offset + Vector2{-hx, hy}});
+    out.points.assign(
+        {offset + Vector2{-hx, -hy}, offset + Vector2{hx, -hy}, offset + Vector2{hx, hy}, offset + Vector2{-hx, hy}});
 }
 
 void BoxCollider2D::RegisterType() {

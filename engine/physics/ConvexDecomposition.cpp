@@ -67,8 +67,8 @@ bool Acceptable(const std::vector<Vector2>& piece, float minEdge, float minArea)
 
 }  // namespace
 
-std::vector<std::vector<Vector2>> ConvexDecomposition::Decompose(const std::vector<Vector2>& outline,
-                                                                 int maxVertices, float minEdge, float minArea) {
+std::vector<std::vector<Vector2>> ConvexDecomposition::Decompose(const std::vector<Vector2>& outline, int maxVertices,
+                                                                 float minEdge, float minArea) {
     std::vector<std::vector<Vector2>> pieces;
     const float collinearArea = minArea * 0.01f;
     std::vector<Vector2> poly = Clean(outline, minEdge, collinearArea);

@@ -346,8 +346,7 @@ struct PhysicsModule::Impl {
 
     static bool Overlaps(const Entry& a, const Piece& piece, const Entry& b) {
         for (const auto& q : b.pieces)
-            if (b2TestOverlap(piece.aabb, q->aabb) &&
-                b2TestOverlap(piece.Shape(), 0, q->Shape(), 0, a.xf, b.xf))
+            if (b2TestOverlap(piece.aabb, q->aabb) && b2TestOverlap(piece.Shape(), 0, q->Shape(), 0, a.xf, b.xf))
                 return true;
         return false;
     }

@@ -46,12 +46,12 @@ bool Display::Create(bool headless, const std::string& title) {
         }
         state->videoStarted = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        state->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT,
-                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        state->window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WINDOW_WIDTH,
+                             DEFAULT_WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (state->window) {
-            native = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                               SDL_RENDERER_TARGETTEXTURE);
+            native = SDL_CreateRenderer(
+                state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
             if (!native) native = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
         }
         if (native) SDL_RenderSetLogicalSize(native, Screen::WIDTH, Screen::HEIGHT);

@@ -39,8 +39,9 @@ void ParticleSystem::Simulate(float dt) {
         p.position += p.velocity * dt;
     }
     const float life = startLifetime;
-    particles.erase(std::remove_if(particles.begin(), particles.end(), [life](const Particle& p) { return p.age >= life; }),
-                    particles.end());
+    particles.erase(
+        std::remove_if(particles.begin(), particles.end(), [life](const Particle& p) { return p.age >= life; }),
+        particles.end());
 }
 
 Color ParticleSystem::ColorOf(const Particle& p) const {

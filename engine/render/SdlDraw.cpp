@@ -138,7 +138,8 @@ bool SdlDraw::WorldSpriteBox(const SdlRenderer& r, const Sprite& sprite, const C
 bool SdlDraw::TextureRect(SdlRenderer& r, Texture2D& texture, SDL_FRect src, SDL_FRect dst, Color color) {
     if (!OnFrame(r, dst) || color.a <= 0.0f) return false;
     const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(texture.Height() - (src.y + src.h)),
-                     std::max(1, static_cast<int>(std::lround(src.w))), std::max(1, static_cast<int>(std::lround(src.h)))};
+                     std::max(1, static_cast<int>(std::lround(src.w))),
+                     std::max(1, static_cast<int>(std::lround(src.h)))};
     if (r.IsRecording()) {
         r.RecordValue('T');
         RecordTexture(r, texture);

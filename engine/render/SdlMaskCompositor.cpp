@@ -45,8 +45,8 @@ void SdlMaskCompositor::MeasureMasks() {
             continue;
         const Sprite& sp = *m->sprite;
         const std::uint64_t ids[2] = {sp.texture->ContentId(), sp.texture->ContentVersion()};
-        const float shape[12] = {box.x, box.y, box.w, box.h, m->transform->Rotation(), s.x, s.y,
-                                 sp.rect.x, sp.rect.y, sp.rect.width, sp.rect.height, m->alphaCutoff};
+        const float shape[12] = {box.x, box.y,     box.w,     box.h,         m->transform->Rotation(), s.x,
+                                 s.y,   sp.rect.x, sp.rect.y, sp.rect.width, sp.rect.height,           m->alphaCutoff};
         fold(ids, sizeof ids);
         fold(shape, sizeof shape);
         const int x0 = std::max(0, static_cast<int>(std::floor(box.x)) - 1);
@@ -55,8 +55,9 @@ void SdlMaskCompositor::MeasureMasks() {
         const int y1 = std::min(renderer.Height(), static_cast<int>(std::ceil(box.y + box.h)) + 1);
         if (x1 <= x0 || y1 <= y0) continue;
         if (!hasMaskBounds) maskX0 = x0, maskY0 = y0, maskX1 = x1, maskY1 = y1;
-        else maskX0 = std::min(maskX0, x0), maskY0 = std::min(maskY0, y0), maskX1 = std::max(maskX1, x1),
-             maskY1 = std::max(maskY1, y1);
+        else
+            maskX0 = std::min(maskX0, x0), maskY0 = std::min(maskY0, y0), maskX1 = std::max(maskX1, x1),
+            maskY1 = std::max(maskY1, y1);
         hasMaskBounds = true;
     }
     cutoff = Color32::ToByte(std::max(0.0f, lowest));
@@ -73,8 +74,9 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
         for (SpriteMask* m : masks) {
             if (!m->sprite) continue;
             const Vector3 s = m->transform->LossyScale();
-            SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
-                                 Color::White(), nullptr);
+            SdlDraw::WorldSprite(renderer, *m->sprite, camera,
+                                 {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, Color::White(),
+                                 nullptr);
         }
         return;
     }
@@ -85,8 +87,8 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
     for (SpriteMask* m : masks) {
         if (!m->sprite) continue;
         const Vector3 s = m->transform->LossyScale();
-        SdlDraw::WorldSprite(renderer, *m->sprite, camera, {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()},
-                             Color::White(), nullptr);
+        SdlDraw::WorldSprite(renderer, *m->sprite, camera,
+                             {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, Color::White(), nullptr);
     }
 }
 
@@ -106,14 +108,14 @@ bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
         runCacheKey = (runKey ^ maskKey) * 1099511628211ull + (inside ? 1 : 2);
         const SdlRenderer::MaskRun& last = renderer.LastMaskRun();
         if (last.valid && last.key == runCacheKey) {
-            replaying = true; 
+            replaying = true;
             return false;
         }
         if (inside) {
             pixelsKey = runKey * 1099511628211ull + 7;
             const SdlRenderer::MaskRunPixels& pixels = renderer.LastMaskRunPixels();
             if (pixels.valid && pixels.key == pixelsKey) {
-                pixelsCached = true; 
+                pixelsCached = true;
                 if (!coverageReady) DrawCoverage(inside);
                 return false;
             }
@@ -133,7 +135,8 @@ bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
 }
 
 void SdlMaskCompositor::AddBounds(const SDL_FRect& box) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(box.x))) , y0 = std::max(0, static_cast<int>(std::floor(box.y)));
+    const int x0 = std::max(0, static_cast<int>(std::floor(box.x))),
+              y0 = std::max(0, static_cast<int>(std::floor(box.y)));
     const int x1 = std::min(renderer.Width(), static_cast<int>(std::ceil(box.x + box.w)) + 1);
     const int y1 = std::min(renderer.Height(), static_cast<int>(std::ceil(box.y + box.h)) + 1);
     if (x1 <= x0 || y1 <= y0) return;

@@ -15,7 +15,7 @@ public:
     int value = 0;
 
     constexpr SortingLayer() = default;
-    constexpr SortingLayer(int v) : value(v) {}  // NOLINT: a layer is its value
+    constexpr SortingLayer(int v) : value(v) {}       // NOLINT: a layer is its value
     constexpr operator int() const { return value; }  // NOLINT
 
     /// The project's layers, back to front; "Default" is 0 unless listed elsewhere.

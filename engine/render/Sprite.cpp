@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <list>
 #include <mutex>
-#include <unordered_set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/data/Resources.h"
 #include "engine/log/Debug.h"

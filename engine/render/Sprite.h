@@ -26,8 +26,7 @@ public:
     bool placeholder = false;
 
     /// A sprite over a region of `texture` (nullptr texture gives the placeholder).
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect,
-                                          Vector2 pivot = {0.5f, 0.5f},
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
                                           float pixelsPerUnit = DEFAULT_PIXELS_PER_UNIT);
     /// A sprite over a whole texture, centred, 100 pixels per unit.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture);

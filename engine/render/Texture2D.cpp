@@ -16,8 +16,11 @@ std::atomic<std::uint64_t> nextContentId{1};
 }  // namespace
 
 Texture2D::Texture2D(int w, int h, FilterMode filter)
-    : filterMode(filter), width(std::max(1, w)), height(std::max(1, h)),
-      pixels(static_cast<std::size_t>(width) * height), contentId(nextContentId++) {}
+    : filterMode(filter),
+      width(std::max(1, w)),
+      height(std::max(1, h)),
+      pixels(static_cast<std::size_t>(width) * height),
+      contentId(nextContentId++) {}
 
 Texture2D::~Texture2D() { TextureBackend::Release(*this); }
 
@@ -41,7 +44,8 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::filesystem::path& 
         // The file's first row is the top one; ours is the bottom one.
         const auto* src = static_cast<const Color32*>(
             static_cast<const void*>(static_cast<const std::uint8_t*>(rgba->pixels) + row * rgba->pitch));
-        std::copy(src, src + rgba->w, texture->pixels.begin() + static_cast<std::ptrdiff_t>(rgba->h - 1 - row) * rgba->w);
+        std::copy(src, src + rgba->w,
+                  texture->pixels.begin() + static_cast<std::ptrdiff_t>(rgba->h - 1 - row) * rgba->w);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);

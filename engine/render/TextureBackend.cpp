@@ -55,7 +55,6 @@ void Send(Texture2D& texture, SDL_Texture* target, int x, int y, int w, int h, s
 
 }  // namespace
 
-
 SDL_Texture* TextureBackend::Acquire(Texture2D& texture, SdlRenderer& renderer) {
     if (!texture.gpu) texture.gpu = std::make_unique<Texture2D::Gpu>();
     Texture2D::Gpu& gpu = *texture.gpu;

@@ -9,9 +9,9 @@
 #include "engine/core/World.h"
 #include "engine/render/Color32.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/render/SdlMaskCompositor.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SdlDraw.h"
+#include "engine/render/SdlMaskCompositor.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
@@ -31,9 +31,9 @@ bool DrawItem(const Item& item, SdlRenderer& r, const Camera& cam, SDL_FRect* bo
     if (item.kind == 0) {
         auto* sr = static_cast<SpriteRenderer*>(item.component);
         const Vector3 s = sr->transform->LossyScale();
-        return SdlDraw::WorldSprite(r, *sr->sprite, cam,
-                                    {sr->transform->Position(), {s.x, s.y}, sr->transform->Rotation(), sr->flipX, sr->flipY},
-                                    sr->color, box);
+        return SdlDraw::WorldSprite(
+            r, *sr->sprite, cam,
+            {sr->transform->Position(), {s.x, s.y}, sr->transform->Rotation(), sr->flipX, sr->flipY}, sr->color, box);
     }
     if (item.kind == 1) return SdlDraw::Line(r, *static_cast<LineRenderer*>(item.component), cam, box);
     auto* ps = static_cast<ParticleSystem*>(item.component);
@@ -55,7 +55,8 @@ bool DrawItem(const Item& item, SdlRenderer& r, const Camera& cam, SDL_FRect* bo
 }
 
 std::uint64_t BackgroundKey(Color32 bg) {
-    return 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(bg.r) << 16 | static_cast<std::uint64_t>(bg.g) << 8 | bg.b);
+    return 0x9E3779B97F4A7C15ull ^
+           (static_cast<std::uint64_t>(bg.r) << 16 | static_cast<std::uint64_t>(bg.g) << 8 | bg.b);
 }
 
 /// Fewer leading unchanged items than this are simply drawn.
@@ -64,10 +65,9 @@ constexpr std::size_t STATIC_MIN_ITEMS = 2;
 /// in a row: what animates, even every other frame, is never composed again and again.
 constexpr int STATIC_AFTER_FRAMES = 10;
 
-/// Shows the leading plain sprites that have not changed for a while from the static layer (composing it again only when they
-/// changed) and returns how many entries it covered. Their pixels are the
-/// same as drawing them: the layer starts from the same clear and is copied
-/// over the frame without blending.
+/// Shows the leading plain sprites that have not changed for a while from the static layer (composing it again only
+/// when they changed) and returns how many entries it covered. Their pixels are the same as drawing them: the layer
+/// starts from the same clear and is copied over the frame without blending.
 template <class Entries>
 std::size_t DrawStaticLayer(SdlRenderer& r, const Camera& cam, Color32 bg, const Entries& entries, int& drawn) {
     const auto& now = r.FrameItems();
@@ -200,8 +200,8 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
         SDL_FRect box;
         const bool reached = DrawItem(*entry.item, r, *cam, &box);
         if (recording)
-            recorded.push_back({reached ? r.TakeItemHash() : 0,
-                                entry.item->kind == 0 && mode == SpriteMaskInteraction::None});
+            recorded.push_back(
+                {reached ? r.TakeItemHash() : 0, entry.item->kind == 0 && mode == SpriteMaskInteraction::None});
         if (!reached) continue;
         if (group != SpriteMaskInteraction::None) {
             ++runDrawn;

@@ -1,13 +1,13 @@
 #include "engine/settings/SettingsStore.h"
 
+#include <sqlite3.h>
+#include <unistd.h>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <sqlite3.h>
 #include <system_error>
-#include <unistd.h>
 #include <type_traits>
 
 #include "engine/log/Debug.h"
@@ -232,8 +232,8 @@ bool SettingsStore::Persist(std::string_view what) {
     if (db && WritePending(error)) return true;
     // Reopened by the next write: the rights, the space or the lock may be back by then.
     Close();
-    Debug::LogError("SettingsStore: write of \"" + std::string(what) + "\" to \"" + file.string() + "\" failed: " +
-                    error + "; kept in memory (" + std::to_string(PendingWrites()) +
+    Debug::LogError("SettingsStore: write of \"" + std::string(what) + "\" to \"" + file.string() +
+                    "\" failed: " + error + "; kept in memory (" + std::to_string(PendingWrites()) +
                     " change(s) pending, retried with the next write)");
     return false;
 }
@@ -295,12 +295,10 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
         // about the file, which is then left for a later write or run.
         return fileIsBad || IsCorruption(code) ? OpenResult::Corrupt : OpenResult::Unwritable;
     };
-    const auto sqliteFail = [&](int code) {
-        return fail(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code), false);
-    };
+    const auto sqliteFail = [&](int code) { return fail(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code), false); };
 
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return sqliteFail(rc);
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     // Exclusive locking before the first read: the log's index then lives in

@@ -77,7 +77,7 @@ private:
     sqlite3_stmt* deleteAllStatement = nullptr;
     std::map<std::string, SettingValue, std::less<>> values;
     std::set<std::string, std::less<>> dirtyKeys;  // written or deleted since the last successful write
-    bool dirtyAll = false;                          // a DeleteAll not yet on disk
+    bool dirtyAll = false;                         // a DeleteAll not yet on disk
 };
 
 }  // namespace Engine

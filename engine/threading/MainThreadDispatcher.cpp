@@ -66,9 +66,7 @@ void MainThreadDispatcher::Clear() {
     }
 }
 
-bool MainThreadDispatcher::IsMainThread() {
-    return Queue().mainThread.load() == std::this_thread::get_id();
-}
+bool MainThreadDispatcher::IsMainThread() { return Queue().mainThread.load() == std::this_thread::get_id(); }
 
 void MainThreadDispatcher::MarkMainThread() { Queue().mainThread.store(std::this_thread::get_id()); }
 

@@ -16,7 +16,8 @@ namespace {
 class Pool {
 public:
     Pool() {
-        unsigned n = std::max(2u, std::thread::hardware_concurrency() > 1 ? std::thread::hardware_concurrency() - 1 : 2u);
+        unsigned n =
+            std::max(2u, std::thread::hardware_concurrency() > 1 ? std::thread::hardware_concurrency() - 1 : 2u);
         n = std::min(n, 8u);
         for (unsigned i = 0; i < n; ++i) threads.emplace_back([this] { Loop(); });
     }

@@ -31,9 +31,9 @@ enum class LoopType {
 
 template <>
 struct EnumNames<Ease> {
-    static constexpr std::string_view values[] = {
-        "Linear", "InQuad", "OutQuad", "InOutQuad", "InCubic", "OutCubic", "InOutCubic",
-        "InBack", "OutBack", "InOutBack", "InSine", "OutSine", "InOutSine"};
+    static constexpr std::string_view values[] = {"Linear",   "InQuad",     "OutQuad",  "InOutQuad", "InCubic",
+                                                  "OutCubic", "InOutCubic", "InBack",   "OutBack",   "InOutBack",
+                                                  "InSine",   "OutSine",    "InOutSine"};
 };
 
 template <>

@@ -22,8 +22,7 @@ void SequenceCore::Release() {
 }
 
 std::vector<SequenceCore::Entry>::iterator SequenceCore::SlotFor(double at) {
-    return std::upper_bound(entries.begin(), entries.end(), at,
-                            [](double t, const Entry& e) { return t < e.start; });
+    return std::upper_bound(entries.begin(), entries.end(), at, [](double t, const Entry& e) { return t < e.start; });
 }
 
 void SequenceCore::InsertTween(double at, std::shared_ptr<TweenCore> child) {
@@ -65,8 +64,8 @@ nlohmann::json SequenceCore::Describe() const {
         if (e.child) children.push_back(e.child->Describe());
         else ++callbacks;
     }
-    return {{"kind", "sequence"}, {"elapsed", Position()}, {"duration", duration}, {"loops", loops},
-            {"callbacks", callbacks}, {"children", std::move(children)}};
+    return {{"kind", "sequence"}, {"elapsed", Position()},  {"duration", duration},
+            {"loops", loops},     {"callbacks", callbacks}, {"children", std::move(children)}};
 }
 
 void SequenceCore::Apply(double k) {

@@ -32,12 +32,9 @@ bool TransformTweenCore::Involves(const GameObject* other) const {
 
 nlohmann::json TransformTweenCore::Describe() const {
     GameObject* go = object.Get();
-    return {{"kind", PropertyName(property)},
-            {"target", go ? go->name : std::string()},
-            {"to", {to.x, to.y, to.z}},
-            {"elapsed", Position()},
-            {"duration", duration},
-            {"loops", loops}};
+    return {{"kind", PropertyName(property)}, {"target", go ? go->name : std::string()},
+            {"to", {to.x, to.y, to.z}},       {"elapsed", Position()},
+            {"duration", duration},           {"loops", loops}};
 }
 
 Vector3 TransformTweenCore::Read() const {

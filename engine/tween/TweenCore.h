@@ -32,7 +32,7 @@ public:
 
     double duration = 0.0;  ///< one pass, seconds
     Ease ease = Ease::OutQuad;
-    int loops = 1;          ///< passes; -1 repeats forever
+    int loops = 1;  ///< passes; -1 repeats forever
     LoopType loopType = LoopType::Restart;
     std::function<void()> onComplete;
 
@@ -40,9 +40,9 @@ public:
     TweenModule* owner = nullptr;  ///< module holding it at top level
     double startTime = 0.0;        ///< game time at creation (top level)
     bool killed = false;
-    bool complete = false;         ///< top level: ran to its end
-    bool busy = false;             ///< being advanced right now
-    WeakRef<GameObject> link;      ///< optional object whose end also ends this one
+    bool complete = false;     ///< top level: ran to its end
+    bool busy = false;         ///< being advanced right now
+    WeakRef<GameObject> link;  ///< optional object whose end also ends this one
     bool hasLink = false;
 
     /// All passes, seconds (infinite when looping forever).

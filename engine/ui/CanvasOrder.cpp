@@ -56,7 +56,8 @@ std::vector<Dropdown*> CanvasOrder::OpenDropdowns(World& world) {
 GameObject* CanvasOrder::HitTest(World& world, Vector2 screen) {
     const std::vector<GameObject*> order = Collect(world);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (auto* d = (*it)->GetComponent<Dropdown>(); d && d->IsEnabled() && d->IsExpanded() && d->OptionAt(screen) >= 0)
+        if (auto* d = (*it)->GetComponent<Dropdown>();
+            d && d->IsEnabled() && d->IsExpanded() && d->OptionAt(screen) >= 0)
             return *it;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const UIRect* r = (*it)->GetComponent<UIRect>();

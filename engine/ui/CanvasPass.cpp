@@ -68,7 +68,8 @@ void DrawList(SdlRenderer& r, const Dropdown& d) {
         const Rect row = d.OptionRect(i);
         SdlDraw::FillRect(r, ToSdl(row), i == d.value ? selectedColor : rowColor);
         auto picture = RowPicture(d.options[static_cast<std::size_t>(i)], d.itemFontSize);
-        if (picture) PlaceText(r, *picture, {row.x + 10, row.y, row.width - 20, row.height}, TextAnchor::MiddleLeft, textColor);
+        if (picture)
+            PlaceText(r, *picture, {row.x + 10, row.y, row.width - 20, row.height}, TextAnchor::MiddleLeft, textColor);
     }
 }
 

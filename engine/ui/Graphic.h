@@ -12,9 +12,7 @@ public:
     bool raycastTarget = true;
 
     /// The colour drawn: `color` times the tint of a control using it (pressed look).
-    Color DrawnColor() const {
-        return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
-    }
+    Color DrawnColor() const { return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a}; }
     void SetTint(Color t) { tint = t; }
     Color Tint() const { return tint; }
 

@@ -16,7 +16,10 @@ class Text : public Graphic {
 public:
     static void RegisterType();
 
-    Text() { raycastTarget = false; color = {0.196f, 0.196f, 0.196f, 1.0f}; }
+    Text() {
+        raycastTarget = false;
+        color = {0.196f, 0.196f, 0.196f, 1.0f};
+    }
 
     std::string text;
     int fontSize = 28;

@@ -4,8 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "engine/data/Resources.h"

@@ -1,9 +1,9 @@
 #include "engine/ui/UiTypes.h"
 
 #include "engine/render/RenderModule.h"
-#include "engine/ui/CanvasPass.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasPass.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"

@@ -71,7 +71,8 @@ std::string Accept(std::string value, std::string_view source) {
     // Credentials would travel in every request and land in logs: refused,
     // and the value is not repeated in the log line.
     if (Authority(value).find('@') != std::string_view::npos) {
-        Debug::LogWarning(prefix + "it carries a user name or password (user:password@); "
+        Debug::LogWarning(prefix +
+                          "it carries a user name or password (user:password@); "
                           "give the address without them");
         return {};
     }
@@ -181,9 +182,8 @@ std::optional<std::string> BackendAddress::Resolve(const std::string& target, st
     if (HasScheme(target)) return target;
     std::string base = Get();
     if (base.empty()) {
-        error = "no backend address for \"" + target + "\": use --backend URL, set " +
-                ENVIRONMENT_VARIABLE + ", or put {\"url\": \"...\"} in " + CONFIG_FILE_NAME +
-                " in the persistent data folder";
+        error = "no backend address for \"" + target + "\": use --backend URL, set " + ENVIRONMENT_VARIABLE +
+                ", or put {\"url\": \"...\"} in " + CONFIG_FILE_NAME + " in the persistent data folder";
         return std::nullopt;
     }
     const bool baseSlash = base.back() == '/';

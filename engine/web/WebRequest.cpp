@@ -90,8 +90,7 @@ void WebRequest::Send(Completion onComplete) {
         return;
     }
     WebRequestWorker::Instance().Add(WebRequestWorker::Job{method, std::move(*address), std::move(headers),
-                                                           std::move(body), std::move(onComplete),
-                                                           MaxResponseBytes()});
+                                                           std::move(body), std::move(onComplete), MaxResponseBytes()});
 }
 
 void WebRequest::SetMaxResponseBytes(std::size_t bytes) { ResponseLimit().store(bytes); }

@@ -1,8 +1,8 @@
 #include "engine/web/WebRequestWorker.h"
 
+#include <curl/curl.h>
 #include <algorithm>
 #include <cctype>
-#include <curl/curl.h>
 #include <string_view>
 
 #include "engine/threading/MainThreadDispatcher.h"
@@ -81,7 +81,7 @@ std::string Configure(CURL* easy, WebRequestWorker::Job& job, curl_slist*& heade
     const auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
 
     set(curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str()));
-    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));  // signals and threads do not mix
+    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));    // signals and threads do not mix
     set(curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L));  // the caller's path, dot segments and all
     // Only web protocols, also after a redirect header; certificate checks stay at curl's defaults (on).
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
@@ -204,8 +204,8 @@ void WebRequestWorker::Run() {
             transfer->url = job.url;
             transfer->easy = curl_easy_init();
             std::string problem = transfer->easy
-                ? Configure(transfer->easy, job, transfer->headerList, transfer->requestBody)
-                : std::string("could not create a web transfer");
+                                      ? Configure(transfer->easy, job, transfer->headerList, transfer->requestBody)
+                                      : std::string("could not create a web transfer");
             if (problem.empty()) {
                 curl_easy_setopt(transfer->easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
                 curl_easy_setopt(transfer->easy, CURLOPT_WRITEFUNCTION, &CollectBody);

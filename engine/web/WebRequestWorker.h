@@ -44,7 +44,6 @@ public:
     WebRequestWorker& operator=(const WebRequestWorker&) = delete;
 
 private:
-
     WebRequestWorker();
     void Run();
     void StartTransfer(std::unique_ptr<Transfer> transfer);
@@ -56,9 +55,9 @@ private:
     std::thread thread;
     bool running = false;
     bool stopping = false;
-    std::vector<Job> incoming;  // guarded by mutex
+    std::vector<Job> incoming;                      // guarded by mutex
     std::vector<std::unique_ptr<Transfer>> active;  // worker thread only (while running)
-    std::size_t inFlight = 0;  // guarded by mutex
+    std::size_t inFlight = 0;                       // guarded by mutex
 };
 
 }  // namespace Engine

@@ -1,8 +1,8 @@
 #include "levels/core/LevelManager.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Shown.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/device/Vibration.h"

@@ -3,8 +3,8 @@
 #include "engine/anim/SkeletonAnimator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "levels/core/LevelManager.h"
 #include "levels/core/LevelHost.h"
+#include "levels/core/LevelManager.h"
 
 void LevelManager::PrepareCharacter() {
     if (!anim) return;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <optional>
 
-
 namespace {
 constexpr std::size_t MODE_SLOTS = 16;
 std::array<std::optional<ModeRules>, MODE_SLOTS> rows;

@@ -5,8 +5,8 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Vector2.h"
 #include "levels/core/Finger.h"
-#include "levels/core/LevelManager.h"
 #include "levels/core/LevelHost.h"
+#include "levels/core/LevelManager.h"
 
 void ItemDrag::Update() {
     const auto finger = Finger::FollowedPosition();
@@ -25,6 +25,4 @@ void ItemDrag::Update() {
     }
 }
 
-void ItemDrag::RegisterType() {
-    Engine::TypeRegistry::Register<ItemDrag>("ItemDrag");
-}
+void ItemDrag::RegisterType() { Engine::TypeRegistry::Register<ItemDrag>("ItemDrag"); }

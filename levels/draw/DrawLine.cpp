@@ -12,8 +12,8 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/LineRenderer.h"
 #include "levels/core/Finger.h"
-#include "levels/core/LevelManager.h"
 #include "levels/core/LevelHost.h"
+#include "levels/core/LevelManager.h"
 #include "levels/draw/FadingStroke.h"
 
 using Engine::Vector2;
@@ -94,7 +94,8 @@ Engine::GameObject* DrawLine::CopyForFade(const Engine::LineRenderer& stroke) {
     line->sortingLayer = stroke.sortingLayer;
     line->sortingOrder = stroke.sortingOrder;
     if (!stroke.useWorldSpace)
-        for (int i = 0; i < stroke.PositionCount(); ++i) line->positions[static_cast<std::size_t>(i)] = stroke.WorldPoint(i);
+        for (int i = 0; i < stroke.PositionCount(); ++i)
+            line->positions[static_cast<std::size_t>(i)] = stroke.WorldPoint(i);
     return copy;
 }
 
@@ -109,7 +110,8 @@ void DrawLine::CreateLine() {
     lineRenderer = currentLine->GetComponent<Engine::LineRenderer>();
     edgeCollider = currentLine->GetComponent<Engine::EdgeCollider2D>();
     if (!lineRenderer || !edgeCollider)
-        Engine::Debug::LogWarning("stroke template \"" + linePrefab->name + "\" lacks a LineRenderer or EdgeCollider2D");
+        Engine::Debug::LogWarning("stroke template \"" + linePrefab->name +
+                                  "\" lacks a LineRenderer or EdgeCollider2D");
 
     const Vector2 p = FingerWorld();
     fingerPositions.clear();

@@ -35,10 +35,8 @@ void Setup(LevelManager& level) {
         if (!copy) continue;
         // The scene keeps its template hidden; the copies take part in play.
         copy->SetActive(true);
-        if (Point* point = copy->GetComponent<Point>())
-            level.listPoint.push_back(point);
-        else
-            Engine::Debug::LogWarning("point template \"" + pointTemplate->name + "\" has no Point");
+        if (Point* point = copy->GetComponent<Point>()) level.listPoint.push_back(point);
+        else Engine::Debug::LogWarning("point template \"" + pointTemplate->name + "\" has no Point");
     }
     hint->gameObject->SetActive(false);
 }

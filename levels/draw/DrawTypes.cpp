@@ -1,8 +1,8 @@
 #include "levels/draw/DrawTypes.h"
 
 #include "levels/core/ModeTable.h"
-#include "levels/draw/DrawMode.h"
 #include "levels/draw/DrawLine.h"
+#include "levels/draw/DrawMode.h"
 #include "levels/draw/Point.h"
 
 void RegisterDrawTypes() {

@@ -7,7 +7,6 @@
 #include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/Finger.h"
-#include "levels/core/LevelManager.h"
 #include "levels/core/LevelHost.h"
 #include "levels/core/LevelManager.h"
 
@@ -19,13 +18,9 @@ bool Eraser::BrushPoint(Engine::Vector3& out) {
     return true;
 }
 
-void Eraser::Awake() {
-    Instance = this;
-}
+void Eraser::Awake() { Instance = this; }
 
-void Eraser::Start() {
-    eraserRender = GetComponent<Engine::SpriteRenderer>();
-}
+void Eraser::Start() { eraserRender = GetComponent<Engine::SpriteRenderer>(); }
 
 void Eraser::OnDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -51,6 +46,4 @@ void Eraser::Update() {
     }
 }
 
-void Eraser::RegisterType() {
-    Engine::TypeRegistry::Register<Eraser>("Eraser");
-}
+void Eraser::RegisterType() { Engine::TypeRegistry::Register<Eraser>("Eraser"); }

@@ -19,9 +19,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "levels/core/LevelHost.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/HintObject.h"
-#include "levels/core/LevelHost.h"
 
 using Engine::Color32;
 
@@ -133,9 +133,7 @@ void ObjectEraser::FadeAfterWin() {
     spriteRend->color = c;
 }
 
-int ObjectEraser::InnerArea() const {
-    return (width - 2 * marginX) * (height - 2 * marginY);
-}
+int ObjectEraser::InnerArea() const { return (width - 2 * marginX) * (height - 2 * marginY); }
 
 bool ObjectEraser::Checkdone() const {
     if (!_isAccept) return true;
@@ -325,7 +323,8 @@ void ObjectEraser::UpdateTexture() {
         if (a > b) return;
         // Outside the inner rows the inner range is empty.
         const bool innerRow = y >= marginY && y < height - marginY;
-        const int ia = innerRow ? std::max(a, marginX) - a : 1, ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
+        const int ia = innerRow ? std::max(a, marginX) - a : 1,
+                  ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
         int opaque = 0;
         if (!ScanSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // already erased: writing again changes nothing
         innerTransparent += opaque;

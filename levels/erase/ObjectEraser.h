@@ -23,8 +23,8 @@ class HintObject;
 /// the collider's bounds onto the texture.
 ///
 /// Cost: a stamp fills the covered span of each row of its box (the span is
-/// worked out once per row) and uploads only the rectangle the spans changed; the done test is O(1) because the count of transparent inner
-/// pixels is kept up to date as pixels change.
+/// worked out once per row) and uploads only the rectangle the spans changed; the done test is O(1) because the count
+/// of transparent inner pixels is kept up to date as pixels change.
 class ObjectEraser : public Engine::Component {
 public:
     static void RegisterType();

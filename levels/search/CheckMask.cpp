@@ -5,10 +5,9 @@
 #include "engine/log/Debug.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "levels/core/LevelManager.h"
-#include "levels/search/ItemSearch.h"
 #include "levels/core/LevelHost.h"
 #include "levels/core/LevelManager.h"
+#include "levels/search/ItemSearch.h"
 
 void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
     if (!other || !other->CompareTag(ITEM_TAG)) return;
@@ -25,6 +24,4 @@ void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
         if (LevelManager* level = host->CurrentLevelManager()) level->SuccessItem(item);
 }
 
-void CheckMask::RegisterType() {
-    Engine::TypeRegistry::Register<CheckMask>("CheckMask");
-}
+void CheckMask::RegisterType() { Engine::TypeRegistry::Register<CheckMask>("CheckMask"); }

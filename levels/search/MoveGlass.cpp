@@ -3,8 +3,8 @@
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "levels/core/Finger.h"
-#include "levels/core/LevelManager.h"
 #include "levels/core/LevelHost.h"
+#include "levels/core/LevelManager.h"
 
 void MoveGlass::Update() {
     const auto finger = Finger::FollowedPosition();
@@ -16,14 +16,10 @@ void MoveGlass::Update() {
 
     const bool search = level && level->mode == GameMode::Search;
     // No smoothing: the glass sits at the finger in the same frame.
-    if (search)
-        transform->SetPosition({p.x + SEARCH_OFFSET_X, p.y + SEARCH_OFFSET_Y, p.z});
-    else
-        transform->SetPosition({p.x, p.y + XRAY_OFFSET_Y, p.z});
+    if (search) transform->SetPosition({p.x + SEARCH_OFFSET_X, p.y + SEARCH_OFFSET_Y, p.z});
+    else transform->SetPosition({p.x, p.y + XRAY_OFFSET_Y, p.z});
 
     host->HideOverlay(LevelOverlay::SearchGlass);
 }
 
-void MoveGlass::RegisterType() {
-    Engine::TypeRegistry::Register<MoveGlass>("MoveGlass");
-}
+void MoveGlass::RegisterType() { Engine::TypeRegistry::Register<MoveGlass>("MoveGlass"); }

@@ -33,10 +33,8 @@ void Setup(LevelManager& level) {
         slot->gameObject->SetActive(false);
         if (static_cast<std::size_t>(i) >= level.listObjectItem.size()) continue;
         if (Engine::GameObject* entry = level.listObjectItem[static_cast<std::size_t>(i)]) {
-            if (auto* item = entry->GetComponent<ItemSearch>())
-                item->index = i;
-            else
-                Engine::Debug::LogWarning("search item \"" + entry->name + "\" has no ItemSearch");
+            if (auto* item = entry->GetComponent<ItemSearch>()) item->index = i;
+            else Engine::Debug::LogWarning("search item \"" + entry->name + "\" has no ItemSearch");
         }
         slot->gameObject->SetActive(true);
         ++count;

@@ -1,11 +1,11 @@
 #include "levels/search/SearchTypes.h"
 
 #include "levels/core/ModeTable.h"
-#include "levels/search/SearchMode.h"
-#include "levels/search/XrayMode.h"
 #include "levels/search/CheckMask.h"
 #include "levels/search/ItemSearch.h"
 #include "levels/search/MoveGlass.h"
+#include "levels/search/SearchMode.h"
+#include "levels/search/XrayMode.h"
 
 void RegisterSearchTypes() {
     ModeTable::Register(SearchMode::Rules());

@@ -113,8 +113,8 @@ std::string_view PathAndQuery(std::string_view uri) {
 std::unique_ptr<const icu::RegexPattern> CompileQueryPattern() {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
-    std::unique_ptr<const icu::RegexPattern> pattern(icu::RegexPattern::compile(
-        icu::UnicodeString::fromUTF8(R"([?&](\w[\w.]*)=([^?&]+))"), 0, parseError, status));
+    std::unique_ptr<const icu::RegexPattern> pattern(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(R"([?&](\w[\w.]*)=([^?&]+))"), 0, parseError, status));
     if (U_FAILURE(status)) {
         Engine::Debug::LogError(std::string("Algorithm: the link parameter pattern failed to compile: ") +
                                 u_errorName(status));
@@ -180,8 +180,8 @@ float Algorithm::ToFloat(std::string_view str) {
             value = static_cast<float>(wide);
         } else if (wideError == std::errc::result_out_of_range) {
             const std::size_t exponent = text.find_last_of("eE");
-            const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() &&
-                              text[exponent + 1] == '-';
+            const bool tiny =
+                exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
             overflow = !tiny;
             value = text.front() == '-' ? -0.0f : 0.0f;
             end = last;
@@ -249,8 +249,8 @@ QueryParameters Algorithm::ParseQueryString(std::string_view uri) {
         Engine::Debug::LogWarning("Algorithm: link too long to read its parameters");
         return {};
     }
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(pathAndQuery.data(), static_cast<int32_t>(pathAndQuery.size())));
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pathAndQuery.data(), static_cast<int32_t>(pathAndQuery.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(_regex->matcher(text, status));
     if (U_FAILURE(status) || !matcher) {

@@ -35,7 +35,7 @@ namespace CorvaneUtils {
 class Algorithm {
     // Traits used by the operations' constraints below.
     template <class C, class G>
-    static constexpr bool Growable = !std::is_const_v<C> && requires(C& c, G& g) {
+    static constexpr bool Growable = !std::is_const_v<C> && requires(C & c, G& g) {
         c.push_back(std::invoke(g, 0));
         std::ranges::size(c);
     };
@@ -186,7 +186,7 @@ public:
     /// Appends generator(i) for i from the current count to size - 1 to the
     /// collection itself and returns it.
     template <class C, class G>
-        requires Growable<C, G>
+    requires Growable<C, G>
     static C& FillToSize(C& collection, int size, G generator) {
         for (auto i = static_cast<long long>(std::ranges::size(collection)); i < size; ++i) {
             collection.push_back(std::invoke(generator, static_cast<int>(i)));
@@ -196,8 +196,8 @@ public:
     /// A new sequence: the elements, then generator(i) for i from their count
     /// to size - 1.
     template <std::ranges::input_range R, class G>
-        requires(!(std::is_lvalue_reference_v<R> && Growable<std::remove_reference_t<R>, G>))
-    static std::vector<std::ranges::range_value_t<R>> FillToSize(R&& sequence, int size, G generator) {
+    requires(!(std::is_lvalue_reference_v<R> && Growable<std::remove_reference_t<R>, G>)) static std::vector<
+        std::ranges::range_value_t<R>> FillToSize(R&& sequence, int size, G generator) {
         std::vector<std::ranges::range_value_t<R>> out;
         for (auto&& item : sequence) out.push_back(item);
         for (auto i = static_cast<long long>(out.size()); i < size; ++i) {
@@ -221,8 +221,9 @@ public:
     /// The element at i modulo the count; a negative i counts back from the
     /// end (-1 is the last). Throws std::out_of_range for an empty range.
     template <std::ranges::forward_range R>
-        requires(std::is_lvalue_reference_v<R> || std::ranges::borrowed_range<R>)
-    static std::ranges::range_reference_t<R> LoopingElementAt(R&& source, long long i) {
+    requires(std::is_lvalue_reference_v<R> ||
+             std::ranges::borrowed_range<R>) static std::ranges::range_reference_t<R> LoopingElementAt(R&& source,
+                                                                                                       long long i) {
         const auto count = static_cast<long long>(std::ranges::distance(source));
         if (count == 0) throw std::out_of_range("LoopingElementAt: the sequence is empty");
         const long long index = (i % count + count) % count;
@@ -299,9 +300,10 @@ public:
     /// Lazy view of (key, valueSelector(value)) pairs in the dictionary's order.
     template <std::ranges::viewable_range M, class S>
     static auto ValueSelect(M&& dictionary, S valueSelector) {
-        return std::views::transform(std::forward<M>(dictionary), [selector = std::move(valueSelector)](const auto& kv) {
-            return std::pair{kv.first, std::invoke(selector, kv.second)};
-        });
+        return std::views::transform(std::forward<M>(dictionary),
+                                     [selector = std::move(valueSelector)](const auto& kv) {
+                                         return std::pair{kv.first, std::invoke(selector, kv.second)};
+                                     });
     }
 
     /// Every value of an enumeration that names its values for data
@@ -318,7 +320,7 @@ public:
     /// Runs `action` on the object only when it is a TC (null never is).
     /// Returns whether it ran.
     template <class TC, class S, class A>
-        requires std::is_polymorphic_v<S>
+    requires std::is_polymorphic_v<S>
     static bool ProceedIfMatchType(S* source, A&& action) {
         using Target = std::conditional_t<std::is_const_v<S>, const TC, TC>;
         if (auto* match = dynamic_cast<Target*>(source)) {
@@ -328,7 +330,7 @@ public:
         return false;
     }
     template <class TC, class S, class A>
-        requires std::is_polymorphic_v<S>
+    requires std::is_polymorphic_v<S>
     static bool ProceedIfMatchType(S& source, A&& action) {
         return ProceedIfMatchType<TC>(&source, std::forward<A>(action));
     }

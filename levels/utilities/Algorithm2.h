@@ -21,8 +21,8 @@ public:
 
     /// Nothing when predicate(source) holds, else `source`.
     template <class T, class P>
-        requires std::predicate<P&, const std::remove_cvref_t<T>&>
-    static std::optional<std::remove_cvref_t<T>> NullIf(T&& source, P&& predicate) {
+    requires std::predicate < P&, const std::remove_cvref_t<T>
+    & > static std::optional<std::remove_cvref_t<T>> NullIf(T&& source, P&& predicate) {
         if (std::invoke(predicate, std::as_const(source))) return std::nullopt;
         return std::forward<T>(source);
     }

@@ -10,6 +10,4 @@ void DontLogIfProd::Awake() {
 }
 
 // Placed in scenes to keep the developer log on; it has no fields.
-void DontLogIfProd::RegisterType() {
-    Engine::TypeRegistry::Register<DontLogIfProd>("DontLogIfProd");
-}
+void DontLogIfProd::RegisterType() { Engine::TypeRegistry::Register<DontLogIfProd>("DontLogIfProd"); }

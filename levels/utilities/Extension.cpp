@@ -202,9 +202,7 @@ std::string FormatComposite(std::string_view pattern, std::initializer_list<std:
     return out;
 }
 
-std::string Signed(const DurationParts& parts, std::string text) {
-    return parts.negative ? "-" + text : text;
-}
+std::string Signed(const DurationParts& parts, std::string text) { return parts.negative ? "-" + text : text; }
 
 std::string FullTime(const DurationParts& d) {
     return FormatComposite(Extension::TIME_FORMAT_HH_MM_SS, {d.hours, d.minutes, d.seconds});
@@ -282,9 +280,7 @@ int Extension::DeltaDay(double newTimestamp, double oldTimestamp) {
     return static_cast<int>((newDate - oldDate).count());
 }
 
-double Extension::DeltaSecondToNextDay(double timestamp) {
-    return DeltaSecondToNextDayinTime(timestamp, 0, 0);
-}
+double Extension::DeltaSecondToNextDay(double timestamp) { return DeltaSecondToNextDayinTime(timestamp, 0, 0); }
 
 double Extension::DeltaSecondToNextDayinTime(double timestamp, int hours, int minutes) {
     const DateTime moment = JavaTimeStampToDateTime(timestamp);
@@ -293,9 +289,7 @@ double Extension::DeltaSecondToNextDayinTime(double timestamp, int hours, int mi
     return toMidnight + hours * 3600.0 + minutes * 60.0;
 }
 
-double Extension::AddMinutes(double javaTimeStamp, double minutes) {
-    return javaTimeStamp + minutes * MS_PER_MINUTE;
-}
+double Extension::AddMinutes(double javaTimeStamp, double minutes) { return javaTimeStamp + minutes * MS_PER_MINUTE; }
 
 int Extension::ToDayOfWeek(double javaTimeStamp) {
     const std::chrono::weekday day{floor<days>(JavaTimeStampToDateTime(javaTimeStamp))};
@@ -477,8 +471,8 @@ std::int32_t Extension::ToInt(Engine::Color color) {
         const float unit = std::isnan(component) ? 0.0f : std::clamp(component, 0.0f, 1.0f);
         return static_cast<std::uint32_t>(CorvaneUtils::Algorithm::Round(unit * 255.0f));
     };
-    const std::uint32_t argb = (channel(color.a) << 24) + (channel(color.r) << 16) + (channel(color.g) << 8) +
-                               channel(color.b);
+    const std::uint32_t argb =
+        (channel(color.a) << 24) + (channel(color.r) << 16) + (channel(color.g) << 8) + channel(color.b);
     return static_cast<std::int32_t>(argb);
 }
 

@@ -141,13 +141,12 @@ public:
     /// `length` elements of `data` from `index`; throws std::out_of_range
     /// when that slice does not lie inside `data`.
     template <std::ranges::random_access_range R>
-        requires std::ranges::sized_range<R>
+    requires std::ranges::sized_range<R>
     static std::vector<std::ranges::range_value_t<R>> SubArray(const R& data, int index, int length) {
         const auto size = static_cast<long long>(std::ranges::size(data));
         if (index < 0 || length < 0 || static_cast<long long>(index) + length > size) {
             throw std::out_of_range("SubArray: index " + std::to_string(index) + " and length " +
-                                    std::to_string(length) + " do not fit " + std::to_string(size) +
-                                    " elements");
+                                    std::to_string(length) + " do not fit " + std::to_string(size) + " elements");
         }
         auto first = std::ranges::begin(data) + index;
         return std::vector<std::ranges::range_value_t<R>>(first, first + length);
@@ -162,10 +161,8 @@ public:
 
     /// Plain null test of a pointer, smart pointer or function.
     template <class P>
-        requires requires(const P& p) { p == nullptr; }
-    static bool IsNull(const P& object) {
-        return object == nullptr;
-    }
+    requires requires(const P& p) { p == nullptr; }
+    static bool IsNull(const P& object) { return object == nullptr; }
 
     // ---- Colour ----
 

@@ -68,7 +68,9 @@ private:
         } else if constexpr (IsOptional<U>::value) {
             if (!item.has_value()) return 0;
             return HashOf(item.value());
-        } else if constexpr (requires { { item.GetHashCode() } -> std::convertible_to<std::int32_t>; }) {
+        } else if constexpr (requires {
+                                 { item.GetHashCode() } -> std::convertible_to<std::int32_t>;
+                             }) {
             return static_cast<std::int32_t>(item.GetHashCode());
         } else if constexpr (std::is_enum_v<U>) {
             return HashOf(static_cast<std::underlying_type_t<U>>(item));
@@ -77,7 +79,8 @@ private:
         } else if constexpr (std::is_integral_v<U>) {
             return Fold(static_cast<std::uint64_t>(item));
         } else {
-            static_assert(requires { std::hash<U>{}(item); }, "HashCode: the item has no hash code");
+            static_assert(
+                requires { std::hash<U>{}(item); }, "HashCode: the item has no hash code");
             return Fold(static_cast<std::uint64_t>(std::hash<U>{}(item)));
         }
     }

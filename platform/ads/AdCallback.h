@@ -30,13 +30,16 @@ enum class AdCallback {
 /// The receiver slot's name ("onRewardedVideoFinished"), as the state dump shows it.
 constexpr std::string_view AdCallbackName(AdCallback callback) {
     constexpr std::string_view NAMES[] = {
-        "onRewardedVideoLoaded",    "onRewardedVideoFailedToLoad", "onRewardedVideoShowFailed",
-        "onRewardedVideoShown",     "onRewardedVideoFinished",     "onRewardedVideoClosed",
-        "onRewardedVideoExpired",   "onRewardedVideoClicked",      "onInterstitialLoaded",
-        "onInterstitialFailedToLoad", "onInterstitialShowFailed",  "onInterstitialShown",
-        "onInterstitialClosed",     "onInterstitialClicked",       "onInterstitialExpired",
-        "onBannerLoaded",           "onBannerFailedToLoad",        "onBannerShown",
-        "onBannerClicked",          "onBannerExpired",
+        "onRewardedVideoLoaded",     "onRewardedVideoFailedToLoad",
+        "onRewardedVideoShowFailed", "onRewardedVideoShown",
+        "onRewardedVideoFinished",   "onRewardedVideoClosed",
+        "onRewardedVideoExpired",    "onRewardedVideoClicked",
+        "onInterstitialLoaded",      "onInterstitialFailedToLoad",
+        "onInterstitialShowFailed",  "onInterstitialShown",
+        "onInterstitialClosed",      "onInterstitialClicked",
+        "onInterstitialExpired",     "onBannerLoaded",
+        "onBannerFailedToLoad",      "onBannerShown",
+        "onBannerClicked",           "onBannerExpired",
     };
     return NAMES[static_cast<int>(callback)];
 }

@@ -18,9 +18,9 @@ class AdJournal {
 public:
     struct Entry {
         std::string name;
-        int type = -1;          // ad-type flags; -1 when the call has none
-        std::string detail;     // placement, or the callback's arguments
-        std::string thread;     // callbacks: "sdk", "main" or "other"
+        int type = -1;       // ad-type flags; -1 when the call has none
+        std::string detail;  // placement, or the callback's arguments
+        std::string thread;  // callbacks: "sdk", "main" or "other"
         int count = 1;
     };
     static constexpr std::size_t MAX_ENTRIES = 1000;

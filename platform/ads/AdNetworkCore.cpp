@@ -54,9 +54,7 @@ AdCallback ClickedCallback(int format) {
     return C[format];
 }
 
-bool HeapAfter(const auto& a, const auto& b) {
-    return a.due != b.due ? a.due > b.due : a.order > b.order;
-}
+bool HeapAfter(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
 
 }  // namespace
 
@@ -220,7 +218,8 @@ bool AdNetworkCore::Show(int adTypes, const std::string& placement) {
         bannerVisible = true;
     } else {
         if (screen.active) {  // one full-screen ad at a time
-            Emit(lock, {{f == REWARDED_FORMAT ? AdCallback::RewardedVideoShowFailed : AdCallback::InterstitialShowFailed}});
+            Emit(lock,
+                 {{f == REWARDED_FORMAT ? AdCallback::RewardedVideoShowFailed : AdCallback::InterstitialShowFailed}});
             return false;
         }
         slots[f].loaded = false;
@@ -255,7 +254,8 @@ void AdNetworkCore::StartLoadLocked(int format, double delay) {
     const std::uint64_t gen = generation;
     // A load never finishes in the tick that asked for it: with a zero delay
     // and no fill, a retry in the same tick would loop without end.
-    Push(clock + delay, [this, format, gen] { FinishLoad(format, gen); }, tickRequested + 1);
+    Push(
+        clock + delay, [this, format, gen] { FinishLoad(format, gen); }, tickRequested + 1);
 }
 
 void AdNetworkCore::FinishLoad(int format, std::uint64_t gen) {
@@ -267,7 +267,8 @@ void AdNetworkCore::FinishLoad(int format, std::uint64_t gen) {
     Delivery d{FailedCallback(format)};
     if (filled) {
         const bool upgrade = s.loaded && s.precache;
-        const bool precache = !upgrade && std::uniform_real_distribution<double>(0.0, 1.0)(rng) < settings.precacheShare;
+        const bool precache =
+            !upgrade && std::uniform_real_distribution<double>(0.0, 1.0)(rng) < settings.precacheShare;
         s.loaded = true;
         s.precache = precache;
         d = {LoadedCallback(format), precache};
@@ -416,9 +417,9 @@ void AdNetworkCore::DeliverNow(const Delivery& d) {
     auto* rewarded = rewardedListener;
     auto* interstitial = interstitialListener;
     auto* banner = bannerListener;
-    const bool hasReceiver = d.callback <= AdCallback::RewardedVideoClicked    ? rewarded != nullptr
+    const bool hasReceiver = d.callback <= AdCallback::RewardedVideoClicked  ? rewarded != nullptr
                              : d.callback <= AdCallback::InterstitialExpired ? interstitial != nullptr
-                                                                              : banner != nullptr;
+                                                                             : banner != nullptr;
     std::string args;
     switch (d.callback) {
         case AdCallback::RewardedVideoLoaded:
@@ -441,7 +442,9 @@ void AdNetworkCore::DeliverNow(const Delivery& d) {
             case AdCallback::RewardedVideoFailedToLoad: rewarded->onRewardedVideoFailedToLoad(); break;
             case AdCallback::RewardedVideoShowFailed: rewarded->onRewardedVideoShowFailed(); break;
             case AdCallback::RewardedVideoShown: rewarded->onRewardedVideoShown(); break;
-            case AdCallback::RewardedVideoFinished: rewarded->onRewardedVideoFinished(REWARD_AMOUNT, REWARD_NAME); break;
+            case AdCallback::RewardedVideoFinished:
+                rewarded->onRewardedVideoFinished(REWARD_AMOUNT, REWARD_NAME);
+                break;
             case AdCallback::RewardedVideoClosed: rewarded->onRewardedVideoClosed(d.flag); break;
             case AdCallback::RewardedVideoExpired: rewarded->onRewardedVideoExpired(); break;
             case AdCallback::RewardedVideoClicked: rewarded->onRewardedVideoClicked(); break;
@@ -497,7 +500,8 @@ void AdNetworkCore::ThreadMain() {
         const std::uint64_t target = tickRequested;
         std::vector<Pending> later;  // due, but asked for within this tick
         while (!stopping && !pending.empty() && pending.front().due <= clock + 1e-9) {
-            std::pop_heap(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
+            std::pop_heap(pending.begin(), pending.end(),
+                          [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
             Pending p = std::move(pending.back());
             pending.pop_back();
             if (p.earliestTick > target) {
@@ -510,7 +514,8 @@ void AdNetworkCore::ThreadMain() {
         }
         for (Pending& p : later) {
             pending.push_back(std::move(p));
-            std::push_heap(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
+            std::push_heap(pending.begin(), pending.end(),
+                           [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
         }
         tickDone = target;
         doneCv.notify_all();

@@ -90,8 +90,7 @@ AdSettings AdSettings::FromJson(const nlohmann::json& json, AdSettings base) {
         for (const auto& n : NUMBERS) {
             if (key != n.key) continue;
             known = true;
-            if (value.is_number() && InRange(value.get<double>(), n.range))
-                base.*n.member = value.get<double>();
+            if (value.is_number() && InRange(value.get<double>(), n.range)) base.*n.member = value.get<double>();
             else
                 Engine::Debug::LogWarning("ads settings: \"" + key + "\" must be a number in " + RangeText(n.range) +
                                           "; keeping " + std::to_string(base.*n.member));
@@ -100,8 +99,7 @@ AdSettings AdSettings::FromJson(const nlohmann::json& json, AdSettings base) {
             known = true;
             if (value.is_number_unsigned() && value.get<std::uint64_t>() <= UINT32_MAX)
                 base.seed = value.get<std::uint32_t>();
-            else
-                Engine::Debug::LogWarning("ads settings: \"seed\" must be a non-negative 32-bit integer; ignored");
+            else Engine::Debug::LogWarning("ads settings: \"seed\" must be a non-negative 32-bit integer; ignored");
         } else if (key == "mode") {
             known = true;
             if (!value.is_string() || !ParseMode(value.get<std::string>(), base.mode))

@@ -21,14 +21,14 @@ enum class AdMode {
 /// Sources, later ones winning: defaults, "ads.json" in the data folder,
 /// command-line options (--ads-delay 0.5 ...).
 struct AdSettings {
-    double loadDelay = 2.0;       // request to loaded (or failed)
-    double fillRate = 0.9;        // share of requests that load an ad, 0..1
-    double precacheShare = 0.2;   // share of loaded ads that are precache ads, 0..1
-    double videoSeconds = 5.0;    // a rewarded video's length
+    double loadDelay = 2.0;            // request to loaded (or failed)
+    double fillRate = 0.9;             // share of requests that load an ad, 0..1
+    double precacheShare = 0.2;        // share of loaded ads that are precache ads, 0..1
+    double videoSeconds = 5.0;         // a rewarded video's length
     double interstitialSeconds = 3.0;  // an interstitial's time on screen
-    double retryDelay = 5.0;      // after a failed load, with automatic caching on
-    double adPrice = 0.001;       // revenue the network reports per ad, in AD_CURRENCY
-    std::uint32_t seed = 1;       // of the fill and precache draws
+    double retryDelay = 5.0;           // after a failed load, with automatic caching on
+    double adPrice = 0.001;            // revenue the network reports per ad, in AD_CURRENCY
+    std::uint32_t seed = 1;            // of the fill and precache draws
     AdMode mode = AdMode::Automatic;
 
     static constexpr const char* FILE_NAME = "ads.json";

@@ -4,7 +4,9 @@
 
 namespace Platform {
 
-void ScriptedAdNetwork::CompleteLoad(int adTypes, bool precache) { AdNetworkCore::Get().CompleteLoad(adTypes, precache); }
+void ScriptedAdNetwork::CompleteLoad(int adTypes, bool precache) {
+    AdNetworkCore::Get().CompleteLoad(adTypes, precache);
+}
 void ScriptedAdNetwork::FailLoad(int adTypes) { AdNetworkCore::Get().FailLoad(adTypes); }
 void ScriptedAdNetwork::Expire(int adTypes) { AdNetworkCore::Get().Expire(adTypes); }
 

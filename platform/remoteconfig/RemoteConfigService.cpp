@@ -174,18 +174,19 @@ void RemoteConfigService::Fetch(std::chrono::seconds cacheExpiration, FetchCallb
         request.SetRequestHeader("pn", Engine::Application::Identifier());
         request.SetRequestHeader("p", "1");
         // The answer arrives on the main thread; the completion goes on to a worker.
-        request.Send([self = state, onDone = std::move(onDone)](long code, std::string error, std::string body) mutable {
-            std::optional<Values> values;
-            if (code != 200) {
-                Engine::Debug::LogWarning("RemoteConfigService: fetch from " + std::string(BACKEND_PATH) + " failed: " +
-                                          (error.empty() ? "status " + std::to_string(code) : error));
-            } else {
-                values = ParseValues(body, std::string("answer of ") + BACKEND_PATH);
-            }
-            Engine::WorkerPool::Run([self, values = std::move(values), onDone = std::move(onDone)]() mutable {
-                State::Finish(self, std::move(values), onDone);
+        request.Send(
+            [self = state, onDone = std::move(onDone)](long code, std::string error, std::string body) mutable {
+                std::optional<Values> values;
+                if (code != 200) {
+                    Engine::Debug::LogWarning("RemoteConfigService: fetch from " + std::string(BACKEND_PATH) +
+                                              " failed: " + (error.empty() ? "status " + std::to_string(code) : error));
+                } else {
+                    values = ParseValues(body, std::string("answer of ") + BACKEND_PATH);
+                }
+                Engine::WorkerPool::Run([self, values = std::move(values), onDone = std::move(onDone)]() mutable {
+                    State::Finish(self, std::move(values), onDone);
+                });
             });
-        });
         return;
     }
     Engine::Debug::LogWarning(std::string("RemoteConfigService: nothing to fetch from (no config file, ") +

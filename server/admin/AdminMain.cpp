@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
         if (migrations->parsed()) {
             auto status = storage->GetMigrationStatus();
             std::cout << "schema version " << status.currentVersion << " of " << status.latestVersion << "\n";
-            for (const auto& [version, at] : status.applied) std::cout << "  " << version << " applied at " << at << "\n";
-            if (status.currentVersion < status.latestVersion) std::cout << "pending: the server applies them at start\n";
+            for (const auto& [version, at] : status.applied)
+                std::cout << "  " << version << " applied at " << at << "\n";
+            if (status.currentVersion < status.latestVersion)
+                std::cout << "pending: the server applies them at start\n";
             return 0;
         }
         storage->Migrate();
@@ -124,8 +126,10 @@ int main(int argc, char** argv) {
                     if (c == ',' || c == '\t' || c == ';') c = ' ';
                 std::istringstream fields(line);
                 PlayerId a = 0, b = 0;
-                if (line.find_first_not_of(' ') == std::string::npos || line[line.find_first_not_of(' ')] == '#') continue;
-                if (!(fields >> a >> b)) throw std::runtime_error("line " + std::to_string(lineNumber) + ": want two ids");
+                if (line.find_first_not_of(' ') == std::string::npos || line[line.find_first_not_of(' ')] == '#')
+                    continue;
+                if (!(fields >> a >> b))
+                    throw std::runtime_error("line " + std::to_string(lineNumber) + ": want two ids");
                 storage->AddFriendLink(g.id, a, b);
                 ++count;
             }
@@ -136,9 +140,11 @@ int main(int argc, char** argv) {
         } else if (setConfig->parsed()) {
             storage->SetRemoteConfig(RequireGame(*storage, game).id, key, value);
         } else if (deleteConfig->parsed()) {
-            if (!storage->DeleteRemoteConfig(RequireGame(*storage, game).id, key)) throw std::runtime_error("no such key");
+            if (!storage->DeleteRemoteConfig(RequireGame(*storage, game).id, key))
+                throw std::runtime_error("no such key");
         } else if (deletePlayer->parsed()) {
-            if (!storage->DeletePlayer(RequireGame(*storage, game).id, player)) throw std::runtime_error("no such player");
+            if (!storage->DeletePlayer(RequireGame(*storage, game).id, player))
+                throw std::runtime_error("no such player");
             std::cout << "player " << player << " deleted (restart the server to rebuild its rank index)\n";
         } else if (countEvents->parsed()) {
             std::optional<GameId> g;
@@ -155,8 +161,8 @@ int main(int argc, char** argv) {
                 sink = &out;
             }
             storage->ForEachEvent(g, channel, [&](const EventRecord& record) {
-                nlohmann::json line{{"gameId", record.gameId},       {"playerId", record.playerId},
-                                    {"channel", record.channel},     {"valid", record.valid},
+                nlohmann::json line{{"gameId", record.gameId},         {"playerId", record.playerId},
+                                    {"channel", record.channel},       {"valid", record.valid},
                                     {"receivedAt", record.receivedAt}, {"contentHash", record.contentHash}};
                 // Stored records passed the depth check when they arrived.
                 line["record"] = nlohmann::json::parse(record.body, nullptr, false);

@@ -35,7 +35,8 @@ nlohmann::json BindingApi::Login(ServerContext& server, const RequestContext& co
 
     GameId game = context.game.id;
     std::optional<Player> player;
-    if (auto bound = server.storage.FindBinding(game, provider, account->accountId)) player = server.storage.GetPlayer(game, *bound);
+    if (auto bound = server.storage.FindBinding(game, provider, account->accountId))
+        player = server.storage.GetPlayer(game, *bound);
     if (!player && bodyPlayer && *bodyPlayer >= 0) {
         // The device's own player, proven by the device id it was given at registration.
         auto current = server.storage.GetPlayer(game, *bodyPlayer);
@@ -74,7 +75,8 @@ nlohmann::json BindingApi::Logout(ServerContext& server, const RequestContext& c
     return nlohmann::json::object();
 }
 
-nlohmann::json BindingApi::SocialLogout(ServerContext& server, const RequestContext& context, const nlohmann::json& body) {
+nlohmann::json BindingApi::SocialLogout(ServerContext& server, const RequestContext& context,
+                                        const nlohmann::json& body) {
     JsonFields::Object(body);
     auto claimed = JsonFields::OptionalInt(body, "playerId");
     PlayerId player = Authenticator::Require(server, context, claimed);

@@ -17,7 +17,8 @@ class BindingApi {
 public:
     static nlohmann::json Login(ServerContext& server, const RequestContext& context, const nlohmann::json& body);
     static nlohmann::json Logout(ServerContext& server, const RequestContext& context, const nlohmann::json& body);
-    static nlohmann::json SocialLogout(ServerContext& server, const RequestContext& context, const nlohmann::json& body);
+    static nlohmann::json SocialLogout(ServerContext& server, const RequestContext& context,
+                                       const nlohmann::json& body);
 };
 
 }  // namespace GameServer

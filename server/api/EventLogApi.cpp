@@ -77,7 +77,8 @@ nlohmann::json EventLogApi::Upload(ServerContext& server, const RequestContext& 
     std::int64_t total = static_cast<std::int64_t>(events->size());
     std::int64_t duplicates = total - static_cast<std::int64_t>(added);
     server.metrics.AddIngested(static_cast<std::int64_t>(added), duplicates, invalid);
-    if (invalid > 0) spdlog::info("event log {}: {} of {} records kept aside as not well-formed", channel, invalid, total);
+    if (invalid > 0)
+        spdlog::info("event log {}: {} of {} records kept aside as not well-formed", channel, invalid, total);
     return {{"received", total}, {"stored", added}, {"duplicates", duplicates}, {"invalid", invalid}};
 }
 

@@ -62,7 +62,8 @@ std::string GameServerApp::LoadOrCreateSecretKey(const std::filesystem::path& fi
     if (in) {
         std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ')) key.pop_back();
-        if (key.size() < 32) throw std::runtime_error("secret key file " + file.string() + " is shorter than 32 characters");
+        if (key.size() < 32)
+            throw std::runtime_error("secret key file " + file.string() + " is shorter than 32 characters");
         return key;
     }
     if (std::filesystem::exists(file)) throw std::runtime_error("cannot read secret key file " + file.string());
@@ -91,8 +92,8 @@ GameServerApp::GameServerApp(ServerOptions opts)
     storage = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir));
     storage->Migrate();
     rank = OpenRankIndex(options.redis);
-    secretKey = LoadOrCreateSecretKey(options.secretKeyFile.empty() ? options.dataDir / "server.key"
-                                                                    : options.secretKeyFile);
+    secretKey =
+        LoadOrCreateSecretKey(options.secretKeyFile.empty() ? options.dataDir / "server.key" : options.secretKeyFile);
     if (options.providerVerifier == "fake") {
         if (!IsLoopbackAddress(options.listen))
             throw std::runtime_error("--provider-verifier fake is accepted only on a loopback listener");
@@ -141,7 +142,8 @@ std::string GameServerApp::ClientAddress(const HttpRequest& request) const {
         if (proxy != request.peer) continue;
         if (const auto* forwarded = request.Header("x-forwarded-for")) {
             // The proxy appends the address it saw last.
-            std::string last = forwarded->substr(forwarded->rfind(',') == std::string::npos ? 0 : forwarded->rfind(',') + 1);
+            std::string last =
+                forwarded->substr(forwarded->rfind(',') == std::string::npos ? 0 : forwarded->rfind(',') + 1);
             while (!last.empty() && last.front() == ' ') last.erase(0, 1);
             while (!last.empty() && last.back() == ' ') last.pop_back();
             if (!last.empty()) return last;

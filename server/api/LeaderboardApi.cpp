@@ -1,9 +1,9 @@
 #include "server/api/LeaderboardApi.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <chrono>
 #include <set>
-#include <spdlog/spdlog.h>
 
 #include "server/api/ApiError.h"
 #include "server/api/Authenticator.h"
@@ -19,12 +19,14 @@ constexpr const char* STATUS_ON_GOING = "ongoing";
 
 RankMember MemberOf(const ScoreEntry& entry) { return RankMember{entry.playerId, entry.score, entry.reachedAt}; }
 
-bool EntryBefore(const ScoreEntry& a, const ScoreEntry& b) { return OrderStatisticTree::Before(MemberOf(a), MemberOf(b)); }
+bool EntryBefore(const ScoreEntry& a, const ScoreEntry& b) {
+    return OrderStatisticTree::Before(MemberOf(a), MemberOf(b));
+}
 
 }  // namespace
 
 std::optional<ScoreListKey> LeaderboardApi::ListFor(const Board& board, const std::string& scope,
-                                                   std::optional<std::int32_t> clazz, std::int64_t now) {
+                                                    std::optional<std::int32_t> clazz, std::int64_t now) {
     std::string bucket;
     if (scope == "lifetime") {
         bucket = "lifetime";
@@ -63,8 +65,8 @@ void LeaderboardApi::EnsureLoaded(const ScoreListKey& key, const std::string& na
     server.rank.Load(name, members);
 }
 
-void LeaderboardApi::EnsureCountryLoaded(const ScoreListKey& key, const std::string& country,
-                                         const std::string& name, std::int64_t version) {
+void LeaderboardApi::EnsureCountryLoaded(const ScoreListKey& key, const std::string& country, const std::string& name,
+                                         std::int64_t version) {
     auto it = countryListVersions.find(name);
     if (it != countryListVersions.end() && it->second == version && server.rank.IsLoaded(name)) return;
     // Read after the version: a change in between reloads once more, never less.
@@ -120,7 +122,8 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
 
     std::int64_t now = server.clock.NowSeconds();
     std::vector<ScoreListKey> lists;
-    for (const char* scope : {"lifetime", "periodically", "monthly"}) lists.push_back(*ListFor(board, scope, clazz, now));
+    for (const char* scope : {"lifetime", "periodically", "monthly"})
+        lists.push_back(*ListFor(board, scope, clazz, now));
     ScoreWrite write{player, clazz, score, metadata, mode, server.clock.NowMicros()};
 
     std::lock_guard lock(indexMutex);
@@ -193,7 +196,8 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
         auto entries = server.storage.GetScores(*key, members);
         std::sort(entries.begin(), entries.end(), EntryBefore);
         std::int64_t start = 0;
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const ScoreEntry& e) { return e.playerId == player; });
+        auto it =
+            std::find_if(entries.begin(), entries.end(), [&](const ScoreEntry& e) { return e.playerId == player; });
         if (it != entries.end()) start = std::max<std::int64_t>(0, (it - entries.begin()) - above);
         std::vector<PlayerId> ids;
         for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i)
@@ -276,7 +280,8 @@ LeaderboardApi::Window LeaderboardApi::IndexedWindow(const ScoreListKey& key, co
         std::lock_guard lock(indexMutex);
         for (PlayerId id : gone) server.rank.Remove(name, id);
         for (const auto& row : moved) {
-            spdlog::info("leaderboard: player {} is no longer in the country list they were indexed in", row.entry.playerId);
+            spdlog::info("leaderboard: player {} is no longer in the country list they were indexed in",
+                         row.entry.playerId);
             server.rank.Remove(name, row.entry.playerId);
             if (row.player.countryCode.empty()) continue;
             std::string other = RankListName(key, row.player.countryCode);

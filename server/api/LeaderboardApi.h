@@ -37,7 +37,7 @@ public:
 
     /// The list a scope names at `now`; none for an unknown scope.
     static std::optional<ScoreListKey> ListFor(const Board& board, const std::string& scope,
-                                              std::optional<std::int32_t> clazz, std::int64_t now);
+                                               std::optional<std::int32_t> clazz, std::int64_t now);
 
 private:
     ServerContext& server;

@@ -12,7 +12,8 @@ JsonParseResult ParseJsonBody(std::string_view text, int maxDepth) {
     // The callback sees each container's start with the depth outside it; a
     // throw stops the parser at once, before anything deeper is built.
     auto guard = [maxDepth](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if ((event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start) &&
+        if ((event == nlohmann::json::parse_event_t::object_start ||
+             event == nlohmann::json::parse_event_t::array_start) &&
             depth >= maxDepth)
             throw TooDeep{};
         return true;

@@ -32,8 +32,8 @@ std::string Metrics::Render() const {
         << "# TYPE gameserver_request_duration_seconds histogram\n";
     for (const auto& [route, histogram] : latency) {
         for (std::size_t i = 0; i < BUCKETS.size(); ++i)
-            out << "gameserver_request_duration_seconds_bucket{route=\"" << route << "\",le=\"" << BUCKETS[i]
-                << "\"} " << histogram.counts[i] << "\n";
+            out << "gameserver_request_duration_seconds_bucket{route=\"" << route << "\",le=\"" << BUCKETS[i] << "\"} "
+                << histogram.counts[i] << "\n";
         out << "gameserver_request_duration_seconds_bucket{route=\"" << route << "\",le=\"+Inf\"} " << histogram.count
             << "\n";
         out << "gameserver_request_duration_seconds_sum{route=\"" << route << "\"} " << histogram.sum << "\n";

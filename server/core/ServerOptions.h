@@ -35,10 +35,10 @@ struct ServerOptions {
     std::filesystem::path dataDir;
     std::string providerVerifier;  ///< "" (none) or "fake"
     std::vector<std::string> trustedProxies;
-    int rateRegister = 30;  ///< per minute per client address; 0 = unlimited
-    int ratePlayer = 600;   ///< per minute per player; 0 = unlimited
-    std::string defaultGame;  ///< for GET /v1/config/remote without "pn"; empty: the first game
-    std::filesystem::path secretKeyFile;  ///< empty: dataDir/server.key
+    int rateRegister = 30;                  ///< per minute per client address; 0 = unlimited
+    int ratePlayer = 600;                   ///< per minute per player; 0 = unlimited
+    std::string defaultGame;                ///< for GET /v1/config/remote without "pn"; empty: the first game
+    std::filesystem::path secretKeyFile;    ///< empty: dataDir/server.key
     std::optional<std::int64_t> fixedTime;  ///< seconds since 1970: a clock that starts there (tests)
     std::vector<GameOptions> games;
     bool accessLog = true;

@@ -1,7 +1,7 @@
 #include "server/http/HttpServer.h"
 
-#include <restinio/all.hpp>
 #include <spdlog/spdlog.h>
+#include <restinio/all.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -16,17 +16,17 @@ using Traits = restinio::traits_t<restinio::asio_timer_manager_t, restinio::null
 
 const char* Reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+        case 200: return "OK";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 413: return "Payload Too Large";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Status";
     }
 }
 
@@ -71,7 +71,8 @@ int HttpServer::Run() {
             request.peer = req->remote_endpoint().address().to_string();
             bool queryOk = true;
             try {
-                auto params = restinio::parse_query<restinio::parse_query_traits::javascript_compatible>(header.query());
+                auto params =
+                    restinio::parse_query<restinio::parse_query_traits::javascript_compatible>(header.query());
                 for (const auto& pair : params)
                     request.query.emplace_back(std::string(pair.first), std::string(pair.second));
             } catch (const std::exception&) {
@@ -109,9 +110,8 @@ int HttpServer::Run() {
                                       .max_body_size(app.TransportBodyLimit())
                                       .max_field_count(100)
                                       .max_field_value_size(16 * 1024))
-        .acceptor_post_bind_hook([&](asio::ip::tcp::acceptor& acceptor) {
-            boundPort.store(acceptor.local_endpoint().port());
-        });
+        .acceptor_post_bind_hook(
+            [&](asio::ip::tcp::acceptor& acceptor) { boundPort.store(acceptor.local_endpoint().port()); });
     Server server{restinio::external_io_context(pool.io_context()), std::move(settings)};
 
     std::exception_ptr failure;
@@ -127,10 +127,11 @@ int HttpServer::Run() {
             while (inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the last answers leave
-            server.close_async([&] { pool.stop(); }, [&](std::exception_ptr ex) {
-                failure = ex;
-                pool.stop();
-            });
+            server.close_async([&] { pool.stop(); },
+                               [&](std::exception_ptr ex) {
+                                   failure = ex;
+                                   pool.stop();
+                               });
         });
     });
     server.open_async(

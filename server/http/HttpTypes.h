@@ -9,7 +9,7 @@ namespace GameServer {
 /// A request as the transport hands it to the API, free of any HTTP library.
 struct HttpRequest {
     std::string method;
-    std::string path;  ///< without the query
+    std::string path;                                        ///< without the query
     std::vector<std::pair<std::string, std::string>> query;  ///< decoded, in order
     std::map<std::string, std::string> headers;              ///< names in lower case
     std::string body;

@@ -44,9 +44,7 @@ RedisValue Convert(const redisReply* reply) {
             value.items.reserve(reply->elements);
             for (std::size_t i = 0; i < reply->elements; ++i) value.items.push_back(Convert(reply->element[i]));
             break;
-        default:
-            value.kind = RedisValue::Kind::Nil;
-            break;
+        default: value.kind = RedisValue::Kind::Nil; break;
     }
     return value;
 }
@@ -95,8 +93,8 @@ RedisConnection::RedisConnection(const RedisAddress& address) {
     context = redisConnectWithTimeout(address.host.c_str(), address.port, connectTimeout);
     if (context == nullptr) throw StorageError("redis: out of memory");
     if (context->err != 0) {
-        std::string message = "redis: cannot connect to " + address.host + ":" + std::to_string(address.port) +
-                              ": " + context->errstr;
+        std::string message =
+            "redis: cannot connect to " + address.host + ":" + std::to_string(address.port) + ": " + context->errstr;
         redisFree(context);
         context = nullptr;
         throw StorageError(message);

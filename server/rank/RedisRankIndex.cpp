@@ -267,8 +267,7 @@ std::vector<RankMember> RedisRankIndex::Range(const std::string& list, std::int6
         if (count <= 0) return {};
     }
     RedisValue reply = WithConnection([&](RedisConnection& connection) {
-        return connection.Command(
-            {"ZRANGE", SetKey(list), std::to_string(start), std::to_string(start + count - 1)});
+        return connection.Command({"ZRANGE", SetKey(list), std::to_string(start), std::to_string(start + count - 1)});
     });
     if (reply.kind == RedisValue::Kind::Error) throw StorageError("redis: " + reply.text);
     std::vector<RankMember> members;

@@ -33,7 +33,7 @@ class CachingStorage : public Storage {
 public:
     struct Limits {
         std::size_t secrets = 200000;
-        std::size_t entries = 200000;  ///< shown entries, each with its player's display data
+        std::size_t entries = 200000;               ///< shown entries, each with its player's display data
         std::chrono::milliseconds lifetime{60000};  ///< a bound only: a database change empties the caches at once
     };
 
@@ -99,7 +99,8 @@ public:
     }
     std::vector<ScoreListKey> ListScoreLists() override { return inner->ListScoreLists(); }
 
-    std::optional<PlayerId> FindBinding(GameId game, const std::string& provider, const std::string& accountId) override {
+    std::optional<PlayerId> FindBinding(GameId game, const std::string& provider,
+                                        const std::string& accountId) override {
         return inner->FindBinding(game, provider, accountId);
     }
     void Bind(GameId game, const std::string& provider, const std::string& accountId, PlayerId id,
@@ -124,7 +125,9 @@ public:
     void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) override {
         inner->SetRemoteConfig(game, key, value);
     }
-    bool DeleteRemoteConfig(GameId game, const std::string& key) override { return inner->DeleteRemoteConfig(game, key); }
+    bool DeleteRemoteConfig(GameId game, const std::string& key) override {
+        return inner->DeleteRemoteConfig(game, key);
+    }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -52,9 +52,7 @@ PostgresParams& PostgresParams::Add(const std::optional<std::int64_t>& value) {
     return value ? Add(*value) : AddNull();
 }
 
-PostgresParams& PostgresParams::Add(const std::optional<std::string>& value) {
-    return value ? Add(*value) : AddNull();
-}
+PostgresParams& PostgresParams::Add(const std::optional<std::string>& value) { return value ? Add(*value) : AddNull(); }
 
 PostgresParams& PostgresParams::AddNull() {
     values.emplace_back(std::nullopt);
@@ -125,7 +123,8 @@ PostgresConnection::PostgresConnection(const std::string& connectionString) {
     }
     // Server notices ("relation already exists, skipping") are not errors;
     // libpq would print them on stderr.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     // Every statement here is a point lookup or a probe per id whose best plan
     // does not depend on the values; re-planning each run (PostgreSQL's default
     // for prepared statements whose generic plan it cannot cost) took longer

@@ -453,8 +453,8 @@ std::vector<PlayerId> PostgresStorage::GetFriendsUpTo(GameId game, PlayerId id, 
 
 std::int64_t PostgresStorage::CountryVersion(GameId game) {
     Lease lease(*this);
-    auto rows = lease->Run("SELECT version FROM country_versions WHERE game_id = $1::bigint",
-                           PostgresParams().Add(game));
+    auto rows =
+        lease->Run("SELECT version FROM country_versions WHERE game_id = $1::bigint", PostgresParams().Add(game));
     return rows.Rows() > 0 ? rows.Int64(0, 0) : 0;
 }
 
@@ -496,10 +496,11 @@ std::vector<ScoreEntry> PostgresStorage::WriteScore(const std::vector<ScoreListK
             PostgresParams key = ListParams(list);
             key.Add(write.playerId);
             const std::string playerParam = "$" + std::to_string(key.Size());
-            rows = lease->Run("SELECT player_id, score, metadata, reached_at FROM scores WHERE game_id = $1::bigint AND "
-                              "board = $2::int AND bucket = $3::text AND " +
-                                  ClassCondition(list, 4) + " AND player_id = " + playerParam + "::bigint",
-                              key);
+            rows = lease->Run(
+                "SELECT player_id, score, metadata, reached_at FROM scores WHERE game_id = $1::bigint AND "
+                "board = $2::int AND bucket = $3::text AND " +
+                    ClassCondition(list, 4) + " AND player_id = " + playerParam + "::bigint",
+                key);
             if (rows.Rows() != 1) throw StorageError("postgres: score entry vanished while being written");
         }
         stored.push_back(ScoreFrom(rows, 0, list));
@@ -514,8 +515,8 @@ std::vector<ScoreEntry> PostgresStorage::GetScores(const ScoreListKey& list, con
     PostgresParams params = ListParams(list);
     params.Add(IdArray(players));
     Lease lease(*this);
-    auto rows = lease->Run("SELECT s.player_id, s.score, s.metadata, s.reached_at " + ProbeEachPlayer(list, params.Size()),
-                           params);
+    auto rows = lease->Run(
+        "SELECT s.player_id, s.score, s.metadata, s.reached_at " + ProbeEachPlayer(list, params.Size()), params);
     for (int i = 0; i < rows.Rows(); ++i) entries.push_back(ScoreFrom(rows, i, list));
     return entries;
 }
@@ -530,7 +531,8 @@ std::vector<ScoreWithPlayer> PostgresStorage::GetScoresWithPlayers(const ScoreLi
     auto found = lease->Run(
         "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, p.country_code " +
             ProbeEachPlayer(list, params.Size()) +
-            " CROSS JOIN LATERAL (SELECT * FROM players y WHERE y.id = s.player_id AND y.game_id = $1::bigint LIMIT 1) p",
+            " CROSS JOIN LATERAL (SELECT * FROM players y WHERE y.id = s.player_id AND y.game_id = $1::bigint LIMIT 1) "
+            "p",
         params);
     for (int i = 0; i < found.Rows(); ++i) {
         ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}};

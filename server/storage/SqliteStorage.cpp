@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <unordered_map>
-#include <string>
 
 namespace GameServer {
 namespace {
@@ -264,11 +264,12 @@ void SqliteStorage::MigrateLocked(Lease& c, int target) {
     // BEGIN IMMEDIATE takes the write lock first: a second server starting on
     // the same file waits here, then finds the work done.
     Transaction tx(c);
-    c.connection.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
+    c.connection.Exec(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
     int current = VersionLocked(c);
     if (current > MIGRATION_COUNT)
-        throw StorageError("the database has schema version " + std::to_string(current) + ", newer than this server's " +
-                           std::to_string(MIGRATION_COUNT));
+        throw StorageError("the database has schema version " + std::to_string(current) +
+                           ", newer than this server's " + std::to_string(MIGRATION_COUNT));
     for (int version = current + 1; version <= target; ++version) {
         c.connection.Exec(MIGRATIONS[version - 1]);
         Statement mark(c, "INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)");
@@ -350,8 +351,8 @@ std::vector<Game> SqliteStorage::ListGames() {
 
 Board SqliteStorage::EnsureBoard(const Board& board) {
     auto c = Writer();
-    Statement insert(c,
-                     "INSERT OR IGNORE INTO boards (game_id, number, period_seconds, period_anchor) VALUES (?, ?, ?, ?)");
+    Statement insert(
+        c, "INSERT OR IGNORE INTO boards (game_id, number, period_seconds, period_anchor) VALUES (?, ?, ?, ?)");
     insert.Bind(1, board.gameId).Bind(2, board.number).Bind(3, board.periodSeconds).Bind(4, board.periodAnchor).Step();
     auto found = FindBoard(board.gameId, board.number);
     if (!found) throw StorageError("board vanished after insert");
@@ -380,8 +381,7 @@ std::vector<Board> SqliteStorage::ListBoards(GameId game) {
     std::vector<Board> boards;
     Statement rows(c, "SELECT number, period_seconds, period_anchor FROM boards WHERE game_id = ? ORDER BY number");
     rows.Bind(1, game);
-    while (rows.Step())
-        boards.push_back(Board{game, static_cast<std::int32_t>(rows.Int(0)), rows.Int(1), rows.Int(2)});
+    while (rows.Step()) boards.push_back(Board{game, static_cast<std::int32_t>(rows.Int(0)), rows.Int(1), rows.Int(2)});
     return boards;
 }
 
@@ -508,8 +508,7 @@ std::vector<PlayerId> SqliteStorage::GetFriends(GameId game, PlayerId id) {
 std::vector<PlayerId> SqliteStorage::GetFriendsUpTo(GameId game, PlayerId id, std::size_t max) {
     auto c = Reader();
     std::vector<PlayerId> friends;
-    Statement rows(c,
-                   "SELECT friend_id FROM friends WHERE game_id = ? AND player_id = ? ORDER BY friend_id LIMIT ?");
+    Statement rows(c, "SELECT friend_id FROM friends WHERE game_id = ? AND player_id = ? ORDER BY friend_id LIMIT ?");
     rows.Bind(1, game).Bind(2, id).Bind(3, static_cast<std::int64_t>(std::min<std::size_t>(max, INT64_MAX)));
     while (rows.Step()) friends.push_back(rows.Int(0));
     return friends;
@@ -522,10 +521,11 @@ std::vector<ScoreEntry> SqliteStorage::WriteScore(const std::vector<ScoreListKey
     Statement find(c,
                    "SELECT score, metadata, reached_at FROM scores WHERE game_id = ? AND board = ? AND bucket = ? "
                    "AND class_key = ? AND player_id = ?");
-    Statement upsert(c,
-                     "INSERT INTO scores (game_id, board, bucket, class_key, player_id, score, metadata, reached_at) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, board, bucket, class_key, player_id) DO "
-                     "UPDATE SET score = excluded.score, metadata = excluded.metadata, reached_at = excluded.reached_at");
+    Statement upsert(
+        c,
+        "INSERT INTO scores (game_id, board, bucket, class_key, player_id, score, metadata, reached_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id, board, bucket, class_key, player_id) DO "
+        "UPDATE SET score = excluded.score, metadata = excluded.metadata, reached_at = excluded.reached_at");
     for (const auto& list : lists) {
         find.Reset();
         find.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
@@ -569,16 +569,18 @@ std::vector<ScoreWithPlayer> SqliteStorage::GetScoresWithPlayers(const ScoreList
     auto c = Reader();
     std::vector<ScoreWithPlayer> rows;
     if (players.empty()) return rows;
-    Statement find(c,
-                   "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, "
-                   "p.country_code FROM scores s JOIN players p ON p.id = s.player_id WHERE s.game_id = ? AND "
-                   "s.board = ? AND s.bucket = ? AND s.class_key = ? AND s.player_id IN (SELECT value FROM json_each(?))");
+    Statement find(
+        c,
+        "SELECT s.player_id, s.score, s.metadata, s.reached_at, p.name, p.device_id, p.avatar_url, "
+        "p.country_code FROM scores s JOIN players p ON p.id = s.player_id WHERE s.game_id = ? AND "
+        "s.board = ? AND s.bucket = ? AND s.class_key = ? AND s.player_id IN (SELECT value FROM json_each(?))");
     find.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz));
     find.Bind(5, IdList(players));
     while (find.Step()) {
         PlayerId id = find.Int(0);
-        rows.push_back(ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
-                                       Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}});
+        rows.push_back(
+            ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
+                            Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}});
     }
     return rows;
 }
@@ -590,7 +592,11 @@ std::vector<ScoreEntry> SqliteStorage::GetCountryScores(const ScoreListKey& list
                    "SELECT s.player_id, s.score, s.metadata, s.reached_at FROM scores s JOIN players p ON p.id = "
                    "s.player_id WHERE s.game_id = ? AND s.board = ? AND s.bucket = ? AND s.class_key = ? AND "
                    "p.country_code = ?");
-    rows.Bind(1, list.gameId).Bind(2, list.board).Bind(3, list.bucket).Bind(4, ClassKey(list.clazz)).Bind(5, countryCode);
+    rows.Bind(1, list.gameId)
+        .Bind(2, list.board)
+        .Bind(3, list.bucket)
+        .Bind(4, ClassKey(list.clazz))
+        .Bind(5, countryCode);
     while (rows.Step()) entries.push_back(ScoreEntry{rows.Int(0), list.clazz, rows.Int(1), rows.Text(2), rows.Int(3)});
     return entries;
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -62,7 +62,8 @@ public:
     void ForEachScore(const ScoreListKey& list, const std::function<void(const ScoreEntry&)>& visit) override;
     std::vector<ScoreListKey> ListScoreLists() override;
 
-    std::optional<PlayerId> FindBinding(GameId game, const std::string& provider, const std::string& accountId) override;
+    std::optional<PlayerId> FindBinding(GameId game, const std::string& provider,
+                                        const std::string& accountId) override;
     void Bind(GameId game, const std::string& provider, const std::string& accountId, PlayerId id,
               const std::string& loginTokenHash) override;
     bool CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;

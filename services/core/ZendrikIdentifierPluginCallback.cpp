@@ -6,8 +6,9 @@ namespace ZendrikSDK::Core {
 
 Engine::JavaRef ZendrikIdentifierPluginCallback::CreateProxy() {
     return Engine::AndroidBridge::Current().CreateProxy(
-        LISTENER_INTERFACE,
-        [this](const std::string& method, const std::vector<Engine::JavaValue>& args) { return OnProxyCall(method, args); });
+        LISTENER_INTERFACE, [this](const std::string& method, const std::vector<Engine::JavaValue>& args) {
+            return OnProxyCall(method, args);
+        });
 }
 
 Engine::JavaValue ZendrikIdentifierPluginCallback::OnProxyCall(const std::string& method,

@@ -121,7 +121,6 @@ std::string ForLog(const std::string& original, const std::string& secret) {
     return Cut(RedactMembers(*json) ? json->dump() : text);
 }
 
-
 }  // namespace
 
 bool RestClient::IsUnauthenticatedPath(std::string_view path) {
@@ -142,9 +141,8 @@ std::string RestClient::RedactSecret(std::string text) {
     return ReplaceAll(std::move(text), CorvanePlayerPrefs::PlayerSecret());
 }
 
-void RestClient::SendRequest(const std::string& method, const std::string& path,
-                             std::optional<QueryParams> queryParams, std::optional<std::string> sJson,
-                             OnRequestFinished onRequestFinished) {
+void RestClient::SendRequest(const std::string& method, const std::string& path, std::optional<QueryParams> queryParams,
+                             std::optional<std::string> sJson, OnRequestFinished onRequestFinished) {
     std::string url = std::string(DOMAIN) + path;
     if (queryParams && !queryParams->empty()) {
         url += '?';
@@ -178,17 +176,17 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
         Debug::Log("Request Header Authorization: Bearer " + std::string(REDACTED));
     }
 
-    request.Send([onRequestFinished = std::move(onRequestFinished)](long statusCode, std::string message,
-                                                                    std::string data) {
-        // Read again: the answer may just have brought or replaced the secret
-        // (it is stored by the caller, after these lines, so the member name
-        // redaction covers a new one).
-        const std::string secretNow = CorvanePlayerPrefs::PlayerSecret();
-        Debug::Log("http response code: " + std::to_string(statusCode));
-        Debug::Log("error message: " + ReplaceAll(message, secretNow));
-        Debug::Log("str response: " + ForLog(data, secretNow));
-        if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
-    });
+    request.Send(
+        [onRequestFinished = std::move(onRequestFinished)](long statusCode, std::string message, std::string data) {
+            // Read again: the answer may just have brought or replaced the secret
+            // (it is stored by the caller, after these lines, so the member name
+            // redaction covers a new one).
+            const std::string secretNow = CorvanePlayerPrefs::PlayerSecret();
+            Debug::Log("http response code: " + std::to_string(statusCode));
+            Debug::Log("error message: " + ReplaceAll(message, secretNow));
+            Debug::Log("str response: " + ForLog(data, secretNow));
+            if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
+        });
 }
 
 std::string RestClient::BodyForLog(const std::string& body) { return ForLog(body, {}); }

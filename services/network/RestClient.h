@@ -39,9 +39,8 @@ public:
     /// `method` is sent as given; only exactly "POST" or "PUT" carry a
     /// non-empty `sJson`, as "application/json". Absent or empty
     /// `queryParams` add nothing to the address.
-    static void SendRequest(const std::string& method, const std::string& path,
-                            std::optional<QueryParams> queryParams, std::optional<std::string> sJson,
-                            OnRequestFinished onRequestFinished);
+    static void SendRequest(const std::string& method, const std::string& path, std::optional<QueryParams> queryParams,
+                            std::optional<std::string> sJson, OnRequestFinished onRequestFinished);
     static void SendGetRequest(const std::string& path, std::optional<QueryParams> queryParams,
                                OnRequestFinished onRequestFinished);
     /// A POST never carries query parameters.

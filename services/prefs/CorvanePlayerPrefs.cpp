@@ -74,7 +74,8 @@ std::string OpenSealed(const char* key, const char* what) {
     const std::string stored = PlayerPrefs::GetString(key, "");
     if (stored.empty()) return "";
     if (auto plain = SecretCipher::Open(stored, key)) return *plain;
-    Engine::Debug::LogWarning(std::string("CorvanePlayerPrefs: stored ") + what + " cannot be read; treating it as empty");
+    Engine::Debug::LogWarning(std::string("CorvanePlayerPrefs: stored ") + what +
+                              " cannot be read; treating it as empty");
     return "";
 }
 
@@ -100,7 +101,9 @@ std::string CorvanePlayerPrefs::LoginToken() { return OpenSealed(LOGIN_TOKEN_KEY
 void CorvanePlayerPrefs::LoginToken(std::string_view value) { StoreSealed(LOGIN_TOKEN_KEY, value, "login token"); }
 
 std::string CorvanePlayerPrefs::PlayerSecret() { return OpenSealed(PLAYER_SECRET_KEY, "player secret"); }
-void CorvanePlayerPrefs::PlayerSecret(std::string_view value) { StoreSealed(PLAYER_SECRET_KEY, value, "player secret"); }
+void CorvanePlayerPrefs::PlayerSecret(std::string_view value) {
+    StoreSealed(PLAYER_SECRET_KEY, value, "player secret");
+}
 
 DateTime CorvanePlayerPrefs::FirstOpen() { return FIRST_OPEN.Get(); }
 void CorvanePlayerPrefs::FirstOpen(const DateTime& value) { FIRST_OPEN.Set(value); }

@@ -92,7 +92,8 @@ bool CreateKeyFile(const std::filesystem::path& file, bool replace, Key& out, bo
     if (rc != 0) {
         if (replace) ::unlink(tmp.c_str());
         lostRace = !replace && linkErrno == EEXIST;
-        if (!lostRace) Engine::Debug::LogError("SecretCipher: cannot place " + file.string() + ": " + std::strerror(linkErrno));
+        if (!lostRace)
+            Engine::Debug::LogError("SecretCipher: cannot place " + file.string() + ": " + std::strerror(linkErrno));
         return false;
     }
     return true;
@@ -109,7 +110,8 @@ bool LoadOrCreateKey(const std::filesystem::path& folder, Key& out) {
         if (handle.fd >= 0) {
             struct stat info {};
             if (::fstat(handle.fd, &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-                Engine::Debug::LogWarning("SecretCipher: " + file.string() + " was readable by others; restricting it to the owner");
+                Engine::Debug::LogWarning("SecretCipher: " + file.string() +
+                                          " was readable by others; restricting it to the owner");
                 ::fchmod(handle.fd, S_IRUSR | S_IWUSR);
             }
             std::array<unsigned char, KEY_SIZE + 1> buffer{};
@@ -156,7 +158,8 @@ bool CurrentKey(Key& out) {
 
 std::string EncodeBase64(const std::vector<unsigned char>& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
@@ -164,7 +167,8 @@ std::string EncodeBase64(const std::vector<unsigned char>& bytes) {
 std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::vector<unsigned char> out(text.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
     // EVP_DecodeBlock counts the padding as zero bytes.
     std::size_t size = static_cast<std::size_t>(n);
@@ -209,12 +213,14 @@ std::optional<std::string> SecretCipher::Seal(std::string_view plain, std::strin
 
 std::optional<std::string> SecretCipher::Open(std::string_view sealed, std::string_view associatedKey) {
     if (!sealed.starts_with(PREFIX)) {
-        Engine::Debug::LogWarning("SecretCipher: stored value under \"" + std::string(associatedKey) + "\" is not a sealed secret");
+        Engine::Debug::LogWarning("SecretCipher: stored value under \"" + std::string(associatedKey) +
+                                  "\" is not a sealed secret");
         return std::nullopt;
     }
     const auto blob = DecodeBase64(sealed.substr(PREFIX.size()));
     if (!blob || blob->size() < NONCE_SIZE + TAG_SIZE) {
-        Engine::Debug::LogWarning("SecretCipher: stored value under \"" + std::string(associatedKey) + "\" is malformed");
+        Engine::Debug::LogWarning("SecretCipher: stored value under \"" + std::string(associatedKey) +
+                                  "\" is malformed");
         return std::nullopt;
     }
     Key key{};

@@ -5,10 +5,10 @@
 
 #include "engine/log/Debug.h"
 #include "services/network/RestClient.h"
-#include "services/social/LoginCallbackChain.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/JsonMember.h"
 #include "services/social/LeaderboardRequest.h"
+#include "services/social/LoginCallbackChain.h"
 #include "services/social/ReplyJson.h"
 
 namespace ZendrikSDK::SocialPlatforms {

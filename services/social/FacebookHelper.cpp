@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "services/network/RestClient.h"
-#include "services/social/LoginCallbackChain.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/BindAccountHelper.h"
+#include "services/social/LoginCallbackChain.h"
 
 namespace ZendrikSDK::SocialPlatforms {
 namespace {

@@ -21,7 +21,8 @@ void FetchLeaderboardTask::Fetch(const std::string& scope, std::optional<int> cl
     onFetchLeaderboardFailed = nullptr;
     onFetchLeaderboardSuccess = nullptr;
 
-    std::string path = LeaderboardRequest::BoardPath(leaderboardId, "/scopes/" + LeaderboardRequest::PathSegment(scope));
+    std::string path =
+        LeaderboardRequest::BoardPath(leaderboardId, "/scopes/" + LeaderboardRequest::PathSegment(scope));
     if (type == LeaderboardType::Friend) {
         path += "/friends";
     } else if (type == LeaderboardType::Country) {
@@ -35,21 +36,21 @@ void FetchLeaderboardTask::Fetch(const std::string& scope, std::optional<int> cl
     query.emplace_back("playerId", std::to_string(CorvanePlayerPrefs::PlayerId()));
     if (clazz) query.emplace_back("class", std::to_string(*clazz));
 
-    Network::RestClient::SendGetRequest(path, std::move(query), [pending](long statusCode, std::string message,
-                                                                          std::string data) {
-        if (!LeaderboardRequest::Succeeded(statusCode, message)) {
-            pending->Fail(message);
-            return;
-        }
-        std::string error;
-        auto response = LeaderboardResponse::FromJson(data, error);
-        if (!response) {
-            Engine::Debug::LogWarning("FetchLeaderboardTask: unreadable answer: " + error);
-            pending->Fail("unreadable leaderboard answer: " + error);
-            return;
-        }
-        pending->Succeed(std::move(*response));
-    });
+    Network::RestClient::SendGetRequest(
+        path, std::move(query), [pending](long statusCode, std::string message, std::string data) {
+            if (!LeaderboardRequest::Succeeded(statusCode, message)) {
+                pending->Fail(message);
+                return;
+            }
+            std::string error;
+            auto response = LeaderboardResponse::FromJson(data, error);
+            if (!response) {
+                Engine::Debug::LogWarning("FetchLeaderboardTask: unreadable answer: " + error);
+                pending->Fail("unreadable leaderboard answer: " + error);
+                return;
+            }
+            pending->Succeed(std::move(*response));
+        });
 }
 
 }  // namespace ZendrikSDK::SocialPlatforms

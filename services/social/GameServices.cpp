@@ -52,14 +52,14 @@ void GameServices::ReportNewPlayer() {
 
 void GameServices::ReportNewPlayerToServer() {
     Engine::WeakRef<GameServices> self(this);
-    ReportPlayerTask task([self](bool success, int playerId, std::optional<std::string> deviceId,
-                                 std::optional<std::string> name) {
-        if (success) StoreRegistration(playerId, deviceId, name);
-        if (GameServices* services = self.Get()) {
-            services->initializing = false;
-            services->isReportingPlayer = false;
-        }
-    });
+    ReportPlayerTask task(
+        [self](bool success, int playerId, std::optional<std::string> deviceId, std::optional<std::string> name) {
+            if (success) StoreRegistration(playerId, deviceId, name);
+            if (GameServices* services = self.Get()) {
+                services->initializing = false;
+                services->isReportingPlayer = false;
+            }
+        });
     task.Report(CorvanePlayerPrefs::AdvertisingId());
 }
 
@@ -78,8 +78,6 @@ void GameServices::StoreRegistration(int playerId, const std::optional<std::stri
 
 void GameServices::SwitchServerLogOn() { AnalyticsCalls::ServerLogOn(true); }
 
-void GameServices::RegisterType() {
-    Engine::TypeRegistry::Register<GameServices>("GameServices");
-}
+void GameServices::RegisterType() { Engine::TypeRegistry::Register<GameServices>("GameServices"); }
 
 }  // namespace ZendrikSDK::SocialPlatforms

@@ -14,12 +14,12 @@ namespace ZendrikSDK::SocialPlatforms {
 /// leaves the output untouched and returns true unless it is required.
 class JsonMember {
 public:
-    static bool Int32(const nlohmann::ordered_json& object, std::string_view name, std::string_view where, bool required,
-                      int& out, std::string& error);
+    static bool Int32(const nlohmann::ordered_json& object, std::string_view name, std::string_view where,
+                      bool required, int& out, std::string& error);
     static bool OptionalInt32(const nlohmann::ordered_json& object, std::string_view name, std::string_view where,
                               std::optional<int>& out, std::string& error);
-    static bool Int64(const nlohmann::ordered_json& object, std::string_view name, std::string_view where, bool required,
-                      std::int64_t& out, std::string& error);
+    static bool Int64(const nlohmann::ordered_json& object, std::string_view name, std::string_view where,
+                      bool required, std::int64_t& out, std::string& error);
     /// Null reads like an absent member.
     static bool Text(const nlohmann::ordered_json& object, std::string_view name, std::string_view where, bool required,
                      std::string& out, std::string& error);

@@ -43,15 +43,14 @@ void LeaderboardAddScoreTask::AddScore(std::optional<int> clazz, std::int64_t sc
         LeaderboardRequest::Later([pending, error] { pending->Fail(error); });
         return;
     }
-    Network::RestClient::SendPostRequest(
-        LeaderboardRequest::BoardPath(leaderboardId, "/add"), std::move(*body),
-        [pending](long statusCode, std::string message, std::string) {
-            if (LeaderboardRequest::Succeeded(statusCode, message)) {
-                pending->Succeed();
-            } else {
-                pending->Fail(message);
-            }
-        });
+    Network::RestClient::SendPostRequest(LeaderboardRequest::BoardPath(leaderboardId, "/add"), std::move(*body),
+                                         [pending](long statusCode, std::string message, std::string) {
+                                             if (LeaderboardRequest::Succeeded(statusCode, message)) {
+                                                 pending->Succeed();
+                                             } else {
+                                                 pending->Fail(message);
+                                             }
+                                         });
 }
 
 }  // namespace ZendrikSDK::SocialPlatforms

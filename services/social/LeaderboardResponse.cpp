@@ -22,7 +22,8 @@ std::optional<LeaderboardResponse> LeaderboardResponse::FromJson(std::string_vie
         response.items.reserve(it->size());
         for (std::size_t i = 0; i < it->size(); ++i) {
             LeaderboardItem item;
-            if (!LeaderboardItem::FromJson((*it)[i], "items[" + std::to_string(i) + "]", item, error)) return std::nullopt;
+            if (!LeaderboardItem::FromJson((*it)[i], "items[" + std::to_string(i) + "]", item, error))
+                return std::nullopt;
             response.items.push_back(std::move(item));
         }
     }

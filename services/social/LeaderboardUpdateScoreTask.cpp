@@ -42,16 +42,15 @@ void LeaderboardUpdateScoreTask::UpdateScore(std::int64_t score, std::optional<i
         LeaderboardRequest::Later([pending, error] { pending->Fail(error); });
         return;
     }
-    Network::RestClient::SendPostRequest(
-        LeaderboardRequest::BoardPath(leaderboardId, "/update"), std::move(*body),
-        [pending](long statusCode, std::string message, std::string) {
-            Engine::Debug::Log("status code: " + std::to_string(statusCode));
-            if (LeaderboardRequest::Succeeded(statusCode, message)) {
-                pending->Succeed();
-            } else {
-                pending->Fail(message);
-            }
-        });
+    Network::RestClient::SendPostRequest(LeaderboardRequest::BoardPath(leaderboardId, "/update"), std::move(*body),
+                                         [pending](long statusCode, std::string message, std::string) {
+                                             Engine::Debug::Log("status code: " + std::to_string(statusCode));
+                                             if (LeaderboardRequest::Succeeded(statusCode, message)) {
+                                                 pending->Succeed();
+                                             } else {
+                                                 pending->Fail(message);
+                                             }
+                                         });
 }
 
 }  // namespace ZendrikSDK::SocialPlatforms

@@ -34,7 +34,7 @@ std::optional<nlohmann::ordered_json> ReplyJson::Parse(std::string_view text, st
 }
 
 std::optional<nlohmann::ordered_json> ReplyJson::ParseMetadata(const std::optional<std::string>& jsonMetadata,
-                                                              std::string& error) {
+                                                               std::string& error) {
     if (!jsonMetadata) return nlohmann::ordered_json();
     auto parsed = Parse(*jsonMetadata, error);
     if (!parsed) {

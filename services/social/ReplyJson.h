@@ -22,7 +22,7 @@ public:
     /// metadata); otherwise it must be a JSON object. On failure returns
     /// nullopt with the reason in `error`.
     static std::optional<nlohmann::ordered_json> ParseMetadata(const std::optional<std::string>& jsonMetadata,
-                                                              std::string& error);
+                                                               std::string& error);
 };
 
 }  // namespace ZendrikSDK::SocialPlatforms

@@ -3,12 +3,11 @@
 #include <optional>
 #include <string>
 
-
 namespace ZendrikSDK::SocialPlatforms {
 
 /// (success, playerId, deviceId, name); on failure (false, -1, nullopt, nullopt).
-using OnReportPlayerFinished =
-    std::function<void(bool success, int playerId, std::optional<std::string> deviceId, std::optional<std::string> name)>;
+using OnReportPlayerFinished = std::function<void(bool success, int playerId, std::optional<std::string> deviceId,
+                                                  std::optional<std::string> name)>;
 
 /// One registration attempt: POST "/v3/games/players" with the device facts.
 /// A success is status 200 with a JSON object holding an integer "playerId";

@@ -49,8 +49,6 @@ void DeeplinkTest::onDeepLinkActivated(const std::string& url) {
     }
 }
 
-void DeeplinkTest::RegisterType() {
-    Engine::TypeRegistry::Register<DeeplinkTest>("DeeplinkTest");
-}
+void DeeplinkTest::RegisterType() { Engine::TypeRegistry::Register<DeeplinkTest>("DeeplinkTest"); }
 
 }  // namespace ZendrikSDK

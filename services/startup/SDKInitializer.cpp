@@ -26,7 +26,8 @@ Engine::WeakRef<SDKInitializer> firstInitializer;
 constexpr StoredKey<bool> DEEPLINK_AF{SDKInitializer::DEEPLINK_AF_KEY, false};
 constexpr StoredKey<bool> DEEPLINK_FB{SDKInitializer::DEEPLINK_FB_KEY, false};
 
-AnalyticsCalls::Parameters CollectParameters(const SDKInitializer::AttributionData& data, const std::string& logPrefix) {
+AnalyticsCalls::Parameters CollectParameters(const SDKInitializer::AttributionData& data,
+                                             const std::string& logPrefix) {
     AnalyticsCalls::Parameters parameters;
     for (const auto& [key, value] : data.items()) {
         if (value.is_null()) continue;

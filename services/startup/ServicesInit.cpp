@@ -21,8 +21,6 @@ void ServicesInit::Start() {
     }
 }
 
-void ServicesInit::RegisterType() {
-    Engine::TypeRegistry::Register<ServicesInit>("ServicesInit");
-}
+void ServicesInit::RegisterType() { Engine::TypeRegistry::Register<ServicesInit>("ServicesInit"); }
 
 }  // namespace ZendrikSDK

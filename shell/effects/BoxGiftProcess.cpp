@@ -2,6 +2,4 @@
 
 #include "engine/data/TypeRegistry.h"
 
-void BoxGiftProcess::RegisterType() {
-    Engine::TypeRegistry::Register<BoxGiftProcess>("BoxGiftProcess");
-}
+void BoxGiftProcess::RegisterType() { Engine::TypeRegistry::Register<BoxGiftProcess>("BoxGiftProcess"); }

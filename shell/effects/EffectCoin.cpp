@@ -2,6 +2,4 @@
 
 #include "engine/data/TypeRegistry.h"
 
-void EffectCoin::RegisterType() {
-    Engine::TypeRegistry::Register<EffectCoin>("EffectCoin");
-}
+void EffectCoin::RegisterType() { Engine::TypeRegistry::Register<EffectCoin>("EffectCoin"); }

@@ -2,6 +2,4 @@
 
 #include "engine/data/TypeRegistry.h"
 
-void EffectUpScore::RegisterType() {
-    Engine::TypeRegistry::Register<EffectUpScore>("EffectUpScore");
-}
+void EffectUpScore::RegisterType() { Engine::TypeRegistry::Register<EffectUpScore>("EffectUpScore"); }

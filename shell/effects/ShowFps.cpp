@@ -2,6 +2,4 @@
 
 #include "engine/data/TypeRegistry.h"
 
-void ShowFps::RegisterType() {
-    Engine::TypeRegistry::Register<ShowFps>("ShowFps");
-}
+void ShowFps::RegisterType() { Engine::TypeRegistry::Register<ShowFps>("ShowFps"); }

@@ -59,16 +59,21 @@ bool TutorialHand::BuildPath() {
         const float h = sprite.rect.height / sprite.pixelsPerUnit * std::fabs(s.y) * 0.28f;
         // The brush sits above the finger: the finger rubs below the cover's rows.
         const float y = c.y - Eraser::BRUSH_OFFSET;
-        path = {{c.x - w, y + h, 0}, {c.x + w, y + h, 0}, {c.x - w, y, 0}, {c.x + w, y, 0}, {c.x - w, y - h, 0}, {c.x + w, y - h, 0}};
+        path = {{c.x - w, y + h, 0}, {c.x + w, y + h, 0}, {c.x - w, y, 0},
+                {c.x + w, y, 0},     {c.x - w, y - h, 0}, {c.x + w, y - h, 0}};
     } else if (gesture == "sweep") {
         // An S across the picture, from near the resting glass, with the
         // finger where it holds the glass (below right of the lens). It
         // follows no item, so it gives nothing away.
         if (!controller->modeSearch_Glass) return false;
         const Vector3 glass = controller->modeSearch_Glass->transform->Position();
-        const Vector3 start{glass.x - MoveGlass::SEARCH_OFFSET_X - 0.9f, glass.y - MoveGlass::SEARCH_OFFSET_Y + 1.4f, 0};
-        path = {start, {start.x - 2.4f, start.y + 0.4f, 0}, {start.x - 3.6f, start.y + 1.6f, 0},
-                {start.x - 2.2f, start.y + 2.6f, 0}, {start.x - 0.4f, start.y + 2.2f, 0}};
+        const Vector3 start{glass.x - MoveGlass::SEARCH_OFFSET_X - 0.9f, glass.y - MoveGlass::SEARCH_OFFSET_Y + 1.4f,
+                            0};
+        path = {start,
+                {start.x - 2.4f, start.y + 0.4f, 0},
+                {start.x - 3.6f, start.y + 1.6f, 0},
+                {start.x - 2.2f, start.y + 2.6f, 0},
+                {start.x - 0.4f, start.y + 2.2f, 0}};
     }
     return path.size() > 1;
 }
@@ -111,7 +116,8 @@ void TutorialHand::Update() {
         const float piece = Length(path[i - 1], path[i]);
         if (along <= piece || i + 1 == path.size()) {
             const float t = piece > 0.0f ? std::min(1.0f, along / piece) : 1.0f;
-            PlaceAt({path[i - 1].x + (path[i].x - path[i - 1].x) * t, path[i - 1].y + (path[i].y - path[i - 1].y) * t, 0});
+            PlaceAt(
+                {path[i - 1].x + (path[i].x - path[i - 1].x) * t, path[i - 1].y + (path[i].y - path[i - 1].y) * t, 0});
             return;
         }
         along -= piece;

@@ -2,6 +2,4 @@
 
 #include "engine/data/TypeRegistry.h"
 
-void UILogin7Day::RegisterType() {
-    Engine::TypeRegistry::Register<UILogin7Day>("UILogin7Day");
-}
+void UILogin7Day::RegisterType() { Engine::TypeRegistry::Register<UILogin7Day>("UILogin7Day"); }

@@ -134,8 +134,8 @@ TEST_F(AdControllerTest, ShowInterstitialNeedsAFullAd) {
         bool precache;
         bool shown;
     };
-    for (const Case c : {Case{"none", false, false, false}, Case{"precache", true, true, false},
-                         Case{"full", true, false, true}}) {
+    for (const Case c :
+         {Case{"none", false, false, false}, Case{"precache", true, true, false}, Case{"full", true, false, true}}) {
         SCOPED_TRACE(c.name);
         AdMediation::Journal().Clear();
         events.clear();
@@ -183,10 +183,12 @@ TEST_F(AdControllerTest, RewardAndClosedStepsRunLaterOnTheMainThreadInDeliveryOr
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"finished then closed", {AdCallback::RewardedVideoFinished, AdCallback::RewardedVideoClosed},
+        {"finished then closed",
+         {AdCallback::RewardedVideoFinished, AdCallback::RewardedVideoClosed},
          {"reward", "closed"}},
         {"closed alone (skipped)", {AdCallback::RewardedVideoClosed}, {"closed"}},
-        {"closed before finished", {AdCallback::RewardedVideoClosed, AdCallback::RewardedVideoFinished},
+        {"closed before finished",
+         {AdCallback::RewardedVideoClosed, AdCallback::RewardedVideoFinished},
          {"closed", "reward"}},
     };
     const auto mainThread = std::this_thread::get_id();
@@ -195,9 +197,8 @@ TEST_F(AdControllerTest, RewardAndClosedStepsRunLaterOnTheMainThreadInDeliveryOr
         SCOPED_TRACE(c.name);
         ran.clear();
         Sdk().CompleteLoad(AdTypes::REWARDED_VIDEO);
-        Ads().ShowRewardBasedVideo(
-            [&] { ran.push_back("reward"), threads.push_back(std::this_thread::get_id()); },
-            [&] { ran.push_back("closed"), threads.push_back(std::this_thread::get_id()); });
+        Ads().ShowRewardBasedVideo([&] { ran.push_back("reward"), threads.push_back(std::this_thread::get_id()); },
+                                   [&] { ran.push_back("closed"), threads.push_back(std::this_thread::get_id()); });
         // Loading, the show call and its shown callback queued their server-log records.
         const std::size_t queuedBefore = Engine::MainThreadDispatcher::Pending();
         std::thread sdk([&] {

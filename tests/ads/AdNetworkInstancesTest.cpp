@@ -42,7 +42,8 @@ TEST(AdNetworkInstancesTest, ValidateNetworkBySourceCode) {
         {&base, "BaseAds", false},         {&max, "MaxAppLovin", true},   {&max, "max", false},
         {&mopub, "MOPUB", true},           {&ironSource, "", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.ads->ValidateNetwork(c.code), c.valid) << c.ads->GetSource() << " " << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.ads->ValidateNetwork(c.code), c.valid) << c.ads->GetSource() << " " << c.code;
     EXPECT_EQ(base.GetSource(), "BaseAds");
     EXPECT_EQ(ironSource.GetSource(), IronSourceIntances::SOURCE);
     EXPECT_FALSE(base.ShowInterstitial() || base.ShowRewadedVideo());

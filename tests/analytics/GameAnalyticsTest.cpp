@@ -109,9 +109,9 @@ TEST_F(GameAnalyticsTest, LevelProgressGivesAnEventForNamedStatesAndAGameplayRec
         const char* result;
     };
     const Case cases[] = {
-        {12, 0, "win_level_12", "WIN"},          {3, 1, "lose_level_3", "LOSE"},
-        {4, 2, "replay_level_4", "REPLAY"},      {5, 3, "first_pass_level_5", "PASS_FIRSTTIME"},
-        {6, 4, "start_level_6", "START_LEVEL"},  {7, 9, "", "9"},
+        {12, 0, "win_level_12", "WIN"},         {3, 1, "lose_level_3", "LOSE"},
+        {4, 2, "replay_level_4", "REPLAY"},     {5, 3, "first_pass_level_5", "PASS_FIRSTTIME"},
+        {6, 4, "start_level_6", "START_LEVEL"}, {7, 9, "", "9"},
     };
     for (const Case& c : cases) GameAnalytics::LogGammeplayData(c.level, static_cast<GAMEPLAY_STATE>(c.state), false);
     std::vector<std::pair<std::string, Parameters>> expected;

@@ -78,9 +78,9 @@ TEST_P(SessionBookkeepingTest, FirstLaunchStartsEveryCounter) {
 TEST_P(SessionBookkeepingTest, LaterLaunchesCountDaysAndEngagedDays) {
     RunLaunches({
         {hours(0), 0, 0, 0},
-        {hours(3), 1, 0, 0},             // same day
-        {hours(26), 2, 1, 1},            // one whole day later
-        {hours(26 + 5 * 24), 3, 6, 2},   // five days skipped: one step
+        {hours(3), 1, 0, 0},            // same day
+        {hours(26), 2, 1, 1},           // one whole day later
+        {hours(26 + 5 * 24), 3, 6, 2},  // five days skipped: one step
     });
 }
 

@@ -47,9 +47,9 @@ TEST(AppOptionsTest, NonFiniteOrOutOfRangeTimesAndValuesExitWithTwo) {
 
 TEST(AppOptionsTest, TimesAtTheirBoundsAreAccepted) {
     int exitCode = 0;
-    const auto o = ParseArgs({"--seconds", "86400", "--fixed-dt", "0.001", "--screenshot-at", "0", "a.png",
-                              "--set-float", "k=-2.5e3"},
-                             exitCode);
+    const auto o = ParseArgs(
+        {"--seconds", "86400", "--fixed-dt", "0.001", "--screenshot-at", "0", "a.png", "--set-float", "k=-2.5e3"},
+        exitCode);
     ASSERT_TRUE(o) << exitCode;
     EXPECT_EQ(o->seconds, 86400.0);
     EXPECT_EQ(o->fixedDt, 0.001);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,8 +19,10 @@ std::vector<fs::path> Entries(const fs::path& folder) {
 // Plays one level with the real app, its temporary folder under `tmp`.
 int PlayOneLevel(const fs::path& tmp, const std::string& extra) {
     const std::string command = "TMPDIR='" + tmp.string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                GAME_BINARY_DIR "/app' --headless --autoplay --chapter Around --from 1 --to 1 "
-                                "--log-level off " + extra + " >/dev/null 2>&1";
+                                GAME_BINARY_DIR
+                                "/app' --headless --autoplay --chapter Around --from 1 --to 1 "
+                                "--log-level off " +
+                                extra + " >/dev/null 2>&1";
     return std::system(command.c_str());
 }
 

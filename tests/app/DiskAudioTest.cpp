@@ -48,9 +48,11 @@ TEST(DiskAudioTest, TheWinClipOfLevelOneReachesTheAudioDevice) {
     // leak a little at exit; that is not the game's, so the leak check is off
     // for this one windowed process.
     const std::string command =
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"" + stream.string() + "\" GAME_COOKED_DIR=\"" +
-        std::string(GAME_BINARY_DIR) + "/content\" xvfb-run -a -s \"-screen 0 720x1280x24\" \"" + GAME_BINARY_DIR +
-        "/app\" --data-dir \"" + (dir / "data").string() + "\" --set-int mMusic=0 --script \"" + GAME_SOURCE_DIR +
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk "
+        "SDL_DISKAUDIOFILE=\"" +
+        stream.string() + "\" GAME_COOKED_DIR=\"" + std::string(GAME_BINARY_DIR) +
+        "/content\" xvfb-run -a -s \"-screen 0 720x1280x24\" \"" + GAME_BINARY_DIR + "/app\" --data-dir \"" +
+        (dir / "data").string() + "\" --set-int mMusic=0 --script \"" + GAME_SOURCE_DIR +
         "/tests/app/scripts/win-level-1.txt\" --seconds 7.5 --dump-state \"" + state.string() +
         "\" --log-level error > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

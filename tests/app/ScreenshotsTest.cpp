@@ -125,7 +125,8 @@ TEST_F(ScreenshotsTest, TheDrawHintFlashesTheDotsInStrokeOrder) {
     std::vector<std::pair<float, float>> markers;
     for (const auto& child : level["objects"][0]["children"])
         if (child["name"] == "hint")
-            for (const auto& m : child["children"]) markers.push_back({m["position"][0].get<float>(), m["position"][1].get<float>()});
+            for (const auto& m : child["children"])
+                markers.push_back({m["position"][0].get<float>(), m["position"][1].get<float>()});
     ASSERT_EQ(markers.size(), 3u);
     auto flashing = [&](const std::string& shot) {
         const auto frame = Shot(shot);

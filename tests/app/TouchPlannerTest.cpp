@@ -18,9 +18,7 @@ float MaxStep(const std::vector<Vector2>& path) {
     return worst;
 }
 
-bool Near(Vector2 a, Vector2 b) {
-    return Vector2::Distance(a, b) < 1e-4f;
-}
+bool Near(Vector2 a, Vector2 b) { return Vector2::Distance(a, b) < 1e-4f; }
 
 // Distance from p to the polyline.
 float DistanceToPath(Vector2 p, const std::vector<Vector2>& path) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineSetup.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/TrackEntry.h"
 #include "engine/camera/Camera.h"
-#include "engine/EngineSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -208,8 +208,8 @@ TEST_F(DemoSceneTest, HiddenPictureShowsOnlyUnderTheLens) {
     ASSERT_GT(std::fabs(centre.x - picture.x), 1.5f) << "the lens should be off-centre for this check";
     const float away = centre.x > picture.x ? -1.5f : 1.5f;  // across the picture, far from the lens
     const std::vector<Vector3> inside = {centre, centre + Vector3{0.4f, 0.3f, 0}, centre + Vector3{-0.3f, -0.4f, 0}};
-    const std::vector<Vector3> outside = {{picture.x + away, picture.y, 0}, {picture.x + away, picture.y + 0.6f, 0},
-                                          {picture.x, picture.y - 0.6f, 0}};
+    const std::vector<Vector3> outside = {
+        {picture.x + away, picture.y, 0}, {picture.x + away, picture.y + 0.6f, 0}, {picture.x, picture.y - 0.6f, 0}};
     std::vector<Color32> withPicture;
     for (const auto& p : inside) withPicture.push_back(PixelAt(p));
     for (const auto& p : outside) withPicture.push_back(PixelAt(p));

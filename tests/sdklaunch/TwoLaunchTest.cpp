@@ -64,8 +64,8 @@ protected:
 TEST_F(TwoLaunchTest, FirstLaunchRegistersAndTheSecondSendsNothing) {
     SdkTest::FakeGameBackend backend;
     backend.SetRegistrationReply(
-        {200, std::string(R"({"playerId": 1234, "deviceId": "dev-1234", "name": "Player1234", "secret": ")") +
-                  SECRET + "\"}"});
+        {200, std::string(R"({"playerId": 1234, "deviceId": "dev-1234", "name": "Player1234", "secret": ")") + SECRET +
+                  "\"}"});
 
     const auto first = Launch(backend.BaseUrl(), 1);
     EXPECT_EQ(backend.Count("/v3/games/players"), 1u);

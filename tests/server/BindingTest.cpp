@@ -7,7 +7,7 @@ using BindingTest = ServerTest;
 
 std::string LoginBody(const TestPlayer& device, const std::string& account, const std::string& token) {
     // Compact, with exactly the SDK's members.
-    return nlohmann::json{{"authSource", "google"}, {"authId", account},      {"authToken", token},
+    return nlohmann::json{{"authSource", "google"}, {"authId", account},     {"authToken", token},
                           {"name", "Gina"},         {"playerId", device.id}, {"deviceId", device.deviceId},
                           {"advertisingId", ""}}
         .dump();

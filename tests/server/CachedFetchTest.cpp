@@ -41,11 +41,14 @@ TEST_F(CachedFetchTest, ALogInsNewSecretAndTheOldOneNameOnlyTheirPlayer) {
     ASSERT_EQ(AddScore(ann, 1).status, 200);
     ASSERT_EQ(AddScore(bob, 2).status, 200);
     Fetch(ann, "lifetime", 5, 0);
-    auto login = Post("/v4/games/services/login",
-                      nlohmann::json{{"authSource", "google"}, {"authId", "acc-c"}, {"authToken", "fake-token:acc-c"},
-                                     {"name", "Ann"}, {"playerId", ann.id}, {"deviceId", ann.deviceId},
-                                     {"advertisingId", ""}}
-                          .dump());
+    auto login = Post("/v4/games/services/login", nlohmann::json{{"authSource", "google"},
+                                                                 {"authId", "acc-c"},
+                                                                 {"authToken", "fake-token:acc-c"},
+                                                                 {"name", "Ann"},
+                                                                 {"playerId", ann.id},
+                                                                 {"deviceId", ann.deviceId},
+                                                                 {"advertisingId", ""}}
+                                                      .dump());
     ASSERT_EQ(login.status, 200) << login.body;
     TestPlayer annAgain = ann;
     annAgain.secret = nlohmann::json::parse(login.body).at("secret");

@@ -14,8 +14,8 @@ namespace {
 
 class CachingStorageTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   TestSupport::GameServerProcess::UniqueGameId("cache");
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / TestSupport::GameServerProcess::UniqueGameId("cache");
     std::unique_ptr<CachingStorage> cached;
     std::unique_ptr<SqliteStorage> beside;  ///< another connection to the same file, as the admin tool has
     Game game;
@@ -59,20 +59,30 @@ TEST_F(CachingStorageTest, AWriteThroughOrBesideTheCacheIsSeenAtOnce) {
     };
     const std::vector<Case> cases = {
         {"renamed", [](Storage& s, PlayerId id) { s.RenamePlayer(1, id, "Renamed"); },
-         [](const auto& row) { ASSERT_TRUE(row); EXPECT_EQ(row->player.name, "Renamed"); }},
+         [](const auto& row) {
+             ASSERT_TRUE(row);
+             EXPECT_EQ(row->player.name, "Renamed");
+         }},
         {"new country", [](Storage& s, PlayerId id) { s.SetPlayerCountry(1, id, "VN"); },
-         [](const auto& row) { ASSERT_TRUE(row); EXPECT_EQ(row->player.countryCode, "VN"); }},
+         [](const auto& row) {
+             ASSERT_TRUE(row);
+             EXPECT_EQ(row->player.countryCode, "VN");
+         }},
         {"new avatar", [](Storage& s, PlayerId id) { s.SetPlayerAvatar(1, id, "https://a/b.png"); },
-         [](const auto& row) { ASSERT_TRUE(row); EXPECT_EQ(row->player.avatarUrl, "https://a/b.png"); }},
+         [](const auto& row) {
+             ASSERT_TRUE(row);
+             EXPECT_EQ(row->player.avatarUrl, "https://a/b.png");
+         }},
         {"new score and metadata",
-         [](Storage& s, PlayerId id) { s.WriteScore({ScoreListKey{1, 1, "lifetime", {}}}, Set(id, 99, R"({"m":2})", 20)); },
+         [](Storage& s, PlayerId id) {
+             s.WriteScore({ScoreListKey{1, 1, "lifetime", {}}}, Set(id, 99, R"({"m":2})", 20));
+         },
          [](const auto& row) {
              ASSERT_TRUE(row);
              EXPECT_EQ(row->entry.score, 99);
              EXPECT_EQ(row->entry.metadata, R"({"m":2})");
          }},
-        {"deleted", [](Storage& s, PlayerId id) { s.DeletePlayer(1, id); },
-         [](const auto& row) { EXPECT_FALSE(row); }},
+        {"deleted", [](Storage& s, PlayerId id) { s.DeletePlayer(1, id); }, [](const auto& row) { EXPECT_FALSE(row); }},
     };
     ASSERT_EQ(game.id, 1);  // the cases name the game by its id
     int n = 0;

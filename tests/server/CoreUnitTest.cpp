@@ -23,7 +23,8 @@ TEST(OrderStatisticTreeTest, MatchesASortedListUnderRandomChanges) {
             reference.erase(player);
         } else {
             // Few distinct scores, so ties are common.
-            RankMember member{player, static_cast<std::int64_t>(random() % 20), static_cast<std::int64_t>(random() % 50)};
+            RankMember member{player, static_cast<std::int64_t>(random() % 20),
+                              static_cast<std::int64_t>(random() % 50)};
             tree.Upsert(member);
             reference[player] = member;
         }
@@ -58,7 +59,7 @@ TEST(OrderStatisticTreeTest, TiesGoToTheFirstToReachTheScore) {
 
 TEST(PeriodsTest, WeeksStartMondayMidnightUtcAndMonthsAreCalendarMonths) {
     const std::int64_t WEEK = 7 * 24 * 3600;
-    const std::int64_t ANCHOR = 4 * 24 * 3600;  // Monday 1970-01-05
+    const std::int64_t ANCHOR = 4 * 24 * 3600;     // Monday 1970-01-05
     const std::int64_t mondayApril1 = 1711929600;  // 2024-04-01 00:00:00 UTC, a Monday
     struct Case {
         std::int64_t now;
@@ -96,7 +97,9 @@ TEST(ClockTest, MicrosecondsNeverRepeat) {
 }
 
 TEST(JsonBodyTest, DepthIsCheckedWhileParsing) {
-    auto nested = [](int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); };
+    auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    };
     EXPECT_TRUE(ParseJsonBody(nested(64)).value.has_value());
     auto deep = ParseJsonBody(nested(65));
     EXPECT_FALSE(deep.value.has_value());

@@ -105,9 +105,9 @@ TEST_F(CountryLeaderboardTest, RanksAndWindowsAreThoseOfTheCountrySortedAlone) {
         if (i % 3 == 1) de.push_back(players[i].id);
     }
     for (std::size_t i : {6u, 7u, 8u, 9u, 10u, 11u}) add(i, 100 + static_cast<std::int64_t>(i % 4) * 25);
-    add(3, 90);    // lower: kept best
-    add(0, 175);   // better than all, last to arrive
-    add(9, 175);   // the same score later ranks below
+    add(3, 90);   // lower: kept best
+    add(0, 175);  // better than all, last to arrive
+    add(9, 175);  // the same score later ranks below
     add(4, 160);
     for (std::size_t i : {0u, 3u, 9u, 1u, 4u}) add(i, 7, 2);  // class 2 with a tie order of its own
     add(3, 7, 2);

@@ -9,25 +9,26 @@ namespace {
 using EventLogTest = ServerTest;
 
 nlohmann::json LevelRecord(std::int64_t userId, int session, double eventAt, int level) {
-    return nlohmann::json{{"userId", userId},   {"sessionId", session},
-                          {"appVersion", "0.1.0"}, {"eventAt", eventAt},
+    return nlohmann::json{{"userId", userId},
+                          {"sessionId", session},
+                          {"appVersion", "0.1.0"},
+                          {"eventAt", eventAt},
                           {"data", {{"level", level}, {"result", "WIN"}}}};
 }
 
 nlohmann::json AdRecord(std::int64_t userId, double eventAt) {
-    return nlohmann::json{{"userId", userId},     {"sessionId", 1},       {"appVersion", "0.1.0"},
-                          {"eventAt", eventAt},   {"adId", "a1"},         {"adPlatform", "mediation"},
-                          {"adNetwork", "net"},   {"adType", "inter"},    {"state", "show"},
-                          {"revenue", 0.0012},    {"currency", "USD"}};
+    return nlohmann::json{{"userId", userId},   {"sessionId", 1},    {"appVersion", "0.1.0"},
+                          {"eventAt", eventAt}, {"adId", "a1"},      {"adPlatform", "mediation"},
+                          {"adNetwork", "net"}, {"adType", "inter"}, {"state", "show"},
+                          {"revenue", 0.0012},  {"currency", "USD"}};
 }
 
-std::string Batch(const std::vector<nlohmann::json>& records) {
-    return nlohmann::json{{"events", records}}.dump();
-}
+std::string Batch(const std::vector<nlohmann::json>& records) { return nlohmann::json{{"events", records}}.dump(); }
 
 TEST_F(EventLogTest, BatchesAreStoredAndAResendAddsNothing) {
     auto ann = Register();
-    std::vector<nlohmann::json> records = {LevelRecord(-1, 1, 1700000000123.5, 1), LevelRecord(-1, 1, 1700000000456.25, 2)};
+    std::vector<nlohmann::json> records = {LevelRecord(-1, 1, 1700000000123.5, 1),
+                                           LevelRecord(-1, 1, 1700000000456.25, 2)};
     auto first = Post("/v4/eventlog/level", Batch(records), ann.secret);
     ASSERT_EQ(first.status, 200) << first.body;
     EXPECT_EQ(CountEvents("level"), 2);
@@ -54,7 +55,8 @@ TEST_F(EventLogTest, RecordsBelongToTheSenderWhateverTheirUserIdSays) {
     ASSERT_EQ(server->Admin({"export-events", "--game", game}, &out), 0);
     std::istringstream lines(out);
     std::set<std::int64_t> owners;
-    for (std::string line; std::getline(lines, line);) owners.insert(nlohmann::json::parse(line)["playerId"].get<std::int64_t>());
+    for (std::string line; std::getline(lines, line);)
+        owners.insert(nlohmann::json::parse(line)["playerId"].get<std::int64_t>());
     EXPECT_EQ(owners, (std::set<std::int64_t>{ann.id, bob.id}));
 }
 
@@ -62,7 +64,8 @@ TEST_F(EventLogTest, InvalidRecordsAreKeptAsideAndTheBatchIsStillAccepted) {
     auto ann = Register();
     auto bad = LevelRecord(ann.id, 1, 2.0, 1);
     bad["data"] = "oops";
-    auto answer = Post("/v4/eventlog/level", Batch({LevelRecord(ann.id, 1, 1.0, 1), bad, 42, "text", nullptr}), ann.secret);
+    auto answer =
+        Post("/v4/eventlog/level", Batch({LevelRecord(ann.id, 1, 1.0, 1), bad, 42, "text", nullptr}), ann.secret);
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(nlohmann::json::parse(answer.body)["invalid"], 4);
     EXPECT_EQ(CountEvents("level"), 5);

@@ -8,7 +8,8 @@ using LeaderboardTest = ServerTest;
 TEST_F(LeaderboardTest, FetchAnswersTheSdkRecordForTheExactRequest) {
     auto ann = Register("\"Ann\"");
     ASSERT_EQ(AddScore(ann, 120, std::nullopt, "{\"stage\": 3, \"tags\": [\"a\"]}").status, 200);
-    std::string path = "/v3/games/leaderboards/7/scopes/lifetime?limit=50&aboveCount=3&playerId=" + std::to_string(ann.id);
+    std::string path =
+        "/v3/games/leaderboards/7/scopes/lifetime?limit=50&aboveCount=3&playerId=" + std::to_string(ann.id);
     auto answer = Get(path, ann.secret);
     ASSERT_EQ(answer.status, 200) << answer.body;
     auto json = nlohmann::json::parse(answer.body);
@@ -59,12 +60,11 @@ TEST_F(LeaderboardTest, WindowAroundThePlayerAndLimits) {
         std::vector<int> ranks;
     };
     const Case cases[] = {
-        {6, 4, 2, {5, 6, 7, 8}},        // two above, the player, the rest
-        {1, 4, 3, {1, 2, 3, 4}},        // fewer above than asked at the top
-        {11, 4, 1, {11, 12}},           // near the bottom: up to the end only
-        {6, 3, 10, {5, 6, 7}},          // aboveCount beyond limit keeps the player in the list
-        {0, 1, 0, {1}},
-        {5, 100, 0, {6, 7, 8, 9, 10, 11, 12}},
+        {6, 4, 2, {5, 6, 7, 8}},  // two above, the player, the rest
+        {1, 4, 3, {1, 2, 3, 4}},  // fewer above than asked at the top
+        {11, 4, 1, {11, 12}},     // near the bottom: up to the end only
+        {6, 3, 10, {5, 6, 7}},    // aboveCount beyond limit keeps the player in the list
+        {0, 1, 0, {1}},          {5, 100, 0, {6, 7, 8, 9, 10, 11, 12}},
     };
     for (const auto& c : cases) {
         auto list = Fetch(players[static_cast<std::size_t>(c.player)], "lifetime", c.limit, c.above);
@@ -127,7 +127,9 @@ TEST_F(LeaderboardTest, FriendsListHoldsThePlayerAndTheirFriendsOnly) {
     std::filesystem::path links = server->DataDir() / "friends.txt";
     {
         std::ofstream out(links);
-        out << "# a b\n" << players[0].id << " " << players[2].id << "\n" << players[3].id << "," << players[0].id << "\n";
+        out << "# a b\n"
+            << players[0].id << " " << players[2].id << "\n"
+            << players[3].id << "," << players[0].id << "\n";
     }
     ASSERT_EQ(server->Admin({"import-friends", "--game", game, links.string()}), 0);
     auto list = Fetch(players[0], "lifetime", 10, 9, "", "/friends");

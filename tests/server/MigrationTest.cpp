@@ -14,8 +14,8 @@ namespace {
 
 class MigrationTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   TestSupport::GameServerProcess::UniqueGameId("migration");
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / TestSupport::GameServerProcess::UniqueGameId("migration");
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }
 };
@@ -97,7 +97,8 @@ TEST_F(MigrationTest, ServersStartingTogetherMigrateOnce) {
     for (auto& starter : starters) starter.join();
     EXPECT_TRUE(failures.empty()) << failures.front();
     SqliteStorage storage(file);
-    EXPECT_EQ(storage.GetMigrationStatus().applied.size(), static_cast<std::size_t>(SqliteStorage::LatestSchemaVersion()));
+    EXPECT_EQ(storage.GetMigrationStatus().applied.size(),
+              static_cast<std::size_t>(SqliteStorage::LatestSchemaVersion()));
 }
 
 TEST_F(MigrationTest, ANewerSchemaIsRefused) {

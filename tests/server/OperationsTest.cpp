@@ -35,9 +35,9 @@ TEST(ServerCommandLineTest, HelpListsTheOptionsScriptsRelyOn) {
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) help.append(buffer, n);
     EXPECT_EQ(::pclose(pipe), 0);
-    for (const char* option :
-         {"--config", "--listen", "--port", "--port-file", "--storage", "--max-body", "--threads", "--log-level", "--auth",
-          "--data-dir", "--provider-verifier", "--trusted-proxy", "--rate-register", "--rate-player", "--redis", "--game"})
+    for (const char* option : {"--config", "--listen", "--port", "--port-file", "--storage", "--max-body", "--threads",
+                               "--log-level", "--auth", "--data-dir", "--provider-verifier", "--trusted-proxy",
+                               "--rate-register", "--rate-player", "--redis", "--game"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -104,12 +104,13 @@ TEST_F(OperationsTest, AdminDeletesAPlayerAndAllTheirData) {
     auto bob = Register();
     ASSERT_EQ(AddScore(ann, 9).status, 200);
     ASSERT_EQ(AddScore(bob, 6).status, 200);
-    ASSERT_EQ(Post("/v4/eventlog/level",
-                   "{\"events\":[{\"userId\":1,\"sessionId\":1,\"appVersion\":\"1\",\"eventAt\":1,\"data\":{\"level\":1,"
-                   "\"result\":\"WIN\"}}]}",
-                   ann.secret)
-                  .status,
-              200);
+    ASSERT_EQ(
+        Post("/v4/eventlog/level",
+             "{\"events\":[{\"userId\":1,\"sessionId\":1,\"appVersion\":\"1\",\"eventAt\":1,\"data\":{\"level\":1,"
+             "\"result\":\"WIN\"}}]}",
+             ann.secret)
+            .status,
+        200);
     ASSERT_EQ(server->Admin({"delete-player", "--game", game, "--player", std::to_string(ann.id)}), 0);
     EXPECT_EQ(CountEvents(), 0);
     EXPECT_EQ(Post("/v4/eventlog/level", "{\"events\":[]}", ann.secret).status, 401);  // the secret is gone
@@ -130,12 +131,13 @@ TEST_F(OperationsTest, ConfigFileProvisionsGamesBoardsAndOptions) {
     std::filesystem::path config = std::filesystem::temp_directory_path() / (configured + ".json");
     {
         std::ofstream out(config);
-        out << nlohmann::json{{"games",
-                               {{{"packageId", configured},
-                                 {"boards", {3, {{"number", 4}, {"periodSeconds", 3600}}}},
-                                 {"remoteConfig", {{"enable_server_analytics", "true"}}}}}},
-                              {"maxBody", 2000}}
-                   .dump();
+        out << nlohmann::json{
+            {"games",
+             {{{"packageId", configured},
+               {"boards", {3, {{"number", 4}, {"periodSeconds", 3600}}}},
+               {"remoteConfig", {{"enable_server_analytics", "true"}}}}}},
+            {"maxBody",
+             2000}}.dump();
     }
     options.extraArgs = {"--config", config.string()};
     server = std::make_unique<GameServerProcess>(options);

@@ -33,11 +33,11 @@ TEST_F(RequestRulesTest, SecretDecidesThePlayer) {
     auto list = Fetch(ann, "lifetime", 10, 0);
     EXPECT_EQ(Ids(list), std::vector<std::int64_t>{ann.id});
     // A fetch naming another player is refused too.
-    auto answer = Get("/v3/games/leaderboards/7/scopes/lifetime?limit=5&aboveCount=0&playerId=" + std::to_string(ann.id),
-                      bob.secret);
+    auto answer = Get(
+        "/v3/games/leaderboards/7/scopes/lifetime?limit=5&aboveCount=0&playerId=" + std::to_string(ann.id), bob.secret);
     EXPECT_EQ(answer.status, 403);
-    auto malformed = server->Request("POST", "/v3/games/leaderboards/7/add", annBody,
-                                     {"pn: " + game, "Authorization: Basic abc"});
+    auto malformed =
+        server->Request("POST", "/v3/games/leaderboards/7/add", annBody, {"pn: " + game, "Authorization: Basic abc"});
     EXPECT_EQ(malformed.status, 401);
 }
 
@@ -50,10 +50,10 @@ TEST_F(RequestRulesTest, OptionalAuthAcceptsOldClientsAndLogsThem) {
     EXPECT_EQ(answer.status, 200) << answer.body;
     // A secret that is sent still has to fit.
     auto bob = Register();
-    EXPECT_EQ(Post("/v3/games/leaderboards/7/add", "{\"score\": 5, \"playerId\": " + std::to_string(ann.id) + "}",
-                   bob.secret)
-                  .status,
-              403);
+    EXPECT_EQ(
+        Post("/v3/games/leaderboards/7/add", "{\"score\": 5, \"playerId\": " + std::to_string(ann.id) + "}", bob.secret)
+            .status,
+        403);
     // Old clients' event logs go in too, attributed to the records' own id.
     auto batch = "{\"events\":[{\"userId\":" + std::to_string(ann.id) +
                  ",\"sessionId\":1,\"appVersion\":\"1\",\"eventAt\":1,\"data\":{\"level\":1,\"result\":\"WIN\"}}]}";

@@ -84,7 +84,8 @@ protected:
         return Post("/v3/games/leaderboards/" + std::to_string(board) + "/add", body, player.secret);
     }
     HttpAnswer UpdateScore(const TestPlayer& player, std::int64_t score, std::optional<int> clazz = {}) const {
-        std::string body = "{\n  \"playerId\": " + std::to_string(player.id) + ",\n  \"score\": " + std::to_string(score);
+        std::string body =
+            "{\n  \"playerId\": " + std::to_string(player.id) + ",\n  \"score\": " + std::to_string(score);
         if (clazz) body += ",\n  \"class\": " + std::to_string(*clazz);
         body += "\n}";
         return Post("/v3/games/leaderboards/7/update", body, player.secret);
@@ -92,8 +93,8 @@ protected:
     /// The fetched list, or a failed expectation.
     nlohmann::json Fetch(const TestPlayer& player, const std::string& scope, int limit, int above,
                          const std::string& extra = "", const std::string& suffix = "") const {
-        std::string path = "/v3/games/leaderboards/7/scopes/" + scope + suffix + "?" + extra + "limit=" +
-                           std::to_string(limit) + "&aboveCount=" + std::to_string(above) +
+        std::string path = "/v3/games/leaderboards/7/scopes/" + scope + suffix + "?" + extra +
+                           "limit=" + std::to_string(limit) + "&aboveCount=" + std::to_string(above) +
                            "&playerId=" + std::to_string(player.id);
         auto answer = Get(path, player.secret);
         EXPECT_EQ(answer.status, 200) << path << " " << answer.body;

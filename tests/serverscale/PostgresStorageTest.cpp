@@ -161,18 +161,18 @@ TEST_F(PostgresStorageTest, ScoreWritesKeepTheBestOrSetAndClassesAreSeparate) {
     };
     const std::vector<Step> steps{
         {ScoreWriteMode::KeepBest, 100, std::nullopt, 10, 100, 10, ""},
-        {ScoreWriteMode::KeepBest, 90, R"({"a":1})", 20, 100, 10, ""},        // lower: nothing changes
-        {ScoreWriteMode::KeepBest, 100, R"({"a":1})", 30, 100, 10, ""},       // equal: nothing changes
+        {ScoreWriteMode::KeepBest, 90, R"({"a":1})", 20, 100, 10, ""},   // lower: nothing changes
+        {ScoreWriteMode::KeepBest, 100, R"({"a":1})", 30, 100, 10, ""},  // equal: nothing changes
         {ScoreWriteMode::KeepBest, 150, R"({"a":2})", 40, 150, 40, R"({"a":2})"},
         {ScoreWriteMode::KeepBest, 160, std::nullopt, 50, 160, 50, R"({"a":2})"},  // no metadata: kept
-        {ScoreWriteMode::Set, 160, R"({"b":1})", 60, 160, 50, R"({"b":1})"},      // same score: reach time kept
-        {ScoreWriteMode::Set, 5, std::nullopt, 70, 5, 70, R"({"b":1})"},          // set may lower
+        {ScoreWriteMode::Set, 160, R"({"b":1})", 60, 160, 50, R"({"b":1})"},       // same score: reach time kept
+        {ScoreWriteMode::Set, 5, std::nullopt, 70, 5, 70, R"({"b":1})"},           // set may lower
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         SCOPED_TRACE("step " + std::to_string(i));
-        auto stored = storage->WriteScore({plain}, ScoreWrite{id, std::nullopt, step.score, step.metadata, step.mode,
-                                                              step.now});
+        auto stored =
+            storage->WriteScore({plain}, ScoreWrite{id, std::nullopt, step.score, step.metadata, step.mode, step.now});
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0].score, step.storedScore);
         EXPECT_EQ(stored[0].reachedAt, step.storedReachedAt);
@@ -214,8 +214,8 @@ TEST_F(PostgresStorageTest, EventRecordsAreStoredOncePerIdentity) {
     PlayerId b = AddPlayer(*storage, game.id, "b");
     std::vector<EventRecord> batch;
     for (int i = 0; i < 2500; ++i) {  // more than one INSERT statement's worth
-        batch.push_back(EventRecord{game.id, a, "level", "hash" + std::to_string(i), R"({"i":)" + std::to_string(i) + "}",
-                                    i % 10 != 0, 100});
+        batch.push_back(EventRecord{game.id, a, "level", "hash" + std::to_string(i),
+                                    R"({"i":)" + std::to_string(i) + "}", i % 10 != 0, 100});
     }
     batch.push_back(batch.front());  // a duplicate inside the batch
     EXPECT_EQ(storage->InsertEvents(batch), 2500u);

@@ -27,7 +27,8 @@ TEST(RedisRankMemberTest, EncodingSortsInRankOrderAndRoundTrips) {
     std::vector<RankMember> members;
     for (std::int64_t score : values) {
         for (std::int64_t reachedAt : std::vector<std::int64_t>{MIN, -1, 0, 1700000000000000, MAX}) {
-            for (std::int64_t playerId : std::vector<std::int64_t>{-1, 0, 7, MAX}) members.push_back({playerId, score, reachedAt});
+            for (std::int64_t playerId : std::vector<std::int64_t>{-1, 0, 7, MAX})
+                members.push_back({playerId, score, reachedAt});
         }
     }
     for (const RankMember& member : members) {
@@ -114,12 +115,8 @@ TEST_F(RedisRankIndexTest, WindowsAreClippedToTheList) {
         std::int64_t start, count;
         std::vector<std::int64_t> ids;
     };
-    for (const Case& c : std::vector<Case>{{0, 3, {1, 2, 3}},
-                                           {8, 5, {9, 10}},
-                                           {-2, 4, {1, 2}},
-                                           {10, 3, {}},
-                                           {3, 0, {}},
-                                           {-5, 2, {}}}) {
+    for (const Case& c :
+         std::vector<Case>{{0, 3, {1, 2, 3}}, {8, 5, {9, 10}}, {-2, 4, {1, 2}}, {10, 3, {}}, {3, 0, {}}, {-5, 2, {}}}) {
         std::vector<std::int64_t> ids;
         for (const RankMember& member : index->Range("l", c.start, c.count)) ids.push_back(member.playerId);
         EXPECT_EQ(ids, c.ids) << "start " << c.start << " count " << c.count;
@@ -170,7 +167,8 @@ TEST(RedisAddressTest, UrlsAreReadAndBadOnesRefused) {
     EXPECT_EQ(v6.host, "::1");
     auto bare = RedisAddress::Parse("redis://localhost");
     EXPECT_EQ(bare.port, 6379);
-    for (const char* bad : {"http://x:1", "redis://:1", "redis://h:0", "redis://h:99999", "redis://h:x", "redis://h/x"}) {
+    for (const char* bad :
+         {"http://x:1", "redis://:1", "redis://h:0", "redis://h:99999", "redis://h:x", "redis://h/x"}) {
         EXPECT_THROW(RedisAddress::Parse(bad), std::invalid_argument) << bad;
     }
 }

@@ -110,15 +110,15 @@ protected:
         Use(Device{});
         bool done = false;
         bool ok = false;
-        ReportPlayerTask task([&](bool success, int playerId, std::optional<std::string> deviceId,
-                                  std::optional<std::string> name) {
-            done = true;
-            ok = success;
-            if (!success) return;
-            CorvanePlayerPrefs::PlayerId(playerId);
-            CorvanePlayerPrefs::DeviceId(deviceId.value_or(""));
-            if (name) CorvanePlayerPrefs::PlayerName(*name);
-        });
+        ReportPlayerTask task(
+            [&](bool success, int playerId, std::optional<std::string> deviceId, std::optional<std::string> name) {
+                done = true;
+                ok = success;
+                if (!success) return;
+                CorvanePlayerPrefs::PlayerId(playerId);
+                CorvanePlayerPrefs::DeviceId(deviceId.value_or(""));
+                if (name) CorvanePlayerPrefs::PlayerName(*name);
+            });
         task.Report(std::nullopt);
         EXPECT_TRUE(PumpUntil([&] { return done; }));
         EXPECT_TRUE(ok) << server.Log();
@@ -128,8 +128,8 @@ protected:
 
     Outcome<bool> AddScore(std::optional<int> clazz, std::int64_t score, std::optional<std::string> metadata) {
         Outcome<bool> out;
-        LeaderboardAddScoreTask(BOARD, [&](std::string m) { ++out.failures, out.message = m; },
-                                [&] { ++out.successes; })
+        LeaderboardAddScoreTask(
+            BOARD, [&](std::string m) { ++out.failures, out.message = m; }, [&] { ++out.successes; })
             .AddScore(clazz, score, std::move(metadata));
         EXPECT_TRUE(PumpUntil([&] { return out.Calls() > 0; }));
         return out;
@@ -137,8 +137,8 @@ protected:
 
     Outcome<bool> UpdateScore(std::int64_t score) {
         Outcome<bool> out;
-        LeaderboardUpdateScoreTask(BOARD, [&](std::string m) { ++out.failures, out.message = m; },
-                                   [&] { ++out.successes; })
+        LeaderboardUpdateScoreTask(
+            BOARD, [&](std::string m) { ++out.failures, out.message = m; }, [&] { ++out.successes; })
             .UpdateScore(score, std::nullopt, std::nullopt);
         EXPECT_TRUE(PumpUntil([&] { return out.Calls() > 0; }));
         return out;
@@ -146,8 +146,9 @@ protected:
 
     Outcome<LeaderboardResponse> Fetch(int limit, int aboveCount, std::optional<int> clazz = std::nullopt) {
         Outcome<LeaderboardResponse> out;
-        FetchLeaderboardTask(BOARD, [&](std::string m) { ++out.failures, out.message = m; },
-                             [&](LeaderboardResponse r) { ++out.successes, out.value = std::move(r); })
+        FetchLeaderboardTask(
+            BOARD, [&](std::string m) { ++out.failures, out.message = m; },
+            [&](LeaderboardResponse r) { ++out.successes, out.value = std::move(r); })
             .Fetch(GameServices::LeaderboardTypes::LifeTime, clazz, LeaderboardType::Basic, std::nullopt, limit,
                    aboveCount);
         EXPECT_TRUE(PumpUntil([&] { return out.Calls() > 0; }));
@@ -184,8 +185,8 @@ TEST_F(SocialEndToEndTest, ScoresRanksPeriodBindingAndLogout) {
         SCOPED_TRACE(i);
         const Device device = Register();
         ASSERT_GE(device.playerId, 0);
-        const auto added = AddScore(std::nullopt, scores[i], i == 3 ? std::optional<std::string>(R"({"stage": 4})")
-                                                                    : std::nullopt);
+        const auto added =
+            AddScore(std::nullopt, scores[i], i == 3 ? std::optional<std::string>(R"({"stage": 4})") : std::nullopt);
         ASSERT_EQ(added.successes, 1) << added.message << server.Log();
         players.push_back(device);
     }
@@ -221,8 +222,9 @@ TEST_F(SocialEndToEndTest, ScoresRanksPeriodBindingAndLogout) {
 
     // The period of the board.
     Outcome<PeriodicallyLeaderboardInfo> info;
-    LeaderboardFetchPeriodicallyInfoTask(BOARD, [&](std::string m) { ++info.failures, info.message = m; },
-                                         [&](PeriodicallyLeaderboardInfo i) { ++info.successes, info.value = i; })
+    LeaderboardFetchPeriodicallyInfoTask(
+        BOARD, [&](std::string m) { ++info.failures, info.message = m; },
+        [&](PeriodicallyLeaderboardInfo i) { ++info.successes, info.value = i; })
         .FetchInfo();
     ASSERT_TRUE(PumpUntil([&] { return info.Calls() > 0; }));
     ASSERT_EQ(info.successes, 1) << info.message;
@@ -308,7 +310,8 @@ TEST_F(SocialEndToEndTest, ScoresOfAClassAreRankedApart) {
 TEST_F(SocialEndToEndTest, AnUnknownBoardAndAStoppedServerFailOnce) {
     Register();
     Outcome<bool> out;
-    LeaderboardAddScoreTask(999, [&](std::string m) { ++out.failures, out.message = m; }, [&] { ++out.successes; })
+    LeaderboardAddScoreTask(
+        999, [&](std::string m) { ++out.failures, out.message = m; }, [&] { ++out.successes; })
         .AddScore(std::nullopt, 1, std::nullopt);
     ASSERT_TRUE(PumpUntil([&] { return out.Calls() > 0; }));
     EXPECT_EQ(out.failures, 1);

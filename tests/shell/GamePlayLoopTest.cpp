@@ -34,7 +34,7 @@ TEST_F(GamePlayLoopTest, EachModeShowsItsToolAndPanel) {
         const char* tool;   // nullptr: none
         const char* panel;  // nullptr: none
     };
-    const Case cases[] = {{1, "modeDraw_Line", "listUIMode0"},   {2, "modeDelete_Erase", "listUIMode1"},
+    const Case cases[] = {{1, "modeDraw_Line", "listUIMode0"},    {2, "modeDelete_Erase", "listUIMode1"},
                           {3, "modeSearch_Glass", "listUIMode2"}, {4, nullptr, "listUIMode3"},
                           {5, "modeXray_Glass", "listUIMode3"},   {6, nullptr, nullptr}};
     for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/TrackEntry.h"
-#include "engine/core/Transform.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -276,9 +276,9 @@ TEST_F(MenuTest, DeveloperJumpMapsIndicesAndRejectsNonNumbers) {
         bool loads;
     };
     const std::vector<Case> cases = {
-        {0, "12", Chapter::Max, true},       {1, "3", Chapter::Cheating, true}, {2, "4", Chapter::Circle, true},
-        {4, "5", Chapter::Around, true},     {3, "", Chapter::Human, false},    {3, "7a", Chapter::Human, false},
-        {2, " 7", Chapter::Circle, false},   {1, "x", Chapter::Cheating, false},
+        {0, "12", Chapter::Max, true},     {1, "3", Chapter::Cheating, true},  {2, "4", Chapter::Circle, true},
+        {4, "5", Chapter::Around, true},   {3, "", Chapter::Human, false},     {3, "7a", Chapter::Human, false},
+        {2, " 7", Chapter::Circle, false}, {1, "x", Chapter::Cheating, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.index) + " '" + c.typed + "'");

@@ -33,7 +33,8 @@ protected:
         image->sprite = nullptr;  // a plain box of the marker colour
         image->color = MARKER;
         // The control's own label and icon are not what could cover it.
-        for (int i = 0; i < object->transform->ChildCount(); ++i) object->transform->GetChild(i)->gameObject->SetActive(false);
+        for (int i = 0; i < object->transform->ChildCount(); ++i)
+            object->transform->GetChild(i)->gameObject->SetActive(false);
         world->Step();
         int width = 0, height = 0;
         const auto pixels = world->GetModule<Engine::DisplayModule>()->display.ReadPixels(width, height);
@@ -42,7 +43,8 @@ protected:
         for (int y = static_cast<int>(r.y) + 2; y < static_cast<int>(r.YMax()) - 2; ++y)
             for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.XMax()) - 2; ++x) {
                 if (x < 0 || y < 0 || x >= width || y >= height) continue;
-                const auto p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+                const auto p =
+                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
                 ++counted;
                 marked += p.r > 245 && p.g < 10 && p.b > 245;
             }

@@ -18,8 +18,8 @@
 #include "services/startup/ServicesInit.h"
 #include "shell/EscapeManager.h"
 #include "shell/effects/AnimationPopup.h"
-#include "tests/support/LogRecorder.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/LogRecorder.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "services/remoteconfig/RemoteConfigManager.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
+#include "tests/shell/ShellFixture.h"
 #include "tests/support/EventLogServer.h"
 #include "tests/support/SdkSandbox.h"
-#include "tests/shell/ShellFixture.h"
 
 using Analytics::ServerAnalytics;
 using Engine::PlayerPrefs;
@@ -184,7 +184,7 @@ TEST_F(ServerLogWiringTest, AHeadlessRunUploadsLevelOneAndTheFirstInterstitialIn
             EXPECT_EQ(r["userId"], 77);
             if (r.contains("data"))
                 events.push_back({r["eventAt"].get<double>(), "level " + std::to_string(r["data"]["level"].get<int>()) +
-                                                                   " " + r["data"]["result"].get<std::string>()});
+                                                                  " " + r["data"]["result"].get<std::string>()});
             else if (r["adType"] == "inter") {
                 EXPECT_EQ(r["adPlatform"], AdMediation::MEDIATION_NAME);
                 EXPECT_EQ(r["adNetwork"], AdMediation::NETWORK_NAME);

@@ -28,14 +28,15 @@ void ShellFixture::SetUp() {
     const fs::path real = fs::path(GAME_SOURCE_DIR) / "content";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // The process id keeps runs of the same test (other checkouts on this machine) apart.
-    contentDir = fs::temp_directory_path() / ("shell_tests_" + std::string(info->test_suite_name()) + "_" + info->name() +
-                                              "_" + std::to_string(::getpid()));
+    contentDir = fs::temp_directory_path() / ("shell_tests_" + std::string(info->test_suite_name()) + "_" +
+                                              info->name() + "_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(contentDir, ec);
     fs::create_directories(contentDir / "resources");
     fs::create_directory_symlink(real / "scenes", contentDir / "scenes");
     fs::create_directory_symlink(real / "resources" / "anim", contentDir / "resources" / "anim");
-    fs::copy(fs::path(GAME_SOURCE_DIR) / "tests/levels/fixtures", contentDir / "resources", fs::copy_options::recursive);
+    fs::copy(fs::path(GAME_SOURCE_DIR) / "tests/levels/fixtures", contentDir / "resources",
+             fs::copy_options::recursive);
     previousContent = Engine::Resources::ContentDir();
     Engine::Resources::SetContentDir(contentDir);
     Engine::Resources::ClearCache();

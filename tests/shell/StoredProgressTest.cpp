@@ -113,9 +113,8 @@ TEST_F(StoredProgressTest, StoredNumbersPastAChaptersEndAreHealedOnceAtStart) {
         int stored;
         int expected;
     } cases[] = {
-        {"mLevelHuman", 27, 26},     {"mLevelHuman", 26, 26},     {"mLevelHuman", 12, 12},
-        {"mLevelCheating", 90, 51},  {"mLevelAround", 21, 21},    {"mLevelMax", 700, 601},
-        {"mLevelCircle", 27, 26},
+        {"mLevelHuman", 27, 26},  {"mLevelHuman", 26, 26}, {"mLevelHuman", 12, 12},  {"mLevelCheating", 90, 51},
+        {"mLevelAround", 21, 21}, {"mLevelMax", 700, 601}, {"mLevelCircle", 27, 26},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + std::string(" = ") + std::to_string(c.stored));
@@ -141,7 +140,8 @@ TEST_F(StoredProgressTest, AHealedChapterShowsItsCompleteTickInTheMenuAgain) {
     world->Step();
     Engine::GameObject* human = world->Find("chapterHuman");
     ASSERT_NE(human, nullptr);
-    Engine::GameObject* tick = human->transform->Find("complete") ? human->transform->Find("complete")->gameObject : nullptr;
+    Engine::GameObject* tick =
+        human->transform->Find("complete") ? human->transform->Find("complete")->gameObject : nullptr;
     ASSERT_NE(tick, nullptr);
     EXPECT_TRUE(tick->ActiveInHierarchy());
     EXPECT_EQ(PlayerPrefs::GetInt("mLevelHuman", 0), 26);

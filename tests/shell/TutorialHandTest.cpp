@@ -7,8 +7,8 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
-#include "engine/data/Resources.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Resources.h"
 #include "engine/ui/UIRect.h"
 #include "levels/core/LevelManager.h"
 #include "levels/draw/Point.h"
@@ -51,12 +51,12 @@ TEST_F(TutorialHandTest, OnLevelOneTheHandTracesThePointsInOrderAndComesBack) {
         const Engine::Vector3 tip = Fingertip(*hand);
         for (int i = 0; i < 3; ++i) {
             const Engine::Vector3 p = points[static_cast<std::size_t>(i)]->transform->Position();
-            if (std::hypot(tip.x - p.x, tip.y - p.y) < 0.12f && (visits.empty() || visits.back() != i)) visits.push_back(i);
+            if (std::hypot(tip.x - p.x, tip.y - p.y) < 0.12f && (visits.empty() || visits.back() != i))
+                visits.push_back(i);
         }
     }
     ASSERT_GE(visits.size(), 4u);
-    for (std::size_t k = 1; k < visits.size(); ++k)
-        EXPECT_EQ(visits[k], (visits[k - 1] + 1) % 3) << "visit " << k;
+    for (std::size_t k = 1; k < visits.size(); ++k) EXPECT_EQ(visits[k], (visits[k - 1] + 1) % 3) << "visit " << k;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ EventLogServer::EventLogServer() {
             auto body = nlohmann::ordered_json::parse(request.body, nullptr, false);
             std::unique_lock lock(mutex);
             released.wait(lock, [this] { return !held; });
-            Post post{request.path, body.is_object() && body.contains("events") ? body["events"] : nlohmann::ordered_json()};
+            Post post{request.path,
+                      body.is_object() && body.contains("events") ? body["events"] : nlohmann::ordered_json()};
             const int size = post.events.is_array() ? static_cast<int>(post.events.size()) : -1;
             posts.push_back(std::move(post));
             int status = 200;

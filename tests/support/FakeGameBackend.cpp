@@ -9,7 +9,8 @@ FakeGameBackend::FakeGameBackend()
               {
                   std::lock_guard lock(mutex);
                   Request seen{request.path, request.body, std::nullopt};
-                  if (request.has_header("Authorization")) seen.authorization = request.get_header_value("Authorization");
+                  if (request.has_header("Authorization"))
+                      seen.authorization = request.get_header_value("Authorization");
                   requests.push_back(std::move(seen));
                   reply = isRename ? rename : registration;
               }

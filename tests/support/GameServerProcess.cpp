@@ -112,8 +112,9 @@ bool GameServerProcess::Start() {
     if (pid > 0) return true;
     std::filesystem::path portFile = dataDir / "port";
     std::filesystem::remove(portFile);
-    std::vector<std::string> argv = {ServerBinary().string(), "--port", "0", "--port-file", portFile.string(),
-                                     "--data-dir", dataDir.string(), "--storage", storageUrl, "--auth", options.auth};
+    std::vector<std::string> argv = {
+        ServerBinary().string(), "--port",    "0",        "--port-file", portFile.string(), "--data-dir",
+        dataDir.string(),        "--storage", storageUrl, "--auth",      options.auth};
     // Extra arguments may name these themselves (each option is given once).
     auto given = [&](const char* name) {
         return std::find(options.extraArgs.begin(), options.extraArgs.end(), name) != options.extraArgs.end();

@@ -33,11 +33,11 @@ struct HttpAnswer {
 class GameServerProcess {
 public:
     struct Options {
-        std::vector<std::string> games;  ///< --game, each provisioned at start
-        std::vector<int> boards;         ///< --board, created in every game
-        std::string auth = "required";   ///< or "optional"
-        bool fakeVerifier = false;       ///< --provider-verifier fake
-        bool liftRateLimits = true;      ///< --rate-register 0 --rate-player 0
+        std::vector<std::string> games;         ///< --game, each provisioned at start
+        std::vector<int> boards;                ///< --board, created in every game
+        std::string auth = "required";          ///< or "optional"
+        bool fakeVerifier = false;              ///< --provider-verifier fake
+        bool liftRateLimits = true;             ///< --rate-register 0 --rate-player 0
         std::optional<std::int64_t> fixedTime;  ///< --fixed-time
         std::vector<std::string> extraArgs;
         /// Empty: GAMESERVER_TEST_STORAGE or SQLite in the data folder.

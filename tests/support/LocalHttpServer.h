@@ -1,6 +1,6 @@
 #pragma once
-#include <functional>
 #include <httplib.h>
+#include <functional>
 #include <string>
 #include <thread>
 

@@ -22,8 +22,9 @@ public:
         std::optional<std::string> Header(const std::string& name) const;
     };
 
-    explicit RawCaptureServer(std::string response = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
-                                                     "Connection: close\r\n\r\nok");
+    explicit RawCaptureServer(std::string response =
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                                  "Connection: close\r\n\r\nok");
     ~RawCaptureServer();
     RawCaptureServer(const RawCaptureServer&) = delete;
     RawCaptureServer& operator=(const RawCaptureServer&) = delete;

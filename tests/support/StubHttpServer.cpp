@@ -60,9 +60,9 @@ void StubHttpServer::Serve() {
             requestLines.push_back(request.substr(0, request.find("\r\n")));
             requestHeads.push_back(request.substr(0, request.find("\r\n\r\n")));
         }
-        const std::string response = "HTTP/1.1 " + std::to_string(status) + " Stub\r\nContent-Type: application/json\r\n" +
-                                     "Content-Length: " + std::to_string(body.size()) +
-                                     "\r\nConnection: close\r\n\r\n" + body;
+        const std::string response =
+            "HTTP/1.1 " + std::to_string(status) + " Stub\r\nContent-Type: application/json\r\n" +
+            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         std::size_t sent = 0;
         while (sent < response.size()) {
             const ssize_t n = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);

@@ -104,8 +104,7 @@ const BrokenCase BROKEN_CASES[] = {
     {"EmojiOutOfRange", "Drag", [](json& d) { d[LEVEL]["typeEmoji"] = 12; }, "typeEmoji 12 is out of range 0..11"},
     {"NoIconSuccess", "Drag", [](json& d) { d[LEVEL].erase("iconSuccess"); }, "iconSuccess is not set"},
     {"NoPosEmoji", "Drag", [](json& d) { d[LEVEL].erase("posEmoji"); }, "posEmoji is not set"},
-    {"MissingSprite", "Drag",
-     [](json& d) { d[Child(3)]["components"][1]["sprite"] = "art/levels/nothere.png"; },
+    {"MissingSprite", "Drag", [](json& d) { d[Child(3)]["components"][1]["sprite"] = "art/levels/nothere.png"; },
      "sprite \"art/levels/nothere.png\" (on \"itemDrag\") is missing"},
     {"CutMode", "Drag", [](json& d) { d[LEVEL]["mode"] = "Cut"; }, "mode Cut cannot be won"},
     {"DrawWithoutMarkers", "Draw", [](json& d) { d[Child(2)].erase("children"); }, "hint has no point markers"},
@@ -116,13 +115,21 @@ const BrokenCase BROKEN_CASES[] = {
      "no shown ObjectEraser with _isAccept true"},
     {"EraseAcceptedPieceHidden", "Delete", [](json& d) { d[Child(2)]["active"] = false; },
      "no shown ObjectEraser with _isAccept true"},
-    {"EraseColliderSmallerThanSprite", "Delete", [](json& d) { d[Child(2)]["components"][1]["size"] = {2, 1.5}; },
+    {"EraseColliderSmallerThanSprite", "Delete",
+     [](json& d) {
+         d[Child(2)]["components"][1]["size"] = {2, 1.5};
+     },
      "piece \"pieceA\": collider bounds (-2.00, 0.25)-(0.00, 1.75) differ from the sprite area (-2.00, 0.00)-(0.00, "
      "2.00)"},
     {"EraseColliderIgnoresParentScale", "Delete",
-     [](json& d) { d[Child(3)]["children"][0]["components"][1]["size"] = {1, 1}; },
+     [](json& d) {
+         d[Child(3)]["children"][0]["components"][1]["size"] = {1, 1};
+     },
      "piece \"pieces/decoy\": collider bounds"},
-    {"EraseColliderOffset", "Delete", [](json& d) { d[Child(2)]["components"][1]["offset"] = {0.05, 0}; },
+    {"EraseColliderOffset", "Delete",
+     [](json& d) {
+         d[Child(2)]["components"][1]["offset"] = {0.05, 0};
+     },
      "piece \"pieceA\": collider bounds"},
     // A square turned a quarter keeps its bounds: only the turn is at fault.
     {"ErasePieceRotated", "Delete", [](json& d) { d[Child(2)]["rotation"] = 90; },
@@ -146,35 +153,67 @@ const BrokenCase BROKEN_CASES[] = {
     {"XrayWithoutItem", "Xray", [](json& d) { d[Child(2)]["children"][0].erase("tag"); }, "no X-ray item"},
     {"XrayItemColliderDisabled", "Xray",
      [](json& d) { d[Child(2)]["children"][0]["components"][1]["enabled"] = false; }, "no X-ray item"},
-    {"DragTargetOneUnitAway", "Drag", [](json& d) { d[Child(3)]["position"] = {1.5, 1}; },
+    {"DragTargetOneUnitAway", "Drag",
+     [](json& d) {
+         d[Child(3)]["position"] = {1.5, 1};
+     },
      "itemDrag starts 1.00 units from posSuccessDrag (needs more than 1.50)"},
-    {"DragTargetAtExactlyReach", "Drag", [](json& d) { d[Child(3)]["position"] = {1.5, 0.5}; },
+    {"DragTargetAtExactlyReach", "Drag",
+     [](json& d) {
+         d[Child(3)]["position"] = {1.5, 0.5};
+     },
      "itemDrag starts 1.50 units from posSuccessDrag"},
     {"DragWithoutItemDrag", "Drag", [](json& d) { d[Child(3)]["components"].erase(0); },
      "itemDrag \"itemDrag\" has no ItemDrag"},
     {"DragWithoutTarget", "Drag", [](json& d) { d[LEVEL].erase("posSuccessDrag"); }, "posSuccessDrag is not set"},
     // Objects the finger must reach: on screen, of a sane scale, with a collider of some size.
-    {"DrawMarkerOffScreen", "Draw", [](json& d) { d[Child(2)]["children"][1]["position"] = {0, 9}; },
+    {"DrawMarkerOffScreen", "Draw",
+     [](json& d) {
+         d[Child(2)]["children"][1]["position"] = {0, 9};
+     },
      "point marker \"hint/m1\" is off screen at (0.00, 9.00)"},
     {"DrawMarkerZeroRadius", "Draw", [](json& d) { d[Child(2)]["children"][1]["components"][0]["radius"] = 0; },
      "point marker \"hint/m1\": its collider has no area (radius 0.00)"},
     {"SearchItemZeroScale", "Search", [](json& d) { d[Child(3)]["scale"] = 0; },
      "item \"itemB\" has scale (0.00, 0.00)"},
-    {"SearchItemHugeScale", "Search", [](json& d) { d[Child(3)]["scale"] = {1e30, 1}; }, "item \"itemB\" has scale"},
+    {"SearchItemHugeScale", "Search",
+     [](json& d) {
+         d[Child(3)]["scale"] = {1e30, 1};
+     },
+     "item \"itemB\" has scale"},
     {"SearchItemNegativeRadius", "Search", [](json& d) { d[Child(3)]["components"][1]["radius"] = -0.3; },
      "item \"itemB\": its collider has no area"},
-    {"SearchItemFarAway", "Search", [](json& d) { d[Child(2)]["position"] = {1e30, 0}; },
+    {"SearchItemFarAway", "Search",
+     [](json& d) {
+         d[Child(2)]["position"] = {1e30, 0};
+     },
      "item \"itemA\" is off screen"},
     {"SearchItemColliderHuge", "Search", [](json& d) { d[Child(3)]["components"][1]["radius"] = 40; },
      "item \"itemB\": its collider is 80.00 units across"},
-    {"XrayItemOffScreen", "Xray", [](json& d) { d[Child(2)]["position"] = {0, -7}; }, "X-ray item"},
-    {"EraseBoxNegative", "Delete", [](json& d) { d[Child(2)]["components"][1]["size"] = {-2, -2}; },
+    {"XrayItemOffScreen", "Xray",
+     [](json& d) {
+         d[Child(2)]["position"] = {0, -7};
+     },
+     "X-ray item"},
+    {"EraseBoxNegative", "Delete",
+     [](json& d) {
+         d[Child(2)]["components"][1]["size"] = {-2, -2};
+     },
      "piece \"pieceA\": its BoxCollider2D size (-2.00, -2.00) is not positive"},
-    {"ErasePieceOffScreen", "Delete", [](json& d) { d[Child(2)]["position"] = {-5, 1}; },
+    {"ErasePieceOffScreen", "Delete",
+     [](json& d) {
+         d[Child(2)]["position"] = {-5, 1};
+     },
      "piece \"pieceA\" is off screen"},
-    {"DragItemOffScreen", "Drag", [](json& d) { d[Child(3)]["position"] = {4, 0}; },
+    {"DragItemOffScreen", "Drag",
+     [](json& d) {
+         d[Child(3)]["position"] = {4, 0};
+     },
      "itemDrag \"itemDrag\" is off screen at (4.00, 0.00)"},
-    {"DragTargetOffScreen", "Drag", [](json& d) { d[Child(2)]["position"] = {0, 100}; },
+    {"DragTargetOffScreen", "Drag",
+     [](json& d) {
+         d[Child(2)]["position"] = {0, 100};
+     },
      "posSuccessDrag \"posSuccessDrag\" is off screen"},
 };
 

@@ -18,7 +18,8 @@ namespace {
 const fs::path CONTENT = fs::path(GAME_SOURCE_DIR) / "content";
 
 fs::path WritePlan(const std::string& text) {
-    const fs::path file = fs::temp_directory_path() / ("plan_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    const fs::path file = fs::temp_directory_path() /
+                          ("plan_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
     std::ofstream(file) << text;
     return file;
 }
@@ -122,7 +123,8 @@ TEST(LevelBuilderTest, CommittedPlanBuildsReachableDeterministicLevels) {
                 const World2 p = PositionOf(child);
                 // Not found by the resting glass, and the finger that finds it stays on screen above the buttons.
                 EXPECT_GT(std::hypot(p.x - 1.84, p.y + 2.84), 0.8) << where << " " << name;
-                const World2 finger = e.mode == "Search" ? World2{p.x + 1.06, p.y - 1.26} : World2{p.x + 0.06, p.y - 0.86};
+                const World2 finger =
+                    e.mode == "Search" ? World2{p.x + 1.06, p.y - 1.26} : World2{p.x + 0.06, p.y - 0.86};
                 EXPECT_LE(finger.x, 3.5) << where << " " << name;
                 EXPECT_GE(finger.y, -3.85) << where << " " << name;
             }

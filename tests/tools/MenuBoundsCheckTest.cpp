@@ -23,8 +23,9 @@ TEST(MenuBoundsCheck, TheShippedMenuAgreesWithTheChapterTable) {
 std::filesystem::path WriteMenu(int cheatingMax, bool withAround) {
     nlohmann::json children = nlohmann::json::array();
     auto button = [](const char* chapter, int levelMax) {
-        return nlohmann::json{{"name", chapter},
-                              {"components", {{{"type", "ChapterItem"}, {"chapter", chapter}, {"levelMax", levelMax}}}}};
+        return nlohmann::json{
+            {"name", chapter},
+            {"components", {{{"type", "ChapterItem"}, {"chapter", chapter}, {"levelMax", levelMax}}}}};
     };
     children.push_back(button("Cheating", cheatingMax));
     children.push_back(button("Human", 26));

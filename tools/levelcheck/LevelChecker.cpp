@@ -154,8 +154,9 @@ bool CheckReachable(const Engine::GameObject& object, const std::string& what, s
     }
     Engine::ColliderShape shape;
     collider->GetShape(shape);
-    const bool noArea = (shape.kind == Engine::ColliderShape::Kind::Circle && !(shape.radius > 0)) ||
-                        (shape.kind == Engine::ColliderShape::Kind::Polygon && !(std::fabs(DoubleArea(shape.points)) > 0));
+    const bool noArea =
+        (shape.kind == Engine::ColliderShape::Kind::Circle && !(shape.radius > 0)) ||
+        (shape.kind == Engine::ColliderShape::Kind::Polygon && !(std::fabs(DoubleArea(shape.points)) > 0));
     if (noArea) {
         problems.push_back(name + ": its collider has no area" +
                            (shape.kind == Engine::ColliderShape::Kind::Circle ? " (radius " + Fixed(shape.radius) + ")"
@@ -199,8 +200,7 @@ void CheckDraw(const LevelManager& level, std::vector<std::string>& problems) {
     for (const Engine::Transform* marker : level.hint->Children()) {
         if (!marker->gameObject->GetComponent<Engine::CircleCollider2D>())
             problems.push_back("point marker " + Quoted(NodeName(*marker)) + " has no CircleCollider2D");
-        else
-            CheckReachable(*marker->gameObject, "point marker", problems);
+        else CheckReachable(*marker->gameObject, "point marker", problems);
     }
 }
 
@@ -255,8 +255,7 @@ void CheckDrag(const LevelManager& level, std::vector<std::string>& problems) {
     if (!level.itemDrag) return;
     if (!level.itemDrag->GetComponent<ItemDrag>())
         problems.push_back("itemDrag " + Quoted(NodeName(*level.itemDrag)) + " has no ItemDrag");
-    else if (!CheckReachable(*level.itemDrag, "itemDrag", problems))
-        return;
+    else if (!CheckReachable(*level.itemDrag, "itemDrag", problems)) return;
     if (!level.posSuccessDrag) return;
     if (!CheckReachable(*level.posSuccessDrag->gameObject, "posSuccessDrag", problems)) return;
     const Engine::Vector3 from = level.itemDrag->transform->Position();
@@ -378,7 +377,8 @@ void LevelChecker::CheckInstance(const Engine::GameObject& root, std::vector<std
     } else {
         const auto managers = root.GetComponentsInChildren<LevelManager>(true);
         if (managers.size() > 1)
-            problems.push_back(std::to_string(managers.size()) + " LevelManager components; only the root may carry one");
+            problems.push_back(std::to_string(managers.size()) +
+                               " LevelManager components; only the root may carry one");
         CheckCommon(*level, problems);
         switch (level->mode) {
             case GameMode::Draw: CheckDraw(*level, problems); break;
@@ -388,7 +388,8 @@ void LevelChecker::CheckInstance(const Engine::GameObject& root, std::vector<std
             case GameMode::Drag: CheckDrag(*level, problems); break;
             case GameMode::Cut:
             case GameMode::CutDual:
-                problems.push_back("mode " + std::string(Engine::EnumNames<GameMode>::values[static_cast<int>(level->mode)]) +
+                problems.push_back("mode " +
+                                   std::string(Engine::EnumNames<GameMode>::values[static_cast<int>(level->mode)]) +
                                    " cannot be won (the game has no set-up or win check for it)");
                 break;
             default:
@@ -436,8 +437,8 @@ void LevelChecker::CheckPiece(const ObjectEraser& piece, std::vector<std::string
             if (!(sprite.rect == whole))
                 problems.push_back(name + ": its sprite covers " + Fixed(sprite.rect.width) + "x" +
                                    Fixed(sprite.rect.height) + " px at (" + Fixed(sprite.rect.x) + ", " +
-                                   Fixed(sprite.rect.y) + "), not the whole " + std::to_string(texture->Width()) +
-                                   "x" + std::to_string(texture->Height()) + " texture");
+                                   Fixed(sprite.rect.y) + "), not the whole " + std::to_string(texture->Width()) + "x" +
+                                   std::to_string(texture->Height()) + " texture");
         }
     }
 
@@ -449,8 +450,10 @@ void LevelChecker::CheckPiece(const ObjectEraser& piece, std::vector<std::string
     } else if (texture) {
         const Engine::Vector3 centre = object.transform->Position();
         const Engine::Vector3 scale = object.transform->LossyScale();
-        const float halfW = static_cast<float>(texture->Width()) / ObjectEraser::PIXELS_PER_UNIT * std::fabs(scale.x) / 2;
-        const float halfH = static_cast<float>(texture->Height()) / ObjectEraser::PIXELS_PER_UNIT * std::fabs(scale.y) / 2;
+        const float halfW =
+            static_cast<float>(texture->Width()) / ObjectEraser::PIXELS_PER_UNIT * std::fabs(scale.x) / 2;
+        const float halfH =
+            static_cast<float>(texture->Height()) / ObjectEraser::PIXELS_PER_UNIT * std::fabs(scale.y) / 2;
         const Engine::Rect expected{centre.x - halfW, centre.y - halfH, 2 * halfW, 2 * halfH};
         const Engine::Rect bounds = collider->Bounds();
         const bool matches = std::fabs(bounds.x - expected.x) <= BOUNDS_TOLERANCE &&

@@ -26,8 +26,8 @@ struct Overlay {
     const char* name;
 };
 // As the gameplay controller shows them (the names do not follow the levels).
-constexpr Overlay OVERLAYS[] = {{1, "tutorial_lv1"}, {4, "tutorial_lv3"}, {5, "tutorial_lv7"},
-                                {6, "tutorial_lv8"}, {13, "tutorial_lv13"}};
+constexpr Overlay OVERLAYS[] = {
+    {1, "tutorial_lv1"}, {4, "tutorial_lv3"}, {5, "tutorial_lv7"}, {6, "tutorial_lv8"}, {13, "tutorial_lv13"}};
 
 const Json EMPTY = Json::array();
 
@@ -108,7 +108,8 @@ bool OverlayRule::LoadScene(std::vector<std::string>& problems) {
         }
     } catch (const std::exception& e) {
         loadFailed = true;
-        problems.push_back("tutorial overlay: the gameplay scene " + file.string() + " cannot be read (" + e.what() + ")");
+        problems.push_back("tutorial overlay: the gameplay scene " + file.string() + " cannot be read (" + e.what() +
+                           ")");
         return false;
     }
     loaded = true;
@@ -118,7 +119,8 @@ bool OverlayRule::LoadScene(std::vector<std::string>& problems) {
 Engine::Rect OverlayRule::WorldToScreen(float cx, float cy, float halfW, float halfH) const {
     const float sx = FRAME_W / 2 + (cx - cameraX) * pixelsPerUnit;
     const float sy = FRAME_H / 2 - (cy - cameraY) * pixelsPerUnit;
-    return {sx - halfW * pixelsPerUnit, sy - halfH * pixelsPerUnit, 2 * halfW * pixelsPerUnit, 2 * halfH * pixelsPerUnit};
+    return {sx - halfW * pixelsPerUnit, sy - halfH * pixelsPerUnit, 2 * halfW * pixelsPerUnit,
+            2 * halfH * pixelsPerUnit};
 }
 
 std::vector<OverlayRule::Bubble> OverlayRule::BubblesOf(const std::string& overlay) const {
@@ -200,8 +202,9 @@ std::vector<OverlayRule::Thing> OverlayRule::ThingsOf(const Engine::GameObject& 
         const Engine::Vector3 s = object.transform->LossyScale();
         const float w = sprite.rect.width / sprite.pixelsPerUnit * std::fabs(s.x);
         const float h = sprite.rect.height / sprite.pixelsPerUnit * std::fabs(s.y);
-        things.push_back({what + " \"" + BaseName(object) + "\"",
-                          WorldToScreen(p.x + (0.5f - sprite.pivot.x) * w, p.y + (0.5f - sprite.pivot.y) * h, w / 2, h / 2)});
+        things.push_back(
+            {what + " \"" + BaseName(object) + "\"",
+             WorldToScreen(p.x + (0.5f - sprite.pivot.x) * w, p.y + (0.5f - sprite.pivot.y) * h, w / 2, h / 2)});
     };
     const LevelManager* level = levelRoot.GetComponent<LevelManager>();
     if (!level) return things;
@@ -226,7 +229,8 @@ std::vector<OverlayRule::Thing> OverlayRule::ThingsOf(const Engine::GameObject& 
                         : level->mode == GameMode::Xray ? "modeXray_Glass"
                                                         : nullptr;
     if (glass)
-        if (const auto rest = SceneSpriteScreen(glass)) things.push_back({std::string("glass \"") + glass + "\" at rest", *rest});
+        if (const auto rest = SceneSpriteScreen(glass))
+            things.push_back({std::string("glass \"") + glass + "\" at rest", *rest});
     return things;
 }
 
@@ -241,7 +245,8 @@ void OverlayRule::Check(std::string_view resourcePath, const Engine::GameObject&
         things = ThingsOf(levelRoot);
     } catch (const nlohmann::json::exception& e) {
         // A layout field of the wrong type: say so instead of stopping the run.
-        problems.push_back("tutorial overlay \"" + *overlay + "\": unreadable layout in the gameplay scene (" + e.what() + ")");
+        problems.push_back("tutorial overlay \"" + *overlay + "\": unreadable layout in the gameplay scene (" +
+                           e.what() + ")");
         return;
     }
     if (bubbles.empty()) {

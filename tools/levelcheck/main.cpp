@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     std::string chapterName;
     std::vector<std::string> paths;
     bool verbose = false;
-    app.add_option("--content", contentDir, "content folder (default: the built-in one)")->check(CLI::ExistingDirectory);
+    app.add_option("--content", contentDir, "content folder (default: the built-in one)")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--chapter", chapterName,
                    "only this chapter (\"Human\", \"levelschapterhuman\" or \"HUMAN\"); bare names in PATH are taken "
                    "inside its folder");
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     // A full run also holds the menu's chapter bounds against the chapter table.
     const bool allLevels = !chapter && paths == LevelChecker::AllLevelPaths();
     if (allLevels)
-        for (const std::string& fault : MenuBoundsCheck::Check(Engine::Resources::ContentDir() / "scenes" / "Menu1.json")) {
+        for (const std::string& fault :
+             MenuBoundsCheck::Check(Engine::Resources::ContentDir() / "scenes" / "Menu1.json")) {
             ++broken;
             std::cout << fault << "\n";
         }

@@ -6,7 +6,7 @@ namespace {
 // designs.json names modes by their tool, the templates by the game's mode names.
 const std::map<std::string, std::string> MODE_KEYS{
     {"draw", "Draw"}, {"erase", "Delete"}, {"search", "Search"}, {"xray", "Xray"}, {"drag", "Drag"}};
-}
+}  // namespace
 
 std::optional<DesignCatalog> DesignCatalog::Load(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file);

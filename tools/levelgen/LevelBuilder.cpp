@@ -23,8 +23,8 @@ constexpr Vec GLASS_REST{1.84, -2.84};
 constexpr Vec TICK_OFFSET{0.72, 0.72};
 
 // Friendly emoji for the win effect (TypeEmoji names; Cry and Angry are kept for jokes).
-const std::array<const char*, 10> EMOJI{"Haha", "Socool", "Like", "Woaw", "Blink",
-                                        "SideSmile", "Tym", "Smirked", "Moaz", "Think"};
+const std::array<const char*, 10> EMOJI{"Haha",      "Socool", "Like",    "Woaw", "Blink",
+                                        "SideSmile", "Tym",    "Smirked", "Moaz", "Think"};
 
 double R2(double v) {
     const double r = std::round(v * 100.0) / 100.0;
@@ -71,7 +71,8 @@ Json LevelBuilder::Sprite(const std::string& name, const std::string& artName, V
     SizeOf(artName);  // remembers missing art
     Json node = Node(name, at);
     if (scale != 1.0) node["scale"] = Json::array({R2(scale), R2(scale)});
-    node["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(artName)}, {"sortingOrder", order}}});
+    node["components"] =
+        Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(artName)}, {"sortingOrder", order}}});
     return node;
 }
 
@@ -101,7 +102,8 @@ void LevelBuilder::AddMarkers(Vec successAt, Vec emojiAt) {
     Json badge = Node("tick", TICK_OFFSET);
     badge.erase("id");
     badge["scale"] = Json::array({0.8, 0.8});
-    badge["components"] = Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", "art/ui/tick.png"}, {"sortingOrder", 40}}});
+    badge["components"] =
+        Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", "art/ui/tick.png"}, {"sortingOrder", 40}}});
     tick["children"] = Json::array({badge});
     children.push_back(tick);
     children.push_back(Node("posEmoji", emojiAt));
@@ -113,7 +115,8 @@ void LevelBuilder::AddMarkers(Vec successAt, Vec emojiAt) {
 Vec LevelBuilder::EmojiBeside(Vec near, const std::vector<Vec>& found) {
     constexpr double DRIFT = 1.0;  // horizontal reach of the emoji
     constexpr double HALF = 0.7;   // half the size of a found thing
-    const Vec offsets[] = {{0, 1.7}, {2.1, 0.3}, {-2.1, 0.3}, {2.1, 1.1}, {-2.1, 1.1}, {0, 2.4}, {2.1, -0.6}, {-2.1, -0.6}};
+    const Vec offsets[] = {{0, 1.7},    {2.1, 0.3}, {-2.1, 0.3}, {2.1, 1.1},
+                           {-2.1, 1.1}, {0, 2.4},   {2.1, -0.6}, {-2.1, -0.6}};
     for (const Vec& o : offsets) {
         const Vec c{near.x + o.x, near.y + o.y};
         if (c.x < AREA_LO.x || c.x > AREA_HI.x || c.y < AREA_LO.y || c.y > AREA_HI.y) continue;
@@ -266,8 +269,8 @@ Json LevelBuilder::BuildDelete(const Design& d) {
     auto piece = [&](const std::string& name, const std::string& artName, Vec at, bool accept) {
         const ArtCatalog::Size size = SizeOf(artName);
         Json node = Sprite(name, artName, at, 10, layout.scale);
-        node["components"].push_back(
-            Json{{"type", "BoxCollider2D"}, {"size", Json::array({size.width / PX_PER_UNIT, size.height / PX_PER_UNIT})}});
+        node["components"].push_back(Json{
+            {"type", "BoxCollider2D"}, {"size", Json::array({size.width / PX_PER_UNIT, size.height / PX_PER_UNIT})}});
         node["components"].push_back(Json{{"type", "ObjectEraser"}, {"_isAccept", accept}});
         return node;
     };
@@ -280,10 +283,10 @@ Json LevelBuilder::BuildDelete(const Design& d) {
             children.push_back(Sprite("prize" + std::to_string(i), under, at, 5, std::max(0.8, layout.scale)));
             children.push_back(piece("cover" + std::to_string(i), cover, at, true));
         } else {
-            const std::string prop = decoyArt.empty()
-                                         ? std::string("common/bush")
-                                         : decoyArt[static_cast<std::size_t>(random.Below(static_cast<int>(decoyArt.size())))]
-                                               .get<std::string>();
+            const std::string prop =
+                decoyArt.empty() ? std::string("common/bush")
+                                 : decoyArt[static_cast<std::size_t>(random.Below(static_cast<int>(decoyArt.size())))]
+                                       .get<std::string>();
             children.push_back(piece("decoy" + std::to_string(i - accepted), prop, at, false));
         }
     }
@@ -302,9 +305,10 @@ Json LevelBuilder::BuildSearch(const Design& d) {
     const std::string item = d.data.value("item", "");
     const auto& hiders = designs.Theme(theme)["hiders"];
     auto hider = [&](const std::string& name, Vec at) {
-        const std::string prop = hiders.empty() ? std::string("common/bush")
-                                                : hiders[static_cast<std::size_t>(random.Below(static_cast<int>(hiders.size())))]
-                                                      .get<std::string>();
+        const std::string prop =
+            hiders.empty()
+                ? std::string("common/bush")
+                : hiders[static_cast<std::size_t>(random.Below(static_cast<int>(hiders.size())))].get<std::string>();
         return Sprite(name, prop, {at.x, at.y + 0.12}, 5, 0.75);
     };
     std::vector<Vec> taken{GLASS_REST};
@@ -356,9 +360,9 @@ Json LevelBuilder::BuildSearch(const Design& d) {
     children.push_back(destination);
     manager["listObjectItem"] = items;
     manager["Destination"] = "Destination";
-    const std::string quest = count == 1 ? "Find the hidden " + d.data.value("one", std::string("item"))
-                                         : "Find " + std::to_string(count) + " hidden " +
-                                               d.data.value("many", std::string("items"));
+    const std::string quest =
+        count == 1 ? "Find the hidden " + d.data.value("one", std::string("item"))
+                   : "Find " + std::to_string(count) + " hidden " + d.data.value("many", std::string("items"));
     manager["textQuest"] = quest;
     AddMarkers({0, -0.5}, {1.2, 0.7});
     return nullptr;

@@ -8,14 +8,14 @@ class DesignCatalog;
 
 /// One line of the plan: which design a level uses and how hard it is.
 struct PlanEntry {
-    std::string folder;     // "levels", "levelschaptercheating", ...
+    std::string folder;  // "levels", "levelschaptercheating", ...
     int level = 0;
     bool authored = false;  // hand-made template; the generator leaves it alone
     std::string mode;       // Draw, Delete, Search, Xray, Drag
     std::string design;     // id of a design of the chapter's theme
     int difficulty = 1;     // 1 (gentle) .. 6
     unsigned seed = 0;
-    bool character = false; // an animated character stands in the level
+    bool character = false;  // an animated character stands in the level
 };
 
 /// A chapter the game can ask for: folder, level count and art theme (from the chapter table).

@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     CLI::App app{"Level template generator"};
     std::string command;
     std::string content = "content";
-    app.add_option("command", command, "plan, build or check")->required()->check(CLI::IsMember({"plan", "build", "check"}));
+    app.add_option("command", command, "plan, build or check")
+        ->required()
+        ->check(CLI::IsMember({"plan", "build", "check"}));
     app.add_option("--content", content, "content folder");
     CLI11_PARSE(app, argc, argv);
 

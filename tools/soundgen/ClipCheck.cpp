@@ -68,7 +68,8 @@ bool CheckClips(const std::filesystem::path& dir, std::ostream& report) {
             continue;
         }
         std::string problems = Problems(clip, *sound);
-        if (EncodeWav(clip.make()) != bytes) problems += (problems.empty() ? "" : "; ") + std::string("second run differs");
+        if (EncodeWav(clip.make()) != bytes)
+            problems += (problems.empty() ? "" : "; ") + std::string("second run differs");
         const float peak = Peak(sound->samples);
         report << "  " << std::left << std::setw(13) << clip.fileName << std::right << std::setprecision(3)
                << std::setw(7) << sound->Seconds() << " s  " << (sound->channels == 2 ? "stereo" : "mono  ")

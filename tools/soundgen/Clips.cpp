@@ -15,9 +15,9 @@ constexpr float EFFECT_PEAK = 0.8f;
 constexpr float MUSIC_PEAK = 0.5f;
 
 // Pitches (MIDI note numbers) used below.
-constexpr int F2 = 41, G2 = 43, A2 = 45, C3 = 48, A3 = 57, B3 = 59, C4 = 60, D4 = 62, E4 = 64, F4 = 65,
-              G4 = 67, A4 = 69, B4 = 71, C5 = 72, D5 = 74, E5 = 76, F5 = 77, G5 = 79, A5 = 81,
-              B5 = 83, C6 = 84, D6 = 86, E6 = 88, G6 = 91, B6 = 95, C7 = 96;
+constexpr int F2 = 41, G2 = 43, A2 = 45, C3 = 48, A3 = 57, B3 = 59, C4 = 60, D4 = 62, E4 = 64, F4 = 65, G4 = 67,
+              A4 = 69, B4 = 71, C5 = 72, D5 = 74, E5 = 76, F5 = 77, G5 = 79, A5 = 81, B5 = 83, C6 = 84, D6 = 86,
+              E6 = 88, G6 = 91, B6 = 95, C7 = 96;
 
 Sound Mono(Samples samples, float peak) {
     ScaleToPeak(samples, peak);

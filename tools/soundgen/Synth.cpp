@@ -15,9 +15,9 @@ double NoteHz(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.
 double Oscillate(Wave wave, double phase, double softness) {
     const double s = std::sin(2.0 * std::numbers::pi * phase);
     switch (wave) {
-    case Wave::Sine: return s;
-    case Wave::Triangle: return 2.0 / std::numbers::pi * std::asin(s);
-    case Wave::Square: return std::tanh(softness * s) / std::tanh(softness);
+        case Wave::Sine: return s;
+        case Wave::Triangle: return 2.0 / std::numbers::pi * std::asin(s);
+        case Wave::Square: return std::tanh(softness * s) / std::tanh(softness);
     }
     return s;
 }
@@ -52,9 +52,10 @@ void AddTone(Samples& out, const Tone& tone, bool wrap) {
         const double t = static_cast<double>(i) / SAMPLE_RATE;
         double hz = tone.hz;
         if (tone.endHz > 0) hz *= std::pow(ratio, std::min(1.0, tone.length > 0 ? t / tone.length : 1.0));
-        if (tone.vibratoDepth > 0) hz *= 1.0 + tone.vibratoDepth * std::sin(2.0 * std::numbers::pi * tone.vibratoHz * t);
-        const double v = tone.gain * EnvelopeLevel(tone.envelope, t, tone.length) *
-                         Oscillate(tone.wave, phase, tone.softness);
+        if (tone.vibratoDepth > 0)
+            hz *= 1.0 + tone.vibratoDepth * std::sin(2.0 * std::numbers::pi * tone.vibratoHz * t);
+        const double v =
+            tone.gain * EnvelopeLevel(tone.envelope, t, tone.length) * Oscillate(tone.wave, phase, tone.softness);
         out[(first + i) % out.size()] += static_cast<float>(v);
         phase += hz / SAMPLE_RATE;
         phase -= std::floor(phase);

@@ -74,7 +74,8 @@ std::optional<Sound> DecodeWav(const std::vector<std::uint8_t>& bytes, std::stri
         return std::nullopt;
     }
     const std::uint32_t dataBytes = Get32(p + 40);
-    if (Get32(p + 4) != bytes.size() - 8 || dataBytes != bytes.size() - HEADER_SIZE || dataBytes % (channels * 2) != 0) {
+    if (Get32(p + 4) != bytes.size() - 8 || dataBytes != bytes.size() - HEADER_SIZE ||
+        dataBytes % (channels * 2) != 0) {
         problem = "chunk sizes do not match the file size";
         return std::nullopt;
     }

@@ -16,7 +16,8 @@ class ServerAnalyticsBackendTest : public ServerLogFixture {
 protected:
     long CountEvents(const GameServerProcess& backend, const char* channel) {
         std::string out;
-        if (backend.Admin({"count-events", "--game", GameServerProcess::GamePackageId(), "--channel", channel}, &out) != 0)
+        if (backend.Admin({"count-events", "--game", GameServerProcess::GamePackageId(), "--channel", channel}, &out) !=
+            0)
             return -1;
         return std::stol(out);
     }

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
-#include <thread>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 #include "analytics/ServerAnalytics.h"
 #include "analytics/serverlog/RecordList.h"
@@ -85,7 +85,8 @@ TEST(ServerAnalyticsCrashTest, KilledAtRandomMomentsTheFileStaysLoadableWithEver
     std::size_t acknowledged = 0;
     std::set<std::string> everAcknowledged;
     while (kills < 100 && std::chrono::steady_clock::now() - start < std::chrono::seconds(50)) {
-        const KilledRun run = LogAndKill(dataDir, "r" + std::to_string(kills), std::chrono::microseconds(micros(random)));
+        const KilledRun run =
+            LogAndKill(dataDir, "r" + std::to_string(kills), std::chrono::microseconds(micros(random)));
         ASSERT_TRUE(run.killed);
         ++kills;
         everAcknowledged.insert(run.acknowledged.begin(), run.acknowledged.end());
@@ -99,7 +100,8 @@ TEST(ServerAnalyticsCrashTest, KilledAtRandomMomentsTheFileStaysLoadableWithEver
         const auto parsed = Analytics::RecordList::Parse(text.str());
         ASSERT_TRUE(parsed.whole) << "after kill " << kills << ": " << text.str().substr(0, 200);
         std::set<std::string> present;
-        for (const auto& record : parsed.records) present.insert(nlohmann::json::parse(record)["adId"].get<std::string>());
+        for (const auto& record : parsed.records)
+            present.insert(nlohmann::json::parse(record)["adId"].get<std::string>());
         for (const auto& id : everAcknowledged) ASSERT_TRUE(present.count(id)) << id << " lost after kill " << kills;
     }
     RecordProperty("kills", kills);

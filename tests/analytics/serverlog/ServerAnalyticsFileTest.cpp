@@ -74,7 +74,8 @@ TEST_F(ServerAnalyticsFileTest, AdRecordMembersAndEnumTextsInOrder) {
         {static_cast<AdType>(7), static_cast<AdRequestType>(12), "7", "12"},
     };
     for (const Case& c : cases)
-        ASSERT_TRUE(ServerAnalytics::LogAnalyticsAds("default", "appodeal", "standin", c.type, c.state, 0.5, "USD").get());
+        ASSERT_TRUE(
+            ServerAnalytics::LogAnalyticsAds("default", "appodeal", "standin", c.type, c.state, 0.5, "USD").get());
     const auto records = FileRecords(ServerAnalytics::adLogPath);
     ASSERT_EQ(records.size(), std::size(cases));
     std::vector<std::string> members;
@@ -89,9 +90,8 @@ TEST_F(ServerAnalyticsFileTest, AdRecordMembersAndEnumTextsInOrder) {
 }
 
 TEST_F(ServerAnalyticsFileTest, GameplayStatesByNameAndOutsideTheRangeAsDecimalText) {
-    const std::pair<int, const char*> cases[] = {{0, "WIN"},          {1, "LOSE"},         {2, "REPLAY"},
-                                                 {3, "PASS_FIRSTTIME"}, {4, "START_LEVEL"}, {5, "5"},
-                                                 {-2, "-2"}};
+    const std::pair<int, const char*> cases[] = {{0, "WIN"},         {1, "LOSE"}, {2, "REPLAY"}, {3, "PASS_FIRSTTIME"},
+                                                 {4, "START_LEVEL"}, {5, "5"},    {-2, "-2"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ((Analytics::DataGameplay{1, static_cast<GAMEPLAY_STATE>(value)}.toJSON()["result"]), text);
 }
@@ -171,7 +171,8 @@ TEST_F(ServerAnalyticsFileTest, AFailedWriteAtAnyStepLeavesTheLastWholeFileAndTh
         EXPECT_FALSE(fs::exists(FilePath(ServerAnalytics::adLogPath).string() + ".tmp"));
         EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), static_cast<std::size_t>(logged)) << "memory keeps it";
     }
-    EXPECT_EQ(log.Count("WriteStringToFile " + FilePath(ServerAnalytics::adLogPath).string() + " injected failure"), 6u);
+    EXPECT_EQ(log.Count("WriteStringToFile " + FilePath(ServerAnalytics::adLogPath).string() + " injected failure"),
+              6u);
     ASSERT_TRUE(LogAd("last").get());
     EXPECT_EQ(FileRecords(ServerAnalytics::adLogPath).size(), static_cast<std::size_t>(logged + 1));
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "analytics/serverlog/ServerLogChannel.h"
@@ -88,8 +88,8 @@ TEST_F(ServerAnalyticsUploadTest, FifthRecordUploadsTheWholeLevelQueueAndTheAdsO
     EXPECT_EQ(adFrames[0], levelFrames[0] + 1);
 
     // Both answered 200: each file is a single line feed.
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0 &&
-                                      ServerAnalytics::AnalyticsAds().Size() == 0; }));
+    ASSERT_TRUE(StepUntil(
+        [] { return ServerAnalytics::AnalyticsLevel().Size() == 0 && ServerAnalytics::AnalyticsAds().Size() == 0; }));
     EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), "\n");
     EXPECT_EQ(FileText(ServerAnalytics::adLogPath), "\n");
     EXPECT_EQ(ServerAnalytics::event_count, 0);
@@ -120,8 +120,8 @@ TEST_F(ServerAnalyticsUploadTest, RecordsBelowTheThresholdGoOutOnceAfterTheLefto
     EXPECT_EQ(Levels(server->Posts(LEVEL)[0].events), (std::vector<int>{90, 1, 2}));
     EXPECT_EQ(server->Posts(LEVEL)[0].events[0]["userId"], PLAYER_ID);
     EXPECT_EQ(server->Posts(ADS)[0].events.size(), 1u);
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0 &&
-                                      ServerAnalytics::AnalyticsAds().Size() == 0; }));
+    ASSERT_TRUE(StepUntil(
+        [] { return ServerAnalytics::AnalyticsLevel().Size() == 0 && ServerAnalytics::AnalyticsAds().Size() == 0; }));
 
     // Once per run: later records wait for the threshold again.
     LogGameplay(1, 3);
@@ -160,8 +160,9 @@ TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSe
 
         LogGameplay(5);
         const std::string file = FileText(ServerAnalytics::gameDataLogPath);
-        ASSERT_TRUE(StepUntil([&] { return UploadFrames(LEVEL).size() == started + 1 &&
-                                           !ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
+        ASSERT_TRUE(StepUntil([&] {
+            return UploadFrames(LEVEL).size() == started + 1 && !ServerAnalytics::AnalyticsLevel().UploadInFlight();
+        }));
         StepFrames(3);
         EXPECT_EQ(server->Count(LEVEL), refused ? before : before + 1);
         EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 5u);
@@ -255,7 +256,8 @@ TEST_F(ServerAnalyticsUploadTest, RecordsLoggedDuringAnUploadStayForTheNextOne) 
 TEST_F(ServerAnalyticsUploadTest, BatchesAreCappedOldestFirst) {
     const int queued = static_cast<int>(ServerLogChannel::MAX_BATCH_RECORDS) + 100;
     LogGameplay(queued);
-    ASSERT_TRUE(StepUntil([&] { return server->Count(LEVEL) >= 1 && !ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return server->Count(LEVEL) >= 1 && !ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
     const auto first = server->Posts(LEVEL)[0].events;
     ASSERT_EQ(first.size(), ServerLogChannel::MAX_BATCH_RECORDS);
     EXPECT_EQ(first[0]["data"]["level"], 1);

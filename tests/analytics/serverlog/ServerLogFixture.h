@@ -39,7 +39,8 @@ protected:
     void WriteFile(const char* channelFile, const std::string& text) const;
     std::filesystem::path FilePath(const char* channelFile) const;
 
-    static Analytics::DataGameplay Gameplay(int level, Analytics::GAMEPLAY_STATE state = Analytics::GAMEPLAY_STATE::WIN) {
+    static Analytics::DataGameplay Gameplay(int level,
+                                            Analytics::GAMEPLAY_STATE state = Analytics::GAMEPLAY_STATE::WIN) {
         return {level, state};
     }
     static std::shared_future<bool> LogAd(const std::string& adId,

@@ -1,10 +1,10 @@
 #include "tests/analytics/serverlog/ServerLogWriterChild.h"
 
+#include <unistd.h>
+#include <chrono>
 #include <deque>
 #include <future>
-#include <chrono>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 #include "analytics/ServerAnalytics.h"
@@ -36,9 +36,9 @@ int RunServerLogWriter(int argc, char** argv) {
     if (::write(STDOUT_FILENO, READY, sizeof READY - 1) < 0) return 1;
     for (long i = 0;; ++i) {
         const std::string id = prefix + "-" + std::to_string(i);
-        pending.emplace_back(id, Analytics::ServerAnalytics::LogAnalyticsAds(
-                                     id, "appodeal", "standin", Analytics::AdType::inter,
-                                     Analytics::AdRequestType::show, 0.001, "USD"));
+        pending.emplace_back(
+            id, Analytics::ServerAnalytics::LogAnalyticsAds(id, "appodeal", "standin", Analytics::AdType::inter,
+                                                            Analytics::AdRequestType::show, 0.001, "USD"));
         // Mostly run ahead of the disk (coalesced writes), sometimes wait; paced
         // so that sixty runs stay well below the channel's cap.
         acknowledge(i % 16 == 15);

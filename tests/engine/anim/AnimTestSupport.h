@@ -33,9 +33,9 @@ protected:
     void SetUp() override {
         Engine::RegisterRenderTypes();
         Engine::RegisterAnimationTypes();
-        dir = std::filesystem::temp_directory_path() /
-              ("anim-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("anim-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "resources/anim");
         previousContent = Engine::Resources::ContentDir();
         Engine::Resources::SetContentDir(dir);

@@ -114,7 +114,7 @@ TEST_F(AnimatorTest, PlaySwitchesStateAndOnceHoldsTheLastKey) {
     world.RunFor(0.25f);
     EXPECT_NEAR(root->transform->LocalScale().x, 1.0f, 1e-3);
     EXPECT_NEAR(root->transform->LocalScale().y, 1.0f, 1e-3);  // one value: uniform
-    EXPECT_NEAR(X(), 5.0f, 1e-3);                             // idle's pose stays where it was left
+    EXPECT_NEAR(X(), 5.0f, 1e-3);                              // idle's pose stays where it was left
     EXPECT_NEAR(renderer->color.b, 0.5f, 1e-3);
     EXPECT_FLOAT_EQ(renderer->color.a, 0.5f);  // step: the 0.25 key holds
     EXPECT_TRUE(a->IsPlaying());

@@ -80,7 +80,8 @@ TEST_F(SkeletonTest, DataLoadsBonesAndAnimationsAndSkipsBadParts) {
     EXPECT_EQ(data->Bones()[4].parent, -1);  // unknown parent: a top bone, logged
     EXPECT_TRUE(LoggedContaining("\"nobody\""));
     EXPECT_EQ(data->Bones()[3].order, 3);  // no "order": its place in the list
-    for (const char* name : {"1", "Winanimation", "WinAnimation"}) EXPECT_NE(data->FindAnimation(name), nullptr) << name;
+    for (const char* name : {"1", "Winanimation", "WinAnimation"})
+        EXPECT_NE(data->FindAnimation(name), nullptr) << name;
     EXPECT_EQ(data->FindAnimation("WinAanimation"), nullptr);
     EXPECT_FLOAT_EQ(data->FindAnimation("WinAnimation")->Duration(), 2.0f);
     EXPECT_FLOAT_EQ(data->FindAnimation("Winanimation")->Duration(), 0.5f);
@@ -210,8 +211,8 @@ TEST_F(SkeletonTest, QueuedAnimationsFollowWithTheirDelays) {
     world.RunFor(0.2f);
     EXPECT_EQ(state.GetCurrent(0), idle);
     EXPECT_NEAR(idle->TrackTime(), 0.1f, 1e-3);
-    EXPECT_EQ(events, (std::vector<std::string>{"start Winanimation", "complete Winanimation", "end Winanimation",
-                                                "start 1"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"start Winanimation", "complete Winanimation", "end Winanimation", "start 1"}));
     // On an empty track a positive delay waits before the entry starts.
     TrackEntry* later = state.AddAnimation(1, "Winanimation", false, 0.3f);
     world.RunFor(0.2f);
@@ -342,8 +343,8 @@ TEST_F(SkeletonTest, CopyOfACharacterKeepsOneSetOfBones) {
 TEST_F(SkeletonTest, OtherDataReplacesTheBones) {
     SkeletonAnimation* s = MakeSelfDriven();
     WeakRef<GameObject> oldHead = Bone(s->gameObject, "hip/torso/head");
-    auto small = SkeletonData::FromJson(nlohmann::json::parse(R"({"bones": [{"name": "ball", "attachment": "art/ball"}]})"),
-                                        "ball");
+    auto small = SkeletonData::FromJson(
+        nlohmann::json::parse(R"({"bones": [{"name": "ball", "attachment": "art/ball"}]})"), "ball");
     s->skeletonDataAsset = small;
     world.Step();
     EXPECT_FALSE(oldHead);

@@ -51,9 +51,9 @@ TEST_F(AudioClipTest, MissingOrBrokenFilesGiveASilentOneSecondClipAndALogLine) {
         const char* path;
         bool missing;
     };
-    for (const Case c : {Case{"sounds/nope.wav", true}, Case{"sounds/truncated.wav", false},
-                         Case{"sounds/noise.wav", false}, Case{"sounds/empty.ogg", false},
-                         Case{"../outside.wav", true}}) {
+    for (const Case c :
+         {Case{"sounds/nope.wav", true}, Case{"sounds/truncated.wav", false}, Case{"sounds/noise.wav", false},
+          Case{"sounds/empty.ogg", false}, Case{"../outside.wav", true}}) {
         SCOPED_TRACE(c.path);
         Logged().clear();
         auto clip = AudioClip::LoadAsset(c.path);

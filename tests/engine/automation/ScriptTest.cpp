@@ -10,9 +10,10 @@ using namespace Engine;
 
 TEST(ScriptTest, ParsesCommandsAtTheTimeOfTheirWaits) {
     std::string error;
-    auto s = Script::Parse("# start\nwait 1.5\ntap 10 20\nwait 0.5  # more\ndown 1 2\nmove 3 4\nup\n"
-                           "click btnNext\nclick dropTest:3\ntype levelTest hello world\nkey escape\nlink x://y\n",
-                           error);
+    auto s = Script::Parse(
+        "# start\nwait 1.5\ntap 10 20\nwait 0.5  # more\ndown 1 2\nmove 3 4\nup\n"
+        "click btnNext\nclick dropTest:3\ntype levelTest hello world\nkey escape\nlink x://y\n",
+        error);
     ASSERT_TRUE(s) << error;
     ASSERT_EQ(s->commands.size(), 9u);
     EXPECT_DOUBLE_EQ(s->commands[0].at, 1.5);

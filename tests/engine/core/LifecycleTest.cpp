@@ -65,10 +65,10 @@ TEST_F(LifecycleTest, TemplateSetsUpParentBeforeChildren) {
                     {"name":"c2","components":[{"type":"Recorder"}]}]}]})");
     t->Instantiate();
     world.Step();
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         "root(Clone).Awake", "root(Clone).OnEnable", "c1.Awake", "c1.OnEnable", "g1.Awake",
-                         "g1.OnEnable", "c2.Awake", "c2.OnEnable", "root(Clone).Start", "c1.Start", "g1.Start",
-                         "c2.Start", "root(Clone).Update", "c1.Update", "g1.Update", "c2.Update"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"root(Clone).Awake", "root(Clone).OnEnable", "c1.Awake", "c1.OnEnable",
+                                               "g1.Awake", "g1.OnEnable", "c2.Awake", "c2.OnEnable",
+                                               "root(Clone).Start", "c1.Start", "g1.Start", "c2.Start",
+                                               "root(Clone).Update", "c1.Update", "g1.Update", "c2.Update"}));
 }
 
 namespace {

@@ -30,7 +30,7 @@ TEST(JsonLimitsTest, TextDepthSkipsStringsEscapesAndComments) {
         {R"({"a": [1, {"b": []}]})", 4},
         {R"(["[[[[", "\"[[[", "\\"])", 1},
         {"// [[[[\n[ /* {{{{ */ [] ]", 2},
-        {"]]]] [", 1},           // stray closers do not go below zero
+        {"]]]] [", 1},             // stray closers do not go below zero
         {"[[[\"unterminated", 3},  // the parser refuses it; the count must not run away
     };
     for (const auto& [text, depth] : cases) {
@@ -55,8 +55,7 @@ TEST(JsonLimitsTest, DeepTemplatesAreRefusedWithAnErrorNamingTheFile) {
     }
     // Ordinary nesting still compiles.
     std::string error;
-    EXPECT_NE(Template::Compile("ok.json", nlohmann::json::parse(NestedChildren(40)), false, error), nullptr)
-        << error;
+    EXPECT_NE(Template::Compile("ok.json", nlohmann::json::parse(NestedChildren(40)), false, error), nullptr) << error;
 
     // Read from the content folder, the text is refused before it is parsed.
     const auto folder = std::filesystem::temp_directory_path() / ("json-limits-" + std::to_string(::getpid()));

@@ -138,10 +138,14 @@ TEST_F(TemplateTest, BadFilesFailWithFileAndPath) {
         const char* json;
         const char* expected;
     } cases[] = {
-        {R"({"objects":[{"name":"x","components":[{"type":"Nope"}]}]})", "/objects/0/components/0: unknown component type \"Nope\""},
-        {R"({"objects":[{"name":"x","components":[{"type":"Linker","cuont":1}]}]})", "/objects/0/components/0/cuont: Linker has no field"},
-        {R"({"objects":[{"name":"x","components":[{"type":"Linker","target":"ghost"}]}]})", "broken reference: no object with id \"ghost\""},
-        {R"({"objects":[{"name":"x","components":[{"type":"Linker","mood":"Sad"}]}]})", "/objects/0/components/0/mood: unknown value \"Sad\""},
+        {R"({"objects":[{"name":"x","components":[{"type":"Nope"}]}]})",
+         "/objects/0/components/0: unknown component type \"Nope\""},
+        {R"({"objects":[{"name":"x","components":[{"type":"Linker","cuont":1}]}]})",
+         "/objects/0/components/0/cuont: Linker has no field"},
+        {R"({"objects":[{"name":"x","components":[{"type":"Linker","target":"ghost"}]}]})",
+         "broken reference: no object with id \"ghost\""},
+        {R"({"objects":[{"name":"x","components":[{"type":"Linker","mood":"Sad"}]}]})",
+         "/objects/0/components/0/mood: unknown value \"Sad\""},
         {R"({"objects":[{"name":"x","components":[{"type":"Linker","count":"three"}]}]})", "expected an integer"},
         {R"({"objects":[{"name":"x"},{"name":"y"}]})", "exactly one root"},
         {R"({"objects":[{"name":"x",)", "malformed JSON"},

@@ -88,14 +88,9 @@ TEST_F(ColliderTransformTest, BoundsFollowTheShapeAndItsNode) {
     empty->transform->SetPosition({7, 8, 0});
 
     const Case cases[] = {
-        {"circle", circle, {3, 2, 2, 2}},
-        {"piece", piece, {-1, -0.5f, 4, 3}},
-        {"turned", turned, {-0.5f, -1, 1, 2}},
-        {"child", child, {11, -1, 2, 2}},
-        {"polygon", polygon, {-1, -1, 3, 2}},
-        {"stroke", stroke, {-1, 0, 3, 3}},
-        {"tap", tap, {4, 4, 0, 0}},
-        {"empty", empty, {7, 8, 0, 0}},
+        {"circle", circle, {3, 2, 2, 2}}, {"piece", piece, {-1, -0.5f, 4, 3}},  {"turned", turned, {-0.5f, -1, 1, 2}},
+        {"child", child, {11, -1, 2, 2}}, {"polygon", polygon, {-1, -1, 3, 2}}, {"stroke", stroke, {-1, 0, 3, 3}},
+        {"tap", tap, {4, 4, 0, 0}},       {"empty", empty, {7, 8, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,11 +69,7 @@ TEST(ConvexDecompositionTest, OutlinesBecomeConvexPiecesCoveringTheSameArea) {
 TEST(ConvexDecompositionTest, DegenerateOutlinesGiveNothingOrValidPieces) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::vector<Vector2>> none = {
-        {},
-        {{0, 0}, {1, 1}},
-        {{0, 0}, {1, 0}, {2, 0}},
-        {{0, 0}, {0.004f, 0}, {0, 0.004f}},
-        {{nan, 0}, {1, 0}, {0, 1}},
+        {}, {{0, 0}, {1, 1}}, {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {0.004f, 0}, {0, 0.004f}}, {{nan, 0}, {1, 0}, {0, 1}},
     };
     for (const auto& outline : none) EXPECT_TRUE(ConvexDecomposition::Decompose(outline, 8, 0.01f, 1e-5f).empty());
     // A self-crossing bow tie must end, and whatever it gives must be usable.

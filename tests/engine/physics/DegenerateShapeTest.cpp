@@ -23,9 +23,9 @@ TEST_F(DegenerateShapeTest, TapsAndPointLikeStrokesHaveNoShapeAndReportNothing) 
     const std::vector<std::vector<Vector2>> strokes = {
         {},
         {p},
-        {p, p},                                    // a tap: the finger's position twice
+        {p, p},  // a tap: the finger's position twice
         {p, p, p, p},
-        {p, p + Vector2{0.004f, 0.0f}},            // under the backend's welding distance
+        {p, p + Vector2{0.004f, 0.0f}},  // under the backend's welding distance
         {p, p + Vector2{0.006f, 0.0f}, p + Vector2{0.003f, 0.004f}},
         {p, {NaN, 0.0f}, p},
     };

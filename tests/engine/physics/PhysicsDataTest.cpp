@@ -33,7 +33,8 @@ TEST_F(PhysicsDataTest, EveryFieldLoadsAndCopiesCarryIt) {
         {"name":"Piece","position":[10,0],"components":[{"type":"BoxCollider2D","size":[4,3],"offset":[1,1]}]},
         {"name":"Shape","position":[20,0],"components":[{"type":"PolygonCollider2D","points":[[0,0],[1,0],[0,1]]}]},
         {"name":"MyLineDraw","components":[{"type":"EdgeCollider2D","points":[[0,0],[2,0]],"enabled":false}]}
-    ]}]})", error);
+    ]}]})",
+                         error);
     ASSERT_TRUE(level) << error;
     GameObject* root = level->Instantiate();
     ASSERT_NE(root, nullptr);
@@ -58,7 +59,8 @@ TEST_F(PhysicsDataTest, EveryFieldLoadsAndCopiesCarryIt) {
         EXPECT_FALSE(edge->IsEnabled());
     }
     // Both copies sit at the same place: the newer one is in front.
-    EXPECT_EQ(Physics2D::OverlapPoint({1.5f, 2}), copy->transform->Find("Point")->gameObject->GetComponent<Collider2D>());
+    EXPECT_EQ(Physics2D::OverlapPoint({1.5f, 2}),
+              copy->transform->Find("Point")->gameObject->GetComponent<Collider2D>());
     EXPECT_EQ(Physics2D::OverlapPoint({1, 0}), nullptr);  // the disabled stroke
 }
 

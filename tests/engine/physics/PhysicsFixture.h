@@ -32,7 +32,8 @@ protected:
         go->AddComponent<TriggerRecorder>();
         return c;
     }
-    Engine::BoxCollider2D* Box(const std::string& name, Engine::Vector3 at, Engine::Vector2 size, bool trigger = false) {
+    Engine::BoxCollider2D* Box(const std::string& name, Engine::Vector3 at, Engine::Vector2 size,
+                               bool trigger = false) {
         auto* go = world.CreateObject(name);
         go->transform->SetPosition(at);
         auto* c = go->AddComponent<Engine::BoxCollider2D>();

@@ -54,7 +54,7 @@ TEST_F(PointQueryTest, PolylinesAreHitWithinTheirSkin) {
         Vector2 at;
         bool hit;
     };
-    const Case cases[] = {{{0, 0}, true},      {{0, 0.008f}, true}, {{1.005f, 0.5f}, true}, {{0, 0.05f}, false},
+    const Case cases[] = {{{0, 0}, true},        {{0, 0.008f}, true}, {{1.005f, 0.5f}, true}, {{0, 0.05f}, false},
                           {{0.5f, 0.5f}, false}, {{-1.1f, 0}, false}, {{1, 1.009f}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));

@@ -113,7 +113,8 @@ TEST_F(PictureCacheTest, PicturesDecodedAheadMatchAndUnusedOnesAreFreedBeyondThe
     for (int i = 0; i < COUNT; ++i) {
         camera->backgroundColor = {static_cast<float>(i) / COUNT, 0.5f, 0.25f, 1};
         Frame();
-        ASSERT_TRUE(display.SaveScreenshot((dir / "content" / "art" / ("cache" + std::to_string(i) + ".png")).string()));
+        ASSERT_TRUE(
+            display.SaveScreenshot((dir / "content" / "art" / ("cache" + std::to_string(i) + ".png")).string()));
     }
     const auto name = [](int i) { return "art/cache" + std::to_string(i) + ".png"; };
     const auto colourOf = [](int i) { return Color32::From({static_cast<float>(i) / COUNT, 0.5f, 0.25f, 1}); };

@@ -1,5 +1,5 @@
-#include "engine/render/LineRenderer.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -13,7 +13,7 @@ using LineAndParticleTest = RenderFixture;
 TEST_F(LineAndParticleTest, LineCoversItsWidthAndRoundCapsReachPastTheEnds) {
     auto* line = GameObject::Create("stroke")->AddComponent<LineRenderer>();
     line->SetPositions({{-2, 0, 0}, {2, 0, 0}});  // frame x 160..560 at y 640
-    line->SetWidth(0.5f);                          // 50 frame pixels
+    line->SetWidth(0.5f);                         // 50 frame pixels
     line->SetColor(RED);
     Frame();
     EXPECT_TRUE(PixelIs(360, 640, RED));

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/camera/Camera.h"
 #include "engine/EngineSetup.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Display.h"
@@ -74,9 +74,9 @@ protected:
     ::testing::AssertionResult PixelIs(int x, int y, Color expected) const {
         const Color32 got = Pixel(x, y), want = Color32::From(expected);
         if (Near(got, want)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g)
-                                             << "," << int(got.b) << " not " << int(want.r) << "," << int(want.g) << ","
-                                             << int(want.b);
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g) << "," << int(got.b)
+               << " not " << int(want.r) << "," << int(want.g) << "," << int(want.b);
     }
 
     struct Box {

@@ -1,5 +1,5 @@
-#include "engine/render/SpriteMask.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/SpriteMask.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace Engine::Testing {
@@ -48,7 +48,7 @@ TEST_F(SpriteMaskTest, RenderersShowInsideOrOutsideTheMask) {
         EXPECT_TRUE(PixelIs(360, 640, c.inside));
         EXPECT_TRUE(PixelIs(445, 640, c.inside));  // just inside the mask's edge
         EXPECT_TRUE(PixelIs(510, 640, c.outside));
-        EXPECT_TRUE(PixelIs(600, 640, BLUE));      // beyond the picture
+        EXPECT_TRUE(PixelIs(600, 640, BLUE));  // beyond the picture
     }
 }
 

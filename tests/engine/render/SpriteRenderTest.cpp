@@ -1,6 +1,6 @@
-#include "tests/engine/render/RenderFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/EventPump.h"
+#include "tests/engine/render/RenderFixture.h"
 
 namespace Engine::Testing {
 namespace {
@@ -32,8 +32,8 @@ TEST_F(SpriteRenderTest, OverlapFollowsLayerThenOrderThenCreation) {
         b->sortingLayer = c.layerB, b->sortingOrder = c.orderB;
         Frame();
         EXPECT_TRUE(PixelIs(385, 640, c.aOnTop ? RED : GREEN));  // the overlap
-        EXPECT_TRUE(PixelIs(320, 640, RED));                      // A alone
-        EXPECT_TRUE(PixelIs(430, 640, GREEN));                    // B alone
+        EXPECT_TRUE(PixelIs(320, 640, RED));                     // A alone
+        EXPECT_TRUE(PixelIs(430, 640, GREEN));                   // B alone
         GameObject::Destroy(a->gameObject);
         GameObject::Destroy(b->gameObject);
         world.Step();
@@ -126,7 +126,8 @@ TEST(DisplayWindowTest, WindowShowsTheSameFrameLetterboxed) {
     cam->AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
     GameObject* go = GameObject::Create("s");
     go->AddComponent<SpriteRenderer>()->sprite = Sprite::Create(std::make_shared<Texture2D>(200, 200));
-    go->GetComponent<SpriteRenderer>()->sprite->texture->SetPixels32(std::vector<Color32>(200 * 200, Color32(255, 0, 0)));
+    go->GetComponent<SpriteRenderer>()->sprite->texture->SetPixels32(
+        std::vector<Color32>(200 * 200, Color32(255, 0, 0)));
     EXPECT_TRUE(EventPump().Pump(world.Input()));
     world.Step();
     int w = 0, h = 0;

@@ -29,14 +29,24 @@ TEST_F(UnchangedFrameTest, OnlyAChangeOnScreenDrawsAgain) {
         std::function<void()> make;
     };
     const Change changes[] = {
-        {"moved", [&] { a->transform->SetPosition({0.5f, 0, 0}); }},
-        {"recoloured", [&] { a->color = {1, 1, 1, 0.5f}; }},
-        {"pixels applied", [&] {
+        {"moved",
+         [&] {
+             a->transform->SetPosition({0.5f, 0, 0});
+         }},
+        {"recoloured",
+         [&] {
+             a->color = {1, 1, 1, 0.5f};
+         }},
+        {"pixels applied",
+         [&] {
              a->sprite->texture->SetPixel(3, 3, BLUE);
              a->sprite->texture->ApplyRect(3, 3, 1, 1);
          }},
         {"hidden", [&] { a->SetEnabled(false); }},
-        {"background", [&] { camera->backgroundColor = {0.2f, 0.2f, 0.2f, 1}; }},
+        {"background",
+         [&] {
+             camera->backgroundColor = {0.2f, 0.2f, 0.2f, 1};
+         }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -67,7 +77,8 @@ TEST_F(UnchangedFrameTest, StaticLayerGivesTheSameBytesAsDrawingEverySprite) {
     auto gradient = std::make_shared<Texture2D>(400, 400, FilterMode::Point);
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 400; ++x)
-            gradient->SetPixel32(x, y, Color32(static_cast<std::uint8_t>(x * 37), static_cast<std::uint8_t>(y * 53 + x), 90, 160));
+            gradient->SetPixel32(
+                x, y, Color32(static_cast<std::uint8_t>(x * 37), static_cast<std::uint8_t>(y * 53 + x), 90, 160));
     SpriteRenderer* masked = AddSprite("masked", Sprite::Create(gradient), {0, -1, 0});
     masked->sortingOrder = 4;
     masked->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
@@ -76,7 +87,9 @@ TEST_F(UnchangedFrameTest, StaticLayerGivesTheSameBytesAsDrawingEverySprite) {
     glass->AddComponent<SpriteMask>()->sprite = SolidSprite(120, 120, RED);
 
     // The glass stays, then moves over the unchanged run.
-    const auto glassAt = [](int i) { return Vector3{i < 18 ? 0.5f : 0.5f - 0.07f * static_cast<float>(i - 17), -1, 0}; };
+    const auto glassAt = [](int i) {
+        return Vector3{i < 18 ? 0.5f : 0.5f - 0.07f * static_cast<float>(i - 17), -1, 0};
+    };
     const auto moverAt = [](int i) { return Vector3{-2.0f + 0.1f * static_cast<float>(i), 0.5f, 0}; };
     std::vector<std::vector<Color32>> frames;
     for (int i = 0; i < 30; ++i) {

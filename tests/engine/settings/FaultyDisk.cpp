@@ -52,9 +52,24 @@ int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
     return Real(f)->pMethods->xUnfetch(Real(f), offset, page);
 }
 
-const sqlite3_io_methods IO_METHODS = {3,        Close,    Read,     Write,     Truncate,   Sync,
-                                       FileSize, Lock,     Unlock,   CheckReservedLock, FileControl, SectorSize,
-                                       DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch,
+const sqlite3_io_methods IO_METHODS = {3,
+                                       Close,
+                                       Read,
+                                       Write,
+                                       Truncate,
+                                       Sync,
+                                       FileSize,
+                                       Lock,
+                                       Unlock,
+                                       CheckReservedLock,
+                                       FileControl,
+                                       SectorSize,
+                                       DeviceCharacteristics,
+                                       ShmMap,
+                                       ShmLock,
+                                       ShmBarrier,
+                                       ShmUnmap,
+                                       Fetch,
                                        Unfetch};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {

@@ -4,12 +4,12 @@
 // mid-stream, reopens the store and checks every reported write.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/settings/SettingsStore.h"

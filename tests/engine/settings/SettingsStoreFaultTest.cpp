@@ -2,9 +2,9 @@
 // for a corrupt one: the player's progress stays, and writes land later.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "engine/settings/SettingsStore.h"

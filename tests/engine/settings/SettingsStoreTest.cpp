@@ -1,16 +1,16 @@
 #include "engine/settings/SettingsStore.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <bit>
 #include <climits>
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <limits>
 #include <map>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -80,9 +80,7 @@ std::vector<fs::path> MovedAside(const fs::path& file) {
     return found;
 }
 
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void WriteBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // A healthy store file spanning many pages.
 void WriteLargeStore(const fs::path& file) {

@@ -17,10 +17,10 @@ TEST(EasingTest, EndPointsAreExactAndShapesAreRight) {
     };
     // Reference values of the standard curves.
     const Case cases[] = {
-        {Ease::Linear, 0.5f, 0.5f},      {Ease::InQuad, 0.5f, 0.25f},     {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InCubic, 0.5f, 0.125f},   {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::OutBack, 0.5f, 1.0876975f},
-        {Ease::InBack, 0.5f, -0.0876975f}, {Ease::InSine, 0.5f, 0.29289322f}, {Ease::OutSine, 0.5f, 0.70710678f},
+        {Ease::Linear, 0.5f, 0.5f},        {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InCubic, 0.5f, 0.125f},     {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::OutBack, 0.5f, 1.0876975f},
+        {Ease::InBack, 0.5f, -0.0876975f}, {Ease::InSine, 0.5f, 0.29289322f},  {Ease::OutSine, 0.5f, 0.70710678f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EnumName(c.ease));
@@ -52,7 +52,7 @@ TEST(EasingTest, EveryEaseLandsExactlyOnTheTargetAndBackOvershoots) {
         }
         if (ease == Ease::OutBack || ease == Ease::InOutBack) EXPECT_GT(maxX, to.x);
         else EXPECT_LE(maxX, to.x);
-        world.Step();  // 30 frames = 0.5 s
+        world.Step();                                   // 30 frames = 0.5 s
         EXPECT_EQ(go->transform->LocalPosition(), to);  // bit-exact, not just near
     }
 }
@@ -69,7 +69,7 @@ TEST(LoopTest, YoyoPlaysBackOnOddPassesAndCompletesAfterTheLast) {
     EXPECT_FLOAT_EQ(t.Duration(false), 1.0f);
     world.RunFor(0.5f);
     EXPECT_NEAR(go->transform->LocalPosition().x, 2.5f, 1e-3f);  // InQuad at half way
-    world.RunFor(0.5f);  // summed frame steps land a hair past the turn
+    world.RunFor(0.5f);                                          // summed frame steps land a hair past the turn
     EXPECT_NEAR(go->transform->LocalPosition().x, 10.0f, 1e-5f);
     world.RunFor(0.5f);
     EXPECT_NEAR(go->transform->LocalPosition().x, 2.5f, 1e-3f);  // backward: the same curve mirrored
@@ -87,10 +87,8 @@ TEST(LoopTest, EndlessRestartJumpsBackToTheStartValueAndNeverCompletes) {
     auto* go = GameObject::Create("go");
     go->transform->SetPosition({-2, 0, 0});
     int done = 0;
-    Tween t = Tweens::DoMove(go->transform, {2, 0, 0}, 1.0f)
-                  .SetEase(Ease::Linear)
-                  .SetLoops(-1)
-                  .OnComplete([&] { ++done; });
+    Tween t =
+        Tweens::DoMove(go->transform, {2, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(-1).OnComplete([&] { ++done; });
     world.RunFor(2.25f);
     EXPECT_NEAR(go->transform->Position().x, -1.0f, 1e-3f);
     world.Step(100.0f);  // a huge step over many passes

@@ -129,10 +129,9 @@ TEST(TweenLifetimeTest, KillFromInsideCallbacksAndByTarget) {
     auto* other = GameObject::Create("other");
     int after = 0;
     Sequence self;
-    self = Tweens::NewSequence()
-               .AppendCallback([&] { self.Kill(); })
-               .AppendInterval(0.1f)
-               .AppendCallback([&] { ++after; });
+    self = Tweens::NewSequence().AppendCallback([&] { self.Kill(); }).AppendInterval(0.1f).AppendCallback([&] {
+        ++after;
+    });
     Tween moving = Tweens::DoMove(go->transform, {1, 1, 0}, 1.0f);
     Tween untouched = Tweens::DoMove(other->transform, {1, 1, 0}, 1.0f);
     world.Step();

@@ -1,5 +1,5 @@
-#include "engine/input/EventSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -85,7 +85,7 @@ TEST_F(UiControlsTest, DropdownOpensAListAndSelectsARow) {
     ASSERT_TRUE(dropdown->IsExpanded());
     EXPECT_TRUE(EventSystem::IsPointerOver({360, 520}));  // the third row: 490..550
     Frame();
-    EXPECT_TRUE(PixelIs(220, 460, Color::White()));  // the list is drawn over the world
+    EXPECT_TRUE(PixelIs(220, 460, Color::White()));            // the list is drawn over the world
     EXPECT_TRUE(PixelIs(220, 400, {0.85f, 0.85f, 0.85f, 1}));  // the chosen row is marked
 
     Press({360, 520});

@@ -190,7 +190,9 @@ TEST_F(CharacterAndHintsTest, FirstMainLineLevelRevealsItsPointsOneByOne) {
     LevelManager* level = gpm.levelManager;
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->listPoint.size(), 3u);
-    auto shown = [&](std::size_t i) { return level->listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled(); };
+    auto shown = [&](std::size_t i) {
+        return level->listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled();
+    };
     world->RunFor(0.1f);
     EXPECT_TRUE(shown(0));
     EXPECT_FALSE(shown(1));
@@ -206,7 +208,9 @@ TEST_F(CharacterAndHintsTest, OtherLevelsShowTheDrawHintOnlyWhenAsked) {
     LevelManager* level = gpm.levelManager;
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(level->listPoint.size(), 3u);
-    auto shown = [&](std::size_t i) { return level->listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled(); };
+    auto shown = [&](std::size_t i) {
+        return level->listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled();
+    };
     world->RunFor(1.0f);
     EXPECT_FALSE(shown(0));
     level->ShowHintDraw();

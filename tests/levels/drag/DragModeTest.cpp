@@ -82,11 +82,8 @@ TEST_F(DragModeTest, ReachIsStrictlyLessThanOneAndAHalfUnitsInXAndY) {
         bool wins;
     };
     const Case cases[] = {
-        {{1.5f, 0.0f}, false},
-        {{0.0f, -1.5f}, false},
-        {{std::nextafter(1.5f, 0.0f), 0.0f}, true},
-        {{1.0f, 1.0f}, true},
-        {{1.2f, 1.2f}, false},
+        {{1.5f, 0.0f}, false}, {{0.0f, -1.5f}, false}, {{std::nextafter(1.5f, 0.0f), 0.0f}, true},
+        {{1.0f, 1.0f}, true},  {{1.2f, 1.2f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ads/AdsTypes.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Resources.h"
@@ -15,11 +16,10 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
-#include "engine/audio/AudioSource.h"
 #include "levels/draw/DrawLine.h"
 #include "levels/draw/FadingStroke.h"
-#include "shell/GameManager.h"
 #include "levels/draw/Point.h"
+#include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -101,7 +101,9 @@ TEST_F(DrawModeTest, SetUpMakesHiddenPointsAtTheMarkersAndAStrokeThroughAllWithC
         EXPECT_TRUE(point->gameObject->ActiveInHierarchy());
         ASSERT_NE(point->sprite, nullptr);
         EXPECT_FALSE(point->sprite->IsEnabled());  // invisible until the hint reveals it
-        EXPECT_FALSE(level->hint->GetChild(static_cast<int>(i))->gameObject->GetComponent<Engine::CircleCollider2D>()->IsEnabled());
+        EXPECT_FALSE(level->hint->GetChild(static_cast<int>(i))
+                         ->gameObject->GetComponent<Engine::CircleCollider2D>()
+                         ->IsEnabled());
     }
     EXPECT_FALSE(level->hint->gameObject->ActiveSelf());
     ASSERT_TRUE(Shown("modeDraw_Line"));

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/camera/Camera.h"
 #include "engine/EngineSetup.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -288,8 +288,8 @@ TEST_F(ObjectEraserTest, RubsAcrossEdgesAndCornersEraseExactlyThePixelsOfThePerP
     const std::vector<std::vector<P>> rubs = {
         {{5, 190}, {60, 150}, {61, 150}, {61, 150}, {200, 20}, {299, 1}},  // corner to corner, a held finger
         {{150, 100}, {150, 199}, {10, 100}, {11, 101}, {12, 101}},         // straight down to the edge, short moves
-        {{290, 100}, {0, 100}},                                             // a long stroke across the piece
-        {{40, 5}},                                                          // a tap
+        {{290, 100}, {0, 100}},                                            // a long stroke across the piece
+        {{40, 5}},                                                         // a tap
     };
     const int r = piece->erSize;
     for (const auto& rub : rubs) {
@@ -303,7 +303,8 @@ TEST_F(ObjectEraserTest, RubsAcrossEdgesAndCornersEraseExactlyThePixelsOfThePerP
     }
     EXPECT_TRUE(piece->m_Colors == expected);
     EXPECT_TRUE(piece->m_Texture->GetPixels32() == expected);
-    const int mx = static_cast<int>(W * ObjectEraser::BORDER_FRACTION), my = static_cast<int>(H * ObjectEraser::BORDER_FRACTION);
+    const int mx = static_cast<int>(W * ObjectEraser::BORDER_FRACTION),
+              my = static_cast<int>(H * ObjectEraser::BORDER_FRACTION);
     int inner = 0;
     for (int y = my; y < H - my; ++y)
         for (int x = mx; x < W - mx; ++x) inner += expected[static_cast<std::size_t>(y) * W + x].a < 255 ? 1 : 0;

@@ -15,14 +15,18 @@ class TapModeTest : public ShellFixture {
 protected:
     // A main-line level of the tap mode: a target one unit right of the centre.
     void WriteLevel(int number) {
-        const nlohmann::json level = {
-            {"objects",
-             {{{"name", "Level" + std::to_string(number)},
-               {"components", {{{"type", "LevelManager"}, {"mode", static_cast<int>(TapMode::MODE)},
-                                {"textQuest", "Tap the target"}}}},
-               {"children",
-                {{{"name", "target"}, {"position", {1, 0}}, {"components", {{{"type", "TapTarget"}, {"radius", 0.5}}}}}}}}}}};
-        std::ofstream(contentDir / "resources" / "levels" / ("Level" + std::to_string(number) + ".json")) << level.dump();
+        const nlohmann::json level = {{"objects",
+                                       {{{"name", "Level" + std::to_string(number)},
+                                         {"components",
+                                          {{{"type", "LevelManager"},
+                                            {"mode", static_cast<int>(TapMode::MODE)},
+                                            {"textQuest", "Tap the target"}}}},
+                                         {"children",
+                                          {{{"name", "target"},
+                                            {"position", {1, 0}},
+                                            {"components", {{{"type", "TapTarget"}, {"radius", 0.5}}}}}}}}}}};
+        std::ofstream(contentDir / "resources" / "levels" / ("Level" + std::to_string(number) + ".json"))
+            << level.dump();
     }
 };
 

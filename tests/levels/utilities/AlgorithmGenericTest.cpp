@@ -137,8 +137,7 @@ TEST(AlgorithmGeneric, IndicesWhereAscending) {
               (std::vector<int>{0, 2, 4}));
     EXPECT_TRUE(Algorithm::IndicesWhere(std::vector<int>{1, 2}, [](int x) { return x > 4; }).empty());
     const std::list<std::string> words{"", "a", "", "b"};
-    EXPECT_EQ(Algorithm::IndicesWhere(words, [](const std::string& s) { return s.empty(); }),
-              (std::vector<int>{0, 2}));
+    EXPECT_EQ(Algorithm::IndicesWhere(words, [](const std::string& s) { return s.empty(); }), (std::vector<int>{0, 2}));
 }
 
 TEST(AlgorithmGeneric, LoopingElementAtWrapsBothWays) {
@@ -200,7 +199,7 @@ TEST(AlgorithmGeneric, ReplaceShowsTheOldValueToTheAction) {
 
     auto& same = Algorithm::Replace(scores, "a", 2, record);
     EXPECT_EQ(&same, &scores);
-    Algorithm::Replace(scores, "b", 3, record);  // new key: no action
+    Algorithm::Replace(scores, "b", 3, record);                                   // new key: no action
     Algorithm::Replace(scores, std::string("b"), 4, std::function<void(int)>());  // no action given
     Algorithm::Replace(scores, "b", 5, nullptr);
     Algorithm::Replace(scores, "c", 6);

@@ -26,14 +26,14 @@ TEST(AlgorithmText, ContentMeansANonWhiteSpaceCharacter) {
         {"", false},
         {" ", false},
         {"\t\r\n\v\f", false},
-        {"\xC2\xA0", false},          // no-break space
-        {"\xE3\x80\x80 ", false},     // ideographic space
-        {"\xE2\x80\xA8", false},      // line separator
+        {"\xC2\xA0", false},       // no-break space
+        {"\xE3\x80\x80 ", false},  // ideographic space
+        {"\xE2\x80\xA8", false},   // line separator
         {"a", true},
         {"  a  ", true},
-        {"\xE2\x80\x8B", true},       // zero-width space is not white space
-        {"\xFF", true},               // a stray byte is content
-        {"\xC2", true},               // a cut sequence too
+        {"\xE2\x80\x8B", true},  // zero-width space is not white space
+        {"\xFF", true},          // a stray byte is content
+        {"\xC2", true},          // a cut sequence too
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Algorithm::HasContent(c.text), c.content) << c.text;
@@ -55,7 +55,8 @@ TEST(AlgorithmText, ToIntParsesWholeNumbers) {
     };
     for (const Case& c : cases) EXPECT_EQ(Algorithm::ToInt(c.text), c.value) << c.text;
 
-    for (const char* bad : {"", "   ", "1.0", "abc", "1e3", "+-1", "++1", "-", "+", "0x10", "12a", "1 2", "\xEF\xBC\x91"}) {
+    for (const char* bad :
+         {"", "   ", "1.0", "abc", "1e3", "+-1", "++1", "-", "+", "0x10", "12a", "1 2", "\xEF\xBC\x91"}) {
         EXPECT_THROW(Algorithm::ToInt(bad), std::invalid_argument) << bad;
     }
     for (const char* big : {"2147483648", "-2147483649", "99999999999999999999"}) {
@@ -74,7 +75,11 @@ TEST(AlgorithmText, ToFloatParsesDecimalsRegardlessOfCulture) {
         float value;
     };
     const Case cases[] = {
-        {"1.5", 1.5f}, {" -2.25 ", -2.25f}, {"+3", 3.0f}, {"1e3", 1000.0f}, {".5", 0.5f},
+        {"1.5", 1.5f},
+        {" -2.25 ", -2.25f},
+        {"+3", 3.0f},
+        {"1e3", 1000.0f},
+        {".5", 0.5f},
         {"1e-50", 0.0f},  // too small: zero, not a failure
         {"3.4028235e38", 3.4028235e38f},
     };
@@ -107,8 +112,10 @@ TEST(AlgorithmText, OnlyCharactersInComparesCharactersNotBytes) {
         {"abcabc", "cba", true},
         {"abd", "abc", false},
         {"a", "", false},
-        {"\xC3\xA9\xC3\xA9" "a", "a\xC3\xA9", true},   // "ééa" in "aé"
-        {"\xC3\xA9", "\xA9\xC3", false},               // same bytes, different characters
+        {"\xC3\xA9\xC3\xA9"
+         "a",
+         "a\xC3\xA9", true},              // "ééa" in "aé"
+        {"\xC3\xA9", "\xA9\xC3", false},  // same bytes, different characters
         {"\xC3\xA9", "\xC3", false},
         {"0123", "0123456789", true},
         {"12.5", "0123456789", false},
@@ -148,9 +155,10 @@ TEST(AlgorithmArithmetic, RoundSendsHalvesToEven) {
         float rounded;
     };
     const Case cases[] = {
-        {0.5f, 0.0f},   {1.5f, 2.0f},   {2.5f, 2.0f},   {3.5f, 4.0f},   {-0.5f, -0.0f}, {-1.5f, -2.0f},
-        {-2.5f, -2.0f}, {2.4f, 2.0f},   {2.6f, 3.0f},   {-2.6f, -3.0f}, {0.49999997f, 0.0f},
-        {8388609.0f, 8388609.0f},  // beyond 2^23 every float is whole
+        {0.5f, 0.0f},   {1.5f, 2.0f},        {2.5f, 2.0f},
+        {3.5f, 4.0f},   {-0.5f, -0.0f},      {-1.5f, -2.0f},
+        {-2.5f, -2.0f}, {2.4f, 2.0f},        {2.6f, 3.0f},
+        {-2.6f, -3.0f}, {0.49999997f, 0.0f}, {8388609.0f, 8388609.0f},  // beyond 2^23 every float is whole
     };
     for (const Case& c : cases) EXPECT_EQ(Algorithm::Round(c.value), c.rounded) << c.value;
     EXPECT_TRUE(std::isinf(Algorithm::Round(std::numeric_limits<float>::infinity())));
@@ -162,9 +170,9 @@ TEST(AlgorithmArithmetic, FloorToIntGoesDownAndSaturates) {
         int floored;
     };
     const Case cases[] = {
-        {1.7f, 1},          {-1.2f, -2},        {-0.0f, 0},          {3.0f, 3},
-        {-3.0f, -3},        {1e10f, INT_MAX},   {-1e10f, INT_MIN},   {std::nanf(""), 0},
-        {std::numeric_limits<float>::infinity(), INT_MAX},
+        {1.7f, 1},         {-1.2f, -2},        {-0.0f, 0},
+        {3.0f, 3},         {-3.0f, -3},        {1e10f, INT_MAX},
+        {-1e10f, INT_MIN}, {std::nanf(""), 0}, {std::numeric_limits<float>::infinity(), INT_MAX},
     };
     for (const Case& c : cases) EXPECT_EQ(Algorithm::FloorToInt(c.value), c.floored) << c.value;
 }
@@ -187,15 +195,15 @@ TEST(AlgorithmLinks, ParametersOfPathAndQueryInOrder) {
         {"https://example.com/path?level=5&mode=draw", {{"level", "5"}, {"mode", "draw"}}},
         {"myapp://open?ref=abc%20def#frag=1", {{"ref", "abc%20def"}}},  // kept escaped; no fragment
         {"https://e.com/?a.b=1&_x=2", {{"a.b", "1"}, {"_x", "2"}}},
-        {"https://e.com/?.a=1", {}},                       // a name starts with a word character
-        {"https://e.com/?a=&b=2", {{"b", "2"}}},           // an empty value is no parameter
+        {"https://e.com/?.a=1", {}},              // a name starts with a word character
+        {"https://e.com/?a=&b=2", {{"b", "2"}}},  // an empty value is no parameter
         {"https://e.com/?a=1?b=2", {{"a", "1"}, {"b", "2"}}},
         {"https://e.com/?a=1=2", {{"a", "1=2"}}},
         {"https://e.com/?\xC3\xA9t\xC3\xA9=1", {{"\xC3\xA9t\xC3\xA9", "1"}}},  // Unicode word characters
         {"https://e.com/?%C3%A9=1", {}},
         {"https://host.example?x=1", {{"x", "1"}}},
         {"https://user@host:8080/p?x=1", {{"x", "1"}}},
-        {"https://a&k=v.example/p", {}},                   // the host is not searched
+        {"https://a&k=v.example/p", {}},                        // the host is not searched
         {"https://e.com/a&b=c?d=e", {{"b", "c"}, {"d", "e"}}},  // the path is
         {"https://e.com/p", {}},
         {"?a=1", {{"a", "1"}}},

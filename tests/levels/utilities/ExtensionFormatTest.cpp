@@ -70,8 +70,8 @@ TEST(ExtensionNumbers, ShortNumberSwitchesToThousandsAtOneHundredThousand) {
         std::string expected;
     };
     const IntCase ints[] = {
-        {99999, "99,999"}, {100000, "100K"}, {100999, "100K"},  // truncated
-        {123456, "123K"},  {999999, "999K"}, {1234567, "1234K"}, // millions stay in K, ungrouped
+        {99999, "99,999"},     {100000, "100K"}, {100999, "100K"},    // truncated
+        {123456, "123K"},      {999999, "999K"}, {1234567, "1234K"},  // millions stay in K, ungrouped
         {-500000, "-500,000"}, {0, "0"},
     };
     for (const IntCase& c : ints) EXPECT_EQ(Extension::ToShortNumberString(c.value, "en-US"), c.expected) << c.value;
@@ -81,9 +81,9 @@ TEST(ExtensionNumbers, ShortNumberSwitchesToThousandsAtOneHundredThousand) {
         std::string expected;
     };
     const DoubleCase doubles[] = {
-        {99999.0, "99,999"}, {100000.0, "100K"}, {123499.0, "123K"},
-        {123500.0, "124K"},  // nearest whole thousand, halves up
-        {99999.6, "100,000"},  // still below the threshold
+        {99999.0, "99,999"},  {100000.0, "100K"},
+        {123499.0, "123K"},   {123500.0, "124K"},  // nearest whole thousand, halves up
+        {99999.6, "100,000"},                      // still below the threshold
         {1e6, "1000K"},
     };
     for (const DoubleCase& c : doubles) {
@@ -120,8 +120,7 @@ TEST(ExtensionNumbers, TwoDigitNumbers) {
         std::string expected;
     };
     const Case cases[] = {
-        {0, "00"}, {7, "07"}, {9, "09"}, {10, "10"}, {123, "123"},
-        {-7, "-07"}, {-12, "-12"}, {INT_MIN, "-2147483648"},
+        {0, "00"}, {7, "07"}, {9, "09"}, {10, "10"}, {123, "123"}, {-7, "-07"}, {-12, "-12"}, {INT_MIN, "-2147483648"},
     };
     for (const Case& c : cases) EXPECT_EQ(Extension::To2DigitNumber(c.value), c.expected) << c.value;
 }
@@ -147,7 +146,7 @@ TEST(ExtensionDurations, EachFormatKeepsItsParts) {
         {"short", &Extension::ToShortTimeString, 0, "00:00"},
         {"short", &Extension::ToShortTimeString, 65, "01:05"},
         {"short", &Extension::ToShortTimeString, 3599, "59:59"},
-        {"short", &Extension::ToShortTimeString, 3725, "02:05"},  // hours dropped
+        {"short", &Extension::ToShortTimeString, 3725, "02:05"},     // hours dropped
         {"short", &Extension::ToShortTimeString, 59.9996, "01:00"},  // nearest millisecond first
         {"short", &Extension::ToShortTimeString, 59.9994, "00:59"},
         {"full", &Extension::ToFullTimeString, 3599, "0:59:59"},
@@ -188,8 +187,7 @@ TEST(ExtensionDurations, NotANumberOrEndlessIsLoggedNotFatal) {
     UtilitiesTest::WarningCapture log;
     EXPECT_EQ(Extension::ToFullTimeString(std::nan("")), "0:00:00");
     EXPECT_EQ(Extension::ToShortTimeString(std::numeric_limits<double>::infinity()), "48:05");
-    EXPECT_EQ(Extension::ToFullAdaptiveTimeString(-std::numeric_limits<double>::infinity()),
-              "-10675199d 02:48:05");
+    EXPECT_EQ(Extension::ToFullAdaptiveTimeString(-std::numeric_limits<double>::infinity()), "-10675199d 02:48:05");
     EXPECT_EQ(log.Warnings().size(), 3u);
 }
 

@@ -42,11 +42,16 @@ TEST(ExtensionText, Base64IsStandardWithPadding) {
         const char* encoded;
     };
     const Case cases[] = {
-        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-        {"\xC3\xA9", "w6k="},                  // "é"
-        {std::string("a\0b", 3), "YQBi"},     // bytes, not a C string
-        {"\xFB\xFF", "+/8="},                 // the standard alphabet, not the URL one
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xC3\xA9", "w6k="},              // "é"
+        {std::string("a\0b", 3), "YQBi"},  // bytes, not a C string
+        {"\xFB\xFF", "+/8="},              // the standard alphabet, not the URL one
     };
     for (const Case& c : cases) EXPECT_EQ(Extension::base64(c.text), c.encoded);
 }
@@ -149,10 +154,9 @@ TEST(ExtensionViewport, InsideTheMainCameraViewOnly) {
         bool visible;
     };
     const Case cases[] = {
-        {{0, 0, 0}, true},      {{3.5f, 6.3f, 0}, true},   {{-3.5f, -6.3f, 0}, true},
-        {{3.7f, 0, 0}, false},  {{0, 6.5f, 0}, false},     {{0, -6.5f, 0}, false},
-        {{0, 0, -10}, false},   // on the camera's plane
-        {{0, 0, -20}, false},   // behind it
+        {{0, 0, 0}, true},     {{3.5f, 6.3f, 0}, true}, {{-3.5f, -6.3f, 0}, true}, {{3.7f, 0, 0}, false},
+        {{0, 6.5f, 0}, false}, {{0, -6.5f, 0}, false},  {{0, 0, -10}, false},  // on the camera's plane
+        {{0, 0, -20}, false},                                                  // behind it
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Extension::isVisible(c.position), c.visible)

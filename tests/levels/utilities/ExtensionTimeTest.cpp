@@ -33,7 +33,7 @@ TEST(ExtensionTime, JavaTimeStampBecomesUtcDateTimeRoundedToMilliseconds) {
         {NOV_14_2023, At(2023y / 11 / 14, 22h + 13min + 20s)},
         {-1.0, At(1969y / 12 / 31, 23h + 59min + 59s + 999ms)},
         {1.4, Extension::DateTime{1ms}},
-        {0.5, Extension::DateTime{1ms}},    // halves away from zero
+        {0.5, Extension::DateTime{1ms}},  // halves away from zero
         {-0.5, Extension::DateTime{-1ms}},
     };
     for (const Case& c : cases) {
@@ -81,11 +81,11 @@ TEST(ExtensionTime, DeltaDayCountsCalendarDates) {
     };
     const double midnight = 19675 * MS_PER_DAY;  // 2023-11-14 00:00 UTC
     const Case cases[] = {
-        {midnight + 60000, midnight - 60000, 1},              // 23:59 to 00:01
-        {midnight + MS_PER_DAY - 1, midnight, 0},              // same date
-        {midnight - 1, midnight, -1},                          // backwards
+        {midnight + 60000, midnight - 60000, 1},   // 23:59 to 00:01
+        {midnight + MS_PER_DAY - 1, midnight, 0},  // same date
+        {midnight - 1, midnight, -1},              // backwards
         {midnight + 10 * MS_PER_DAY + 5, midnight + 23 * MS_PER_HOUR, 10},
-        {0.0, -1.0, 1},                                        // dates before 1970 floor, not truncate
+        {0.0, -1.0, 1},  // dates before 1970 floor, not truncate
         {-1.0, -MS_PER_DAY, 0},
     };
     for (const Case& c : cases) {
@@ -116,12 +116,12 @@ TEST(ExtensionTime, DayOfWeekStartsWithSundayAsOne) {
         int day;
     };
     const Case cases[] = {
-        {0.0, 5},                                   // 1970-01-01 Thursday
-        {-1.0, 4},                                  // 1969-12-31 Wednesday
-        {NOV_14_2023, 3},                           // Tuesday
-        {NOV_14_2023 - 2 * MS_PER_DAY, 1},          // Sunday
-        {NOV_14_2023 + 4 * MS_PER_DAY, 7},          // Saturday
-        {19675 * MS_PER_DAY - 1, 2},                // Monday 23:59:59.999
+        {0.0, 5},                           // 1970-01-01 Thursday
+        {-1.0, 4},                          // 1969-12-31 Wednesday
+        {NOV_14_2023, 3},                   // Tuesday
+        {NOV_14_2023 - 2 * MS_PER_DAY, 1},  // Sunday
+        {NOV_14_2023 + 4 * MS_PER_DAY, 7},  // Saturday
+        {19675 * MS_PER_DAY - 1, 2},        // Monday 23:59:59.999
     };
     for (const Case& c : cases) EXPECT_EQ(Extension::ToDayOfWeek(c.stamp), c.day) << c.stamp;
 }

@@ -34,9 +34,9 @@ TEST(HashCode, CombineHashCodesWrapsIn32Bits) {
         {1, 2, 35},
         {0, 0, 0},
         {-1, 0, -33},
-        {5, 7, 162},                     // 165 ^ 7
-        {INT_MAX, 0, 2147483615},        // wraps
-        {67108864, 0, -2080374784},      // wraps into the sign bit
+        {5, 7, 162},                 // 165 ^ 7
+        {INT_MAX, 0, 2147483615},    // wraps
+        {67108864, 0, -2080374784},  // wraps into the sign bit
         {INT_MIN, 1, -2147483647},
     };
     for (const Case& c : cases) EXPECT_EQ(HashCode::CombineHashCodes(c.h1, c.h2), c.combined) << c.h1 << " " << c.h2;

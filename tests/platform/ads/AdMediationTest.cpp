@@ -275,7 +275,8 @@ TEST(AdSettingsTest, FileValuesAndBadInputKeepDefaults) {
     const auto dir = std::filesystem::temp_directory_path() / ("ads-settings-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
-        std::ofstream(dir / "ads.json") << R"({"loadDelay": 0.25, "fillRate": 7, "mode": "scripted", "seed": 9, "x": 1})";
+        std::ofstream(dir / "ads.json")
+            << R"({"loadDelay": 0.25, "fillRate": 7, "mode": "scripted", "seed": 9, "x": 1})";
         const AdSettings s = AdSettings::Load(dir / "ads.json");
         EXPECT_DOUBLE_EQ(s.loadDelay, 0.25);
         EXPECT_DOUBLE_EQ(s.fillRate, AdSettings{}.fillRate);  // out of range: default kept
@@ -299,11 +300,11 @@ TEST(AdSettingsTest, CommandLineOptions) {
         bool ok;
     };
     const Case cases[] = {
-        {"--ads-fill", "1.0", true},     {"--ads-fill", "1.5", false},     {"--ads-delay", "0.5", true},
-        {"--ads-delay", "-1", false},    {"--ads-video", "5", true},       {"--ads-video", "five", false},
-        {"--ads-precache", "0", true},   {"--ads-mode", "scripted", true}, {"--ads-mode", "live", false},
-        {"--ads-seed", "42", true},      {"--ads-seed", "-3", false},      {"--ads-interstitial", "2", true},
-        {"--ads-retry", "3", true},      {"--ads-bogus", "1", false},
+        {"--ads-fill", "1.0", true},   {"--ads-fill", "1.5", false},     {"--ads-delay", "0.5", true},
+        {"--ads-delay", "-1", false},  {"--ads-video", "5", true},       {"--ads-video", "five", false},
+        {"--ads-precache", "0", true}, {"--ads-mode", "scripted", true}, {"--ads-mode", "live", false},
+        {"--ads-seed", "42", true},    {"--ads-seed", "-3", false},      {"--ads-interstitial", "2", true},
+        {"--ads-retry", "3", true},    {"--ads-bogus", "1", false},
     };
     for (const Case& c : cases) {
         AdSettings s;

@@ -37,8 +37,8 @@ TEST(RemoteConfigPayloadTest, OversizedOrDeepPayloadsAreRefusedAndOrdinaryOnesRe
 
 TEST(RemoteConfigPayloadTest, NumbersThatAreNotFiniteReadAsNoNumber) {
     const std::pair<const char*, double> cases[] = {
-        {"nan", 0.0}, {"NaN", 0.0}, {"-nan", 0.0}, {"inf", 0.0}, {"-infinity", 0.0},
-        {"1e999", 0.0}, {"2.5", 2.5}, {"-1e300", -1e300},
+        {"nan", 0.0},       {"NaN", 0.0},   {"-nan", 0.0}, {"inf", 0.0},
+        {"-infinity", 0.0}, {"1e999", 0.0}, {"2.5", 2.5},  {"-1e300", -1e300},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

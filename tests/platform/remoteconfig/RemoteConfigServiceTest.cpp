@@ -51,7 +51,9 @@ protected:
     RemoteConfigFetchStatus FetchAndWait(RemoteConfigService& service, std::chrono::seconds expiry = 0s) {
         auto done = std::make_shared<std::promise<std::pair<RemoteConfigFetchStatus, std::thread::id>>>();
         auto future = done->get_future();
-        service.Fetch(expiry, [done](RemoteConfigFetchStatus status) { done->set_value({status, std::this_thread::get_id()}); });
+        service.Fetch(expiry, [done](RemoteConfigFetchStatus status) {
+            done->set_value({status, std::this_thread::get_id()});
+        });
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (future.wait_for(5ms) != std::future_status::ready) {
             Engine::MainThreadDispatcher::Drain();

@@ -25,8 +25,18 @@ TEST(RemoteConfigValue, TextToLongParsesOrGivesZero) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"42", 42}, {"-7", -7}, {"+5", 5}, {" 12 ", 12}, {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-        {"", 0}, {"abc", 0}, {"3.7", 0}, {"12abc", 0}, {"9223372036854775808", 0}, {"true", 0}, {"+-3", 0},
+        {"42", 42},
+        {"-7", -7},
+        {"+5", 5},
+        {" 12 ", 12},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"", 0},
+        {"abc", 0},
+        {"3.7", 0},
+        {"12abc", 0},
+        {"9223372036854775808", 0},
+        {"true", 0},
+        {"+-3", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Remote(c.text).AsLong(), c.expected) << c.text;
 }
@@ -37,8 +47,8 @@ TEST(RemoteConfigValue, TextToDoubleParsesOrGivesZero) {
         double expected;
     };
     const Case cases[] = {
-        {"1.5", 1.5}, {"-0.25", -0.25}, {"3", 3.0}, {"1e3", 1000.0}, {"+2.5", 2.5},
-        {"", 0.0}, {"x", 0.0}, {"1.5.2", 0.0}, {"1,5", 0.0}, {"true", 0.0},
+        {"1.5", 1.5}, {"-0.25", -0.25}, {"3", 3.0},     {"1e3", 1000.0}, {"+2.5", 2.5},
+        {"", 0.0},    {"x", 0.0},       {"1.5.2", 0.0}, {"1,5", 0.0},    {"true", 0.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(Remote(c.text).AsDouble(), c.expected) << c.text;
 }

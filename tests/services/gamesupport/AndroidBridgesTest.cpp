@@ -62,11 +62,14 @@ TEST_F(AndroidBridgesTest, EachCallNamesItsClassMethodAndArguments) {
     };
     const Case cases[] = {
         {"IsFBInstalled", [] { AndroidHelper::IsFBInstalled(); }, {Kind::Static, HELPER, "isFBInstalled", {}}},
-        {"IsFBMessengerInstalled", [] { AndroidHelper::IsFBMessengerInstalled(); },
+        {"IsFBMessengerInstalled",
+         [] { AndroidHelper::IsFBMessengerInstalled(); },
          {Kind::Static, HELPER, "isFBMessengerInstalled", {}}},
-        {"ShareToFBMessenger", [] { AndroidShareHelper::ShareToFBMessenger("https://x.test/a?b=c"); },
+        {"ShareToFBMessenger",
+         [] { AndroidShareHelper::ShareToFBMessenger("https://x.test/a?b=c"); },
          {Kind::Static, SHARE, "shareLinkToMessenger", {std::string("https://x.test/a?b=c")}}},
-        {"ShareToOthers", [] { AndroidShareHelper::ShareToOthers("https://x.test/z"); },
+        {"ShareToOthers",
+         [] { AndroidShareHelper::ShareToOthers("https://x.test/z"); },
          {Kind::Static, SHARE, "shareLinkToOthers", {std::string("https://x.test/z")}}},
         {"hasDeviceNotch", [] { NotchUtil::hasDeviceNotch(); }, {Kind::Static, NOTCH, "hasDeviceNotch", {activity}}},
     };
@@ -116,7 +119,8 @@ TEST_F(AndroidBridgesTest, CoreObjectReadsTheClockAndLeavesTheDeviceIdAloneOffAn
     EXPECT_EQ(&core, &ZendrikSDK::Core::ZendrikSDK::Instance());
     bridge.SetAnswer("android.os.SystemClock", "elapsedRealtime", std::int64_t{86'399'999});
     EXPECT_EQ(core.UpTimeSeconds(), 86'399);
-    EXPECT_EQ(Calls().back(), (RecordingAndroidBridge::Entry{Kind::Static, "android.os.SystemClock", "elapsedRealtime", {}}));
+    EXPECT_EQ(Calls().back(),
+              (RecordingAndroidBridge::Entry{Kind::Static, "android.os.SystemClock", "elapsedRealtime", {}}));
     bridge.ClearJournal();
     EXPECT_EQ(core.DeviceId(), std::nullopt);
     EXPECT_TRUE(Calls().empty());

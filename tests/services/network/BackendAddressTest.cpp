@@ -25,14 +25,15 @@ struct SourceCase {
 TEST(BackendAddressTest, SourcesAreTriedInOrderAndBadValuesFallThroughWithAWarning) {
     const std::string file = R"({"url": "https://file.example:3"})";
     const SourceCase cases[] = {
-        {"explicit wins", "http://explicit.example:1", "http://env.example:2", file, "http://explicit.example:1", false},
+        {"explicit wins", "http://explicit.example:1", "http://env.example:2", file, "http://explicit.example:1",
+         false},
         {"environment before file", "", "http://env.example:2", file, "http://env.example:2", false},
         {"file last", "", std::nullopt, file, "https://file.example:3", false},
         {"nothing configured", "", std::nullopt, std::nullopt, "", false},
         {"empty environment is unset", "", "", file, "https://file.example:3", false},
         {"surrounding spaces trimmed", "", " http://env.example:2\n", std::nullopt, "http://env.example:2", false},
-        {"explicit not a web address", "ftp://explicit.example", "http://env.example:2", file,
-         "http://env.example:2", true},
+        {"explicit not a web address", "ftp://explicit.example", "http://env.example:2", file, "http://env.example:2",
+         true},
         {"environment without scheme", "", "env.example:2", file, "https://file.example:3", true},
         {"file not JSON", "", std::nullopt, "{\"url\": ", "", true},
         {"file url not text", "", std::nullopt, R"({"url": 5})", "", true},
@@ -110,9 +111,8 @@ TEST(BackendAddressTest, PathOnlyTargetWithoutBaseNamesTheSources) {
 
 TEST(BackendAddressTest, OnlyASchemeFollowedByDoubleSlashCountsAsScheme) {
     const std::pair<const char*, bool> cases[] = {
-        {"http://a", true},      {"HTTPS://a", true}, {"git+ssh://a", true}, {"/v4/a:b", false},
-        {"v4/x", false},         {"", false},         {"localhost:8080/x", false},
-        {"1http://a", false},    {"?a=http://b", false},
+        {"http://a", true}, {"HTTPS://a", true},         {"git+ssh://a", true}, {"/v4/a:b", false},     {"v4/x", false},
+        {"", false},        {"localhost:8080/x", false}, {"1http://a", false},  {"?a=http://b", false},
     };
     for (const auto& [target, expected] : cases) EXPECT_EQ(BackendAddress::HasScheme(target), expected) << target;
 }

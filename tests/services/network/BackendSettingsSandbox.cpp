@@ -10,8 +10,7 @@
 BackendSettingsSandbox::BackendSettingsSandbox() {
     if (const char* value = std::getenv(Engine::BackendAddress::ENVIRONMENT_VARIABLE)) previousEnvironment = value;
     previousDataPath = Engine::Application::PersistentDataPath();
-    folder = std::filesystem::temp_directory_path() /
-             ("backend-sandbox-" + std::to_string(std::random_device{}()));
+    folder = std::filesystem::temp_directory_path() / ("backend-sandbox-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
     Engine::Application::SetPersistentDataPath(folder);
     SetEnvironment(std::nullopt);

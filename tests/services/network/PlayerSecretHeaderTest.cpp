@@ -13,8 +13,8 @@
 #include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/support/RawCaptureServer.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/RawCaptureServer.h"
 #include "tests/support/SdkSandbox.h"
 
 namespace {

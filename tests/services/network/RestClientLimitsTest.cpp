@@ -71,11 +71,9 @@ TEST_F(RestClientLimitsTest, BodiesOverTheLimitFailAndTheLogCarriesOnlyTheirStar
     };
     constexpr std::size_t DEFAULT_LIMIT = Engine::WebRequest::DEFAULT_MAX_RESPONSE_BYTES;
     const Case cases[] = {
-        {"/sized", DEFAULT_LIMIT, DEFAULT_LIMIT, true},
-        {"/sized", DEFAULT_LIMIT, DEFAULT_LIMIT + 1, false},
+        {"/sized", DEFAULT_LIMIT, DEFAULT_LIMIT, true},        {"/sized", DEFAULT_LIMIT, DEFAULT_LIMIT + 1, false},
         {"/chunked", DEFAULT_LIMIT, 3 * DEFAULT_LIMIT, false},  // no length given: cut while reading
-        {"/sized", 100 * 1024, 100 * 1024 + 1, false},
-        {"/chunked", 100 * 1024, 100 * 1024, true},
+        {"/sized", 100 * 1024, 100 * 1024 + 1, false},         {"/chunked", 100 * 1024, 100 * 1024, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.bytes) + " of " + std::to_string(c.limit));

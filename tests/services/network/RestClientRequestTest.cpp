@@ -86,8 +86,7 @@ TEST_F(RestClientRequestTest, BodyAndContentTypeOnlyForExactPostOrPutWithNonEmpt
         bool carriesBody;
     };
     const BodyCase cases[] = {
-        {"POST with json", [&](auto done) { RestClient::SendPostRequest("/b", json, done); }, "POST /b HTTP/1.1",
-         true},
+        {"POST with json", [&](auto done) { RestClient::SendPostRequest("/b", json, done); }, "POST /b HTTP/1.1", true},
         {"PUT with json", [&](auto done) { RestClient::SendRequest("PUT", "/b", std::nullopt, json, done); },
          "PUT /b HTTP/1.1", true},
         {"POST without body", [](auto done) { RestClient::SendPostRequest("/b", std::nullopt, done); },
@@ -121,9 +120,8 @@ TEST_F(RestClientRequestTest, BodyAndContentTypeOnlyForExactPostOrPutWithNonEmpt
 }
 
 TEST_F(RestClientRequestTest, PathIsSentExactlyAsGiven) {
-    const auto request = Capture([](OnRequestFinished done) {
-        RestClient::SendPostRequest("/v4//eventlog/./ad/", R"([{"a":1}])", done);
-    });
+    const auto request = Capture(
+        [](OnRequestFinished done) { RestClient::SendPostRequest("/v4//eventlog/./ad/", R"([{"a":1}])", done); });
     EXPECT_EQ(request.requestLine, "POST /v4//eventlog/./ad/ HTTP/1.1");
     EXPECT_EQ(request.body, R"([{"a":1}])");
 }

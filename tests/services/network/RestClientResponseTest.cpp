@@ -122,11 +122,8 @@ TEST_F(RestClientResponseTest, AnyHttpAnswerGivesItsStatusAnEmptyMessageAndTheWh
         const char* body;
     };
     const AnswerCase cases[] = {
-        {"/ok", 200, "ok"},
-        {"/fail", 500, "internal boom"},
-        {"/teapot", 418, "{\"error\":\"short and stout\"}"},
-        {"/empty", 204, ""},
-        {"/missing", 404, ""},
+        {"/ok", 200, "ok"},  {"/fail", 500, "internal boom"}, {"/teapot", 418, "{\"error\":\"short and stout\"}"},
+        {"/empty", 204, ""}, {"/missing", 404, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -150,8 +147,7 @@ TEST_F(RestClientResponseTest, RefusedConnectionGivesCodeZeroAndTheTransportErro
     EXPECT_EQ(probe.Code(), 0);
     EXPECT_FALSE(probe.Message().empty());
     EXPECT_EQ(probe.Data(), "");
-    EXPECT_EQ(log.LinesStartingWith("error message: "),
-              std::vector<std::string>{"error message: " + probe.Message()});
+    EXPECT_EQ(log.LinesStartingWith("error message: "), std::vector<std::string>{"error message: " + probe.Message()});
     CompletionProbe::PumpFor(100ms);
     EXPECT_EQ(probe.Calls(), 1);
 }
@@ -180,9 +176,8 @@ TEST_F(RestClientResponseTest, RequestsInFlightTogetherCompleteInTheirOwnOrder) 
     for (int i = 0; i < 3; ++i) {
         RestClient::SendGetRequest("/delay", QueryParams{{"ms", std::to_string(delays[i])}}, probes[i].Callback());
     }
-    ASSERT_TRUE(CompletionProbe::PumpUntil([&] {
-        return probes[0].Calls() && probes[1].Calls() && probes[2].Calls();
-    }));
+    ASSERT_TRUE(
+        CompletionProbe::PumpUntil([&] { return probes[0].Calls() && probes[1].Calls() && probes[2].Calls(); }));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(probes[i].Code(), 200);
         EXPECT_EQ(probes[i].Data(), "slept " + std::to_string(delays[i]));

@@ -73,10 +73,8 @@ TEST_F(WebRequestTest, EachSourceOfTheBackendAddressReachesTheServer) {
         {"explicit", [](const BackendSettingsSandbox&, const std::string& base) { Engine::BackendAddress::Set(base); }},
         {"environment",
          [](const BackendSettingsSandbox&, const std::string& base) { BackendSettingsSandbox::SetEnvironment(base); }},
-        {"backend.json",
-         [](const BackendSettingsSandbox& s, const std::string& base) {
-             s.WriteConfigFile(R"({"url": ")" + base + R"("})");
-         }},
+        {"backend.json", [](const BackendSettingsSandbox& s,
+                            const std::string& base) { s.WriteConfigFile(R"({"url": ")" + base + R"("})"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,17 +49,20 @@ TEST_F(CorvanePlayerPrefsTest, TextPropertiesUseTheirKeys) {
     const Case cases[] = {
         {"corvane_player_name", [](const std::string& v) { CorvanePlayerPrefs::PlayerName(v); },
          [] { return CorvanePlayerPrefs::PlayerName().value_or("<null>"); }},
-        {"corvane_device_id", [](const std::string& v) { CorvanePlayerPrefs::DeviceId(v); }, [] { return CorvanePlayerPrefs::DeviceId(); }},
+        {"corvane_device_id", [](const std::string& v) { CorvanePlayerPrefs::DeviceId(v); },
+         [] { return CorvanePlayerPrefs::DeviceId(); }},
         {"corvane_advertising_id", [](const std::string& v) { CorvanePlayerPrefs::AdvertisingId(v); },
          [] { return CorvanePlayerPrefs::AdvertisingId().value_or("<null>"); }},
-        {"corvane_avatar_url", [](const std::string& v) { CorvanePlayerPrefs::AvatarUrl(v); }, [] { return CorvanePlayerPrefs::AvatarUrl(); }},
+        {"corvane_avatar_url", [](const std::string& v) { CorvanePlayerPrefs::AvatarUrl(v); },
+         [] { return CorvanePlayerPrefs::AvatarUrl(); }},
         {"from_campaign_source", [](const std::string& v) { CorvanePlayerPrefs::CampaignSource(v); },
          [] { return CorvanePlayerPrefs::CampaignSource(); }},
         {"from_network_source", [](const std::string& v) { CorvanePlayerPrefs::NetworkSource(v); },
          [] { return CorvanePlayerPrefs::NetworkSource(); }},
         {"corvane_referral_dynamic_link", [](const std::string& v) { CorvanePlayerPrefs::ReferralDynamicLink(v); },
          [] { return CorvanePlayerPrefs::ReferralDynamicLink(); }},
-        {"corvane_fcm_token", [](const std::string& v) { CorvanePlayerPrefs::FcmToken(v); }, [] { return CorvanePlayerPrefs::FcmToken(); }},
+        {"corvane_fcm_token", [](const std::string& v) { CorvanePlayerPrefs::FcmToken(v); },
+         [] { return CorvanePlayerPrefs::FcmToken(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -84,7 +87,8 @@ TEST_F(CorvanePlayerPrefsTest, FlagsAreTrueOnlyForExactlyOne) {
         std::function<bool()> read;
     };
     const Case cases[] = {
-        {"corvane_fb_logged_in", [](bool v) { CorvanePlayerPrefs::FacebookLoggedIn(v); }, [] { return CorvanePlayerPrefs::FacebookLoggedIn(); }},
+        {"corvane_fb_logged_in", [](bool v) { CorvanePlayerPrefs::FacebookLoggedIn(v); },
+         [] { return CorvanePlayerPrefs::FacebookLoggedIn(); }},
         {"corvane_referral_event_configured", [](bool v) { CorvanePlayerPrefs::ReferralEventConfigured(v); },
          [] { return CorvanePlayerPrefs::ReferralEventConfigured(); }},
         {"corvane_referral_reported", [](bool v) { CorvanePlayerPrefs::ReferralReported(v); },

@@ -16,9 +16,9 @@
 namespace {
 
 using namespace std::chrono;
+using SdkTest::ScopedTimeZone;
 using ZendrikSDK::DateTime;
 using ZendrikSDK::DateTimeKind;
-using SdkTest::ScopedTimeZone;
 
 // 2000-01-01 00:00:00 UTC.
 constexpr std::int64_t Y2K_TICKS = 630'822'816'000'000'000;
@@ -76,8 +76,9 @@ TEST(DateTimeStoredText, ExtremesSurviveAZoneEastAndWestOfUtc) {
     for (const char* name : {"Asia/Tokyo", "America/New_York"}) {
         SCOPED_TRACE(name);
         ScopedTimeZone zone(name);
-        for (const DateTime value : {DateTime(0, DateTimeKind::Local), DateTime(DateTime::MAX_TICKS, DateTimeKind::Local),
-                                     DateTime(DateTime::MAX_TICKS, DateTimeKind::Utc)}) {
+        for (const DateTime value :
+             {DateTime(0, DateTimeKind::Local), DateTime(DateTime::MAX_TICKS, DateTimeKind::Local),
+              DateTime(DateTime::MAX_TICKS, DateTimeKind::Utc)}) {
             const auto back = DateTime::ParseStoredText(value.ToStoredText());
             ASSERT_TRUE(back.has_value()) << value.ToStoredText();
             EXPECT_EQ(*back, value);
@@ -96,8 +97,8 @@ TEST(DateTimeStoredText, ParsesOnlyValidDateTimes) {
         {"abc", std::nullopt},
         {"12x", std::nullopt},
         {"1.5", std::nullopt},
-        {"9223372036854775808", std::nullopt},   // past 64 bits
-        {"3155378976000000000", std::nullopt},   // one tick past 9999-12-31
+        {"9223372036854775808", std::nullopt},  // past 64 bits
+        {"3155378976000000000", std::nullopt},  // one tick past 9999-12-31
         {"0", DateTime::MinValue()},
         {" 630822816000000000\n", DateTime(Y2K_TICKS, DateTimeKind::Unspecified)},
         {"5242508834427387904", DateTime(Y2K_TICKS, DateTimeKind::Utc)},

@@ -73,11 +73,11 @@ TEST_F(LoginTokenTest, UnreadableValuesReadAsEmpty) {
     flipped[flipped.size() / 2] = flipped[flipped.size() / 2] == 'A' ? 'B' : 'A';
 
     const std::string cases[] = {
-        TOKEN,                  // an older build's clear text
-        "v1:",                  // nothing after the prefix
-        "v1:not base64!",       // not Base64
-        "v1:AAAA",              // too short to hold nonce and tag
-        flipped,                // altered
+        TOKEN,             // an older build's clear text
+        "v1:",             // nothing after the prefix
+        "v1:not base64!",  // not Base64
+        "v1:AAAA",         // too short to hold nonce and tag
+        flipped,           // altered
     };
     for (const std::string& stored : cases) {
         SCOPED_TRACE(stored);

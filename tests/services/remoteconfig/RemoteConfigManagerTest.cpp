@@ -129,8 +129,8 @@ TEST_F(RemoteConfigManagerTest, ExtraDefaultsNeverReplaceBuiltInOnes) {
 }
 
 TEST_F(RemoteConfigManagerTest, OneArgumentReadsUseDefaultsUntilTheServiceIsUp) {
-    RemoteConfigManager::RemoteConfigParams = std::map<std::string, RemoteConfigManager::ConfigValue>{
-        {"extra_count", std::int64_t{7}}};
+    RemoteConfigManager::RemoteConfigParams =
+        std::map<std::string, RemoteConfigManager::ConfigValue>{{"extra_count", std::int64_t{7}}};
     RemoteConfigManager::InitializeRemoteConfig();  // flag left unset
     EXPECT_TRUE(RemoteConfigManager::GetBool("check_level_internet_connect"));
     EXPECT_EQ(RemoteConfigManager::GetLong("extra_count"), 7);

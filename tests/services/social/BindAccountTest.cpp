@@ -11,12 +11,12 @@
 #include "services/social/AuthInfoBody.h"
 #include "services/social/BindAccountHelper.h"
 #include "services/social/FacebookHelper.h"
-#include "tests/services/network/CompletionProbe.h"
-#include "tests/support/RawCaptureServer.h"
 #include "services/social/FetchLeaderboardTask.h"
+#include "tests/services/network/CompletionProbe.h"
 #include "tests/services/social/OutcomeProbe.h"
 #include "tests/services/social/ScriptedBackend.h"
 #include "tests/services/social/UnusedPort.h"
+#include "tests/support/RawCaptureServer.h"
 #include "tests/support/SdkSandbox.h"
 
 using namespace ZendrikSDK::SocialPlatforms;
@@ -267,7 +267,8 @@ TEST_F(BindAccountTest, AddedHandlersRunInOrderOnceAndRemoveDropsThem) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first:reload", "second"}));
 
     calls.clear();
-    helper.RequestBindAccount("{}", [&](std::string) { calls.push_back("failed"); }, [&](bool) { calls.push_back("x"); });
+    helper.RequestBindAccount(
+        "{}", [&](std::string) { calls.push_back("failed"); }, [&](bool) { calls.push_back("x"); });
     helper.RemoveOnLoginSuccess();
     helper.RemoveOnLoginFailed();
     ASSERT_TRUE(CompletionProbe::PumpUntil([&] { return backend.Requests().size() == 2; }));

@@ -13,9 +13,9 @@
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/GameServices.h"
 #include "services/social/RenamePlayerTask.h"
+#include "tests/support/GameServerProcess.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/SdkSandbox.h"
-#include "tests/support/GameServerProcess.h"
 
 namespace {
 

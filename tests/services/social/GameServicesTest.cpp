@@ -148,12 +148,12 @@ TEST_F(GameServicesTest, FailedRegistrationKeepsMinusOneAndALaterInitializeRetri
     const SdkTest::FakeGameBackend::Reply failures[] = {
         {500, R"({"error": "down"})"},
         {404, ""},
-        {200, R"({"playerId": 4)"},           // truncated
-        {200, "<html>busy</html>"},           // not JSON
-        {200, "[42]"},                        // not an object
-        {200, R"({"deviceId": "d"})"},        // no id
-        {200, R"({"playerId": "42"})"},       // id as text
-        {200, R"({"playerId": 9999999999})"}, // out of range
+        {200, R"({"playerId": 4)"},            // truncated
+        {200, "<html>busy</html>"},            // not JSON
+        {200, "[42]"},                         // not an object
+        {200, R"({"deviceId": "d"})"},         // no id
+        {200, R"({"playerId": "42"})"},        // id as text
+        {200, R"({"playerId": 9999999999})"},  // out of range
         {200, ""},
     };
     for (const auto& failure : failures) {
@@ -219,8 +219,12 @@ TEST_F(GameServicesTest, RenameSendsTheIdAndNameAndCallsOneCallback) {
         backend.SetRenameReply(c.reply);
         int successes = 0, failures = 0;
         std::string failureMessage = "<none>";
-        RenamePlayerTask task([&](std::string message) { ++failures; failureMessage = message; },
-                              [&] { ++successes; });
+        RenamePlayerTask task(
+            [&](std::string message) {
+                ++failures;
+                failureMessage = message;
+            },
+            [&] { ++successes; });
         task.Rename("New Name");
         ASSERT_TRUE(StepUntil([&] { return successes + failures > 0; }));
         StepFor(50ms);

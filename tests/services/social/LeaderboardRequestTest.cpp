@@ -106,7 +106,8 @@ TEST_F(LeaderboardRequestTest, PeriodInfoIsABareGet) {
 TEST_F(LeaderboardRequestTest, AddScoreWithoutClassOrMetadataSendsScoreAndPlayerOnly) {
     CorvanePlayerPrefs::PlayerId(42);
     OutcomeProbe<> probe;
-    LeaderboardAddScoreTask(7, probe.Failed(), probe.SucceededWithoutValue()).AddScore(std::nullopt, 1200, std::nullopt);
+    LeaderboardAddScoreTask(7, probe.Failed(), probe.SucceededWithoutValue())
+        .AddScore(std::nullopt, 1200, std::nullopt);
     ASSERT_TRUE(probe.Wait());
     EXPECT_EQ(probe->successes, 1);
     EXPECT_EQ(backend.Last().method, "POST");
@@ -141,7 +142,8 @@ TEST_F(LeaderboardRequestTest, AddAndUpdateBodiesKeepTheirOwnMemberOrder) {
     EXPECT_EQ(body["metadata"]["stage"], 3);
 
     OutcomeProbe<> bare;
-    LeaderboardUpdateScoreTask(7, bare.Failed(), bare.SucceededWithoutValue()).UpdateScore(10, std::nullopt, std::nullopt);
+    LeaderboardUpdateScoreTask(7, bare.Failed(), bare.SucceededWithoutValue())
+        .UpdateScore(10, std::nullopt, std::nullopt);
     ASSERT_TRUE(bare.Wait());
     EXPECT_EQ(backend.Last().body, "{\n  \"playerId\": 42,\n  \"score\": 10\n}");
 }

@@ -192,8 +192,7 @@ TEST_F(LeaderboardResponseTest, BadBodiesNeverCrashAndCallBackExactlyOnce) {
             const std::string name = task.name;
             // A reply over the client's size cap fails in transport, whatever the task.
             const bool overCap = body.body.size() > Engine::WebRequest::MaxResponseBytes();
-            const bool reads =
-                !overCap && (name == "fetch" ? body.fetchReads : name == "info" ? body.infoReads : true);
+            const bool reads = !overCap && (name == "fetch" ? body.fetchReads : name == "info" ? body.infoReads : true);
             EXPECT_EQ(task.run(), reads ? std::pair(0, 1) : std::pair(1, 0));
         }
     }

@@ -56,4 +56,3 @@ public:
 private:
     std::shared_ptr<State> state = std::make_shared<State>();
 };
-

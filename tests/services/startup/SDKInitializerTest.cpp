@@ -81,9 +81,11 @@ TEST_F(SDKInitializerTest, ValuesOfEveryKindBecomeTextAndNullsAreSkipped) {
             "nested": {"a": [1, "b"]}, "retargeting": true})"));
     const auto events = Platform::AnalyticsService::Journal().Events();
     ASSERT_EQ(events.size(), 1u);
-    const Platform::AnalyticsService::Parameters expected = {
-        {"campaign_id", "12345"}, {"is_first_launch", "False"},         {"cost", "1.5"},
-        {"nested", R"({"a":[1,"b"]})"}, {"retargeting", "True"}};
+    const Platform::AnalyticsService::Parameters expected = {{"campaign_id", "12345"},
+                                                             {"is_first_launch", "False"},
+                                                             {"cost", "1.5"},
+                                                             {"nested", R"({"a":[1,"b"]})"},
+                                                             {"retargeting", "True"}};
     // The facade may add a marker parameter of its own ("test").
     auto parameters = events[0].parameters;
     std::erase_if(parameters, [](const auto& p) { return p.first == "test"; });
@@ -101,7 +103,8 @@ TEST_F(SDKInitializerTest, ValuesOfEveryKindBecomeTextAndNullsAreSkipped) {
 TEST_F(SDKInitializerTest, ConversionDataComesOncePerInstall) {
     StartSequence({});
     ASSERT_TRUE(StepUntil([] {
-        return std::filesystem::exists(Engine::Application::PersistentDataPath() / InstallAttribution::MARKER_FILE_NAME);
+        return std::filesystem::exists(Engine::Application::PersistentDataPath() /
+                                       InstallAttribution::MARKER_FILE_NAME);
     }));
     // The next launch of the same install.
     world.reset();
@@ -134,9 +137,8 @@ TEST_F(SDKInitializerTest, EachForcedPlatformOutcome) {
         world = std::make_unique<Engine::World>();
         ServicesPlatform::Configure(c.outcome);
         auto* initializer = StartSequence({FIREBASE, APPSFLYER});
-        ASSERT_TRUE(StepUntil([&] {
-            return log.Contains(c.line) && (!c.up || initializer->currentInitSdkIndex == 2);
-        }));
+        ASSERT_TRUE(
+            StepUntil([&] { return log.Contains(c.line) && (!c.up || initializer->currentInitSdkIndex == 2); }));
         world->RunFor(0.5f);
         Engine::WorkerPool::WaitIdle();
         EXPECT_EQ(PlatformUp(), c.up);
