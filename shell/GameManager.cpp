@@ -5,7 +5,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
-#include "shell/GamePlayManager.h"
+#include "shell/ChapterTable.h"
 
 using Engine::AudioSource;
 using Engine::PlayerPrefs;
@@ -44,7 +44,7 @@ void GameManager::HealStoredLevels() {
     for (const Chapter chapter : {Chapter::Cheating, Chapter::Human, Chapter::Circle, Chapter::Around, Chapter::Max}) {
         const std::string key = LevelKey(chapter);
         if (!PlayerPrefs::HasKey(key)) continue;
-        const int finished = GamePlayManager::InfoOf(chapter).levelCount + 1;
+        const int finished = ChapterTable::Of(chapter).levelCount + 1;
         const int stored = PlayerPrefs::GetInt(key, 0);
         if (stored <= finished) continue;
         Engine::Debug::LogWarning("stored " + key + " = " + std::to_string(stored) +
