@@ -238,6 +238,7 @@ void AppRunner::InstallServicesStandIns() {
     // The desktop's Java side: calls are journalled and answered with zero values.
     static Platform::RecordingAndroidBridge bridge;
     AndroidBridge::Install(&bridge);
+    StateDump::AddSection("android", [] { return nlohmann::json(bridge.CallLines()); });
     Extension::SetPlayServicesQuery([]() -> std::optional<int> {
         AndroidBridge& java = AndroidBridge::Current();
         const JavaRef availability =

@@ -127,4 +127,22 @@ TEST_F(PlayerSecretHeaderTest, NoFileInTheDataFolderHoldsItInTheClear) {
     }
 }
 
+// An answer mentioning a secret is parsed for redaction; one nested past any
+// sensible depth is not walked (a recursive walk would overflow the stack).
+TEST(PlayerSecretLogTest, DeeplyNestedAnswerIsNotWalked) {
+    SdkTest::SdkSandbox sandbox;
+    SdkTest::LogRecorder log;
+    const std::string body = R"({"secret":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    RawCaptureServer deep("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + body);
+    Engine::BackendAddress::Set(deep.BaseUrl());
+    CompletionProbe probe;
+    RestClient::SendGetRequest("/deep", std::nullopt, probe.Callback());
+    ASSERT_TRUE(probe.Wait());
+    Engine::BackendAddress::Set("");
+    EXPECT_EQ(probe.Code(), 200);
+    EXPECT_EQ(probe.Data().size(), body.size());
+    EXPECT_TRUE(log.Contains("str response: <" + std::to_string(body.size()) + " bytes, not shown>"));
+}
+
 }  // namespace
