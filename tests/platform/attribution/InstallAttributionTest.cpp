@@ -47,7 +47,8 @@ TEST_F(InstallAttributionTest, ReadsAnObjectAndRefusesEverythingElse) {
     EXPECT_EQ((*data)["campaign_id"], "c1");
 
     const std::string deep = std::string(40, '[') + std::string(40, ']');
-    for (const auto& [name, text] : {std::pair{"array.json", std::string("[1]")}, {"text.json", std::string("nope")},
+    for (const auto& [name, text] : {std::pair{"array.json", std::string("[1]")},
+                                     {"text.json", std::string("nope")},
                                      {"cut.json", std::string(R"({"campaign_id": )")},
                                      {"deep.json", R"({"x": )" + deep + "}"}}) {
         SCOPED_TRACE(name);
