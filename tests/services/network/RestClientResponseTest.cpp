@@ -21,25 +21,13 @@
 #include "tests/services/network/CompletionProbe.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/UnusedPort.h"
 
 using namespace std::chrono_literals;
 using ZendrikSDK::Network::QueryParams;
 using ZendrikSDK::Network::RestClient;
 
 namespace {
-
-// A port on 127.0.0.1 that nothing listens on.
-int UnusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 class RestClientResponseTest : public ::testing::Test {
 protected:
@@ -139,7 +127,7 @@ TEST_F(RestClientResponseTest, AnyHttpAnswerGivesItsStatusAnEmptyMessageAndTheWh
 }
 
 TEST_F(RestClientResponseTest, RefusedConnectionGivesCodeZeroAndTheTransportError) {
-    Engine::BackendAddress::Set("http://127.0.0.1:" + std::to_string(UnusedPort()));
+    Engine::BackendAddress::Set("http://127.0.0.1:" + std::to_string(SdkTest::UnusedPort()));
     LogCapture log;
     CompletionProbe probe;
     RestClient::SendPostRequest("/v4/eventlog/ad", R"({"a":1})", probe.Callback());

@@ -15,9 +15,9 @@
 #include "tests/services/network/CompletionProbe.h"
 #include "tests/services/social/OutcomeProbe.h"
 #include "tests/services/social/ScriptedBackend.h"
-#include "tests/services/social/UnusedPort.h"
 #include "tests/support/RawCaptureServer.h"
 #include "tests/support/SdkSandbox.h"
+#include "tests/support/UnusedPort.h"
 
 using namespace ZendrikSDK::SocialPlatforms;
 using ZendrikSDK::CorvanePlayerPrefs;

@@ -15,8 +15,8 @@
 #include "services/social/LeaderboardUpdateScoreTask.h"
 #include "tests/services/social/OutcomeProbe.h"
 #include "tests/services/social/ScriptedBackend.h"
-#include "tests/services/social/UnusedPort.h"
 #include "tests/support/SdkSandbox.h"
+#include "tests/support/UnusedPort.h"
 
 using namespace ZendrikSDK::SocialPlatforms;
 using ZendrikSDK::CorvanePlayerPrefs;
