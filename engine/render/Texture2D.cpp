@@ -102,7 +102,7 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
                           std::to_string(pixels.size()) + " pixels, ignored");
         return;
     }
-    pixels = colors;
+    std::copy(colors.begin(), colors.end(), pixels.begin());
 }
 
 void Texture2D::Apply() {

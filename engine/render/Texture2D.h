@@ -41,7 +41,9 @@ public:
     void SetPixels(const std::vector<Color>& colors);
     const std::vector<Color32>& GetPixels32() const { return pixels; }
     void SetPixels32(const std::vector<Color32>& colors);
-    /// Direct access to the CPU pixels (call Apply afterwards).
+    /// Direct access to the CPU pixels (call Apply afterwards). The storage
+    /// never moves while the texture lives (SetPixels copies into it), so
+    /// callers may keep the pointer as their working copy.
     Color32* Data() { return pixels.data(); }
 
     /// Sends the whole CPU copy to the screen copy.

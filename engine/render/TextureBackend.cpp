@@ -29,25 +29,39 @@ void SwapRedBlue(const std::uint8_t* __restrict from, std::uint32_t* __restrict 
     }
 }
 
-void Send(Texture2D& texture, SDL_Texture* target, int x, int y, int w, int h, std::uint64_t& counter) {
-    // CPU rows run bottom-up, SDL rows top-down: copy the rectangle flipped.
-    // The software blitters are fastest with ARGB8888 (bytes B, G, R, A):
-    // swap red and blue while flipping the rows (CPU rows run bottom-up).
-    // One staging buffer for every upload of the main thread: a rub uploads
-    // every frame, and a fresh allocation each time costs more than the copy.
-    static thread_local std::vector<std::uint32_t> staging;
-    if (staging.size() < static_cast<std::size_t>(w) * h) staging.resize(static_cast<std::size_t>(w) * h);
+/// The rectangle's CPU rows, flipped and red-blue swapped, into rows `pitch` bytes apart.
+void Convert(const Texture2D& texture, int x, int y, int w, int h, std::uint8_t* to, int pitch) {
     const auto* src = static_cast<const std::uint8_t*>(static_cast<const void*>(texture.GetPixels32().data()));
     const int texW = texture.Width();
     for (int row = 0; row < h; ++row) {
         const int srcY = y + (h - 1 - row);
-        std::uint32_t* to = staging.data() + static_cast<std::ptrdiff_t>(row) * w;
         const std::uint8_t* from = src + (static_cast<std::size_t>(srcY) * texW + x) * 4;
-        SwapRedBlue(from, to, w);
+        SwapRedBlue(from, static_cast<std::uint32_t*>(static_cast<void*>(to + static_cast<std::ptrdiff_t>(row) * pitch)),
+                    w);
     }
+}
+
+void Send(Texture2D& texture, const Texture2D::Gpu& gpu, int x, int y, int w, int h, std::uint64_t& counter) {
+    // CPU rows run bottom-up, SDL rows top-down: copy the rectangle flipped.
+    // The software blitters are fastest with ARGB8888 (bytes B, G, R, A):
+    // swap red and blue while flipping the rows.
     const SDL_Rect rect{x, texture.Height() - (y + h), w, h};
-    SDL_UpdateTexture(target, &rect, staging.data(), w * 4);
     counter += static_cast<std::uint64_t>(w) * h;
+    if (gpu.streaming) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(gpu.texture, &rect, &pixels, &pitch) == 0) {
+            Convert(texture, x, y, w, h, static_cast<std::uint8_t*>(pixels), pitch);
+            SDL_UnlockTexture(gpu.texture);
+            return;
+        }
+    }
+    // One staging buffer for every upload of the main thread: a rub uploads
+    // every frame, and a fresh allocation each time costs more than the copy.
+    static thread_local std::vector<std::uint32_t> staging;
+    if (staging.size() < static_cast<std::size_t>(w) * h) staging.resize(static_cast<std::size_t>(w) * h);
+    Convert(texture, x, y, w, h, static_cast<std::uint8_t*>(static_cast<void*>(staging.data())), w * 4);
+    SDL_UpdateTexture(gpu.texture, &rect, staging.data(), w * 4);
     // Whole-picture uploads are rare (set-up); their size is not kept.
     constexpr std::size_t KEEP_LIMIT = std::size_t{1} << 20;
     if (staging.size() > KEEP_LIMIT) std::vector<std::uint32_t>().swap(staging);
@@ -60,8 +74,15 @@ SDL_Texture* TextureBackend::Acquire(Texture2D& texture, SdlRenderer& renderer) 
     Texture2D::Gpu& gpu = *texture.gpu;
     if (gpu.rendererId != renderer.Id() || !Valid(gpu)) {
         if (Valid(gpu)) SDL_DestroyTexture(gpu.texture);
-        gpu.texture = SDL_CreateTexture(renderer.Native(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+        // The software renderer keeps a streaming texture as the same surface
+        // as a static one; elsewhere streaming would add a full-size copy.
+        SDL_RendererInfo info{};
+        const bool software =
+            SDL_GetRendererInfo(renderer.Native(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        gpu.texture = SDL_CreateTexture(renderer.Native(), SDL_PIXELFORMAT_ARGB8888,
+                                        software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                         texture.Width(), texture.Height());
+        gpu.streaming = software;
         gpu.rendererId = renderer.Id();
         gpu.dirty = true;
         if (!gpu.texture) return nullptr;
@@ -74,7 +95,7 @@ SDL_Texture* TextureBackend::Acquire(Texture2D& texture, SdlRenderer& renderer) 
                                 gpu.filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     if (gpu.dirty) {
-        Send(texture, gpu.texture, 0, 0, texture.Width(), texture.Height(), texture.uploadedPixels);
+        Send(texture, gpu, 0, 0, texture.Width(), texture.Height(), texture.uploadedPixels);
         gpu.dirty = false;
     }
     return gpu.texture;
@@ -87,7 +108,7 @@ void TextureBackend::Upload(Texture2D& texture, int x, int y, int w, int h) {
         return;
     }
     if (texture.gpu->dirty) return;  // a full upload is pending anyway
-    Send(texture, texture.gpu->texture, x, y, w, h, texture.uploadedPixels);
+    Send(texture, *texture.gpu, x, y, w, h, texture.uploadedPixels);
 }
 
 bool TextureBackend::IsUploaded(const Texture2D& texture, const SdlRenderer& renderer) {

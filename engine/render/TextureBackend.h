@@ -15,6 +15,9 @@ struct Texture2D::Gpu {
     std::uint64_t rendererId = 0;
     bool dirty = true;  // the next use uploads everything
     FilterMode filter = FilterMode::Bilinear;
+    /// On the software renderer the SDL texture is streaming: its pixels are
+    /// plain memory that uploads write in place, with no staging copy.
+    bool streaming = false;
 };
 
 /// Gives the SDL texture of a Texture2D on a renderer, creating and

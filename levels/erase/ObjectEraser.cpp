@@ -77,9 +77,9 @@ void ObjectEraser::Start() {
     marginY = static_cast<int>(static_cast<float>(height) * BORDER_FRACTION);
 
     m_Texture = std::make_shared<Engine::Texture2D>(width, height, Engine::FilterMode::Bilinear);
-    m_Colors = source->texture->GetPixels32();
-    m_ColorDefault = m_Colors;
-    m_Texture->SetPixels32(m_Colors);
+    m_ColorDefault = source->texture->GetPixels32();
+    m_Texture->SetPixels32(m_ColorDefault);
+    m_Colors = {m_Texture->Data(), m_ColorDefault.size()};
     m_Texture->Apply();
     spriteRend->sprite = Engine::Sprite::Create(m_Texture, source->rect, {0.5f, 0.5f}, PIXELS_PER_UNIT);
 
@@ -299,7 +299,7 @@ void ObjectEraser::UpdateTexture() {
 
     // Per row: the covered span once (its ends checked with the exact test;
     // the shape is convex, so everything between them is covered), then a
-    // plain fill of both pixel copies. The changed rectangle is the union of
+    // plain fill of the texture's pixels. The changed rectangle is the union of
     // the spans that held a visible pixel.
     // Within a rub the previous stamp ended with the whole disc at the old
     // point erased, so on each row only the capsule's span outside that disc
@@ -308,7 +308,6 @@ void ObjectEraser::UpdateTexture() {
     const bool skipOldDisc = stamp.capsule && lastRadius == r;
     lastRadius = r;
     Box changed;
-    Color32* target = m_Texture->Data();
     // Rows are uploaded in bands, each as wide as its own changes.
     constexpr int BAND = 16;
     Box band;
@@ -332,7 +331,6 @@ void ObjectEraser::UpdateTexture() {
         static_assert(zeroAlpha.r == 0 && zeroAlpha.g == 0 && zeroAlpha.b == 0 && zeroAlpha.a == 0);
         const std::size_t bytes = static_cast<std::size_t>(b - a + 1) * sizeof(Color32);
         std::memset(static_cast<void*>(row + a), 0, bytes);
-        std::memset(static_cast<void*>(target + static_cast<std::size_t>(y) * width + a), 0, bytes);
         band.Add(a, y);
         band.Add(b, y);
     };
@@ -373,17 +371,6 @@ void ObjectEraser::UpdateTexture() {
     changedSinceRestore.Add(changed);
 }
 
-void ObjectEraser::CopyToTexture(const Box& box) {
-    if (box.Empty()) return;
-    Color32* target = m_Texture->Data();
-    for (int y = box.y0; y < box.y1; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * width + box.x0;
-        std::copy(m_Colors.begin() + static_cast<std::ptrdiff_t>(start),
-                  m_Colors.begin() + static_cast<std::ptrdiff_t>(start + (box.x1 - box.x0)), target + start);
-    }
-    m_Texture->ApplyRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-}
-
 void ObjectEraser::RestoreDefault() {
     if (!m_Texture || changedSinceRestore.Empty()) return;  // the picture is whole already
     const Box& box = changedSinceRestore;
@@ -392,7 +379,7 @@ void ObjectEraser::RestoreDefault() {
         std::copy(m_ColorDefault.begin() + start, m_ColorDefault.begin() + start + (box.x1 - box.x0),
                   m_Colors.begin() + start);
     }
-    CopyToTexture(box);
+    m_Texture->ApplyRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     innerTransparent = defaultInnerTransparent;
     changedSinceRestore = {};
 }

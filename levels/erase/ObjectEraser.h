@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -23,8 +24,10 @@ class HintObject;
 /// the collider's bounds onto the texture.
 ///
 /// Cost: a stamp fills the covered span of each row of its box (the span is
-/// worked out once per row) and uploads only the rectangle the spans changed; the done test is O(1) because the count
-/// of transparent inner pixels is kept up to date as pixels change.
+/// worked out once per row) and uploads only the rectangle the spans changed;
+/// the done test is O(1) because the count of transparent inner pixels is
+/// kept up to date as pixels change. The working pixels are the texture's own
+/// CPU pixels, so a changed pixel is written once before its upload.
 class ObjectEraser : public Engine::Component {
 public:
     static void RegisterType();
@@ -57,8 +60,9 @@ public:
 
     // Run-time fields.
     std::shared_ptr<Engine::Texture2D> m_Texture;
-    /// Working pixels, W x H, row by row from the bottom row (index = y * W + x).
-    std::vector<Engine::Color32> m_Colors;
+    /// Working pixels, W x H, row by row from the bottom row (index = y * W + x):
+    /// a view of `m_Texture`'s CPU pixels (empty before set-up).
+    std::span<Engine::Color32> m_Colors;
     /// The source pixels, kept to restore a decoy.
     std::vector<Engine::Color32> m_ColorDefault;
     Engine::SpriteRenderer* spriteRend = nullptr;
@@ -95,8 +99,6 @@ private:
         void Add(const Box& other);
     };
 
-    /// Sends a rectangle of the working pixels to the texture and uploads only it.
-    void CopyToTexture(const Box& box);
     void RestoreDefault();
 
     int width = 0;

@@ -114,8 +114,9 @@ TEST_F(ObjectEraserTest, FirstStampIsADiscOfTheBrushRadiusHalfAUnitAboveTheFinge
          {Case{-65, 0, true}, Case{64, 0, true}, Case{65, 0, false}, Case{0, -65, true}, Case{0, -66, false},
           Case{0, 64, true}, Case{0, 65, false}, Case{45, 46, true}, Case{46, 46, false}, Case{-46, -45, true}})
         EXPECT_EQ(Erased(piece, 150 + c.dx, 150 + c.dy), c.erased) << c.dx << "," << c.dy;
-    // The screen copy follows the working pixels.
-    EXPECT_EQ(piece->m_Texture->GetPixels32(), piece->m_Colors);
+    // The working pixels are the texture's own: nothing to copy before an upload.
+    EXPECT_EQ(piece->m_Colors.data(), piece->m_Texture->GetPixels32().data());
+    EXPECT_EQ(piece->m_Colors.size(), piece->m_Texture->GetPixels32().size());
 }
 
 TEST_F(ObjectEraserTest, HoldingStillErasesNothingBeyondTheFirstDisc) {
@@ -165,7 +166,7 @@ TEST_F(ObjectEraserTest, DecoyRubbedAwayShowsItsWholePictureAgainAtRelease) {
         return (x / 10 + y / 7) % 2 ? Color32(40, 90, 200) : Color32(250, 230, 40, 128);
     };
     ObjectEraser* decoy = MakePiece(200, 200, {0, 0}, false, stripes);
-    const std::vector<Color32> source = decoy->m_Colors;
+    const std::vector<Color32> source(decoy->m_Colors.begin(), decoy->m_Colors.end());
     const int sourceCount = decoy->TransparentInnerCount();
     EXPECT_GT(sourceCount, 0);  // half-transparent stripes count as erased from the start
 
@@ -173,10 +174,8 @@ TEST_F(ObjectEraserTest, DecoyRubbedAwayShowsItsWholePictureAgainAtRelease) {
         Down(FingerFor(decoy, 10, 100));
         for (int x = 30; x <= 190; x += 40) Move(FingerFor(decoy, static_cast<float>(x), 100));
         EXPECT_GT(CountErased(decoy), 20000);
-        EXPECT_EQ(decoy->m_Texture->GetPixels32(), decoy->m_Colors);
         EXPECT_TRUE(decoy->Checkdone());
         Up();
-        EXPECT_EQ(decoy->m_Colors, source) << "round " << round;
         EXPECT_EQ(decoy->m_Texture->GetPixels32(), source) << "round " << round;
         EXPECT_EQ(decoy->TransparentInnerCount(), sourceCount);
     }
@@ -301,7 +300,6 @@ TEST_F(ObjectEraserTest, RubsAcrossEdgesAndCornersEraseExactlyThePixelsOfThePerP
         }
         Up();
     }
-    EXPECT_TRUE(piece->m_Colors == expected);
     EXPECT_TRUE(piece->m_Texture->GetPixels32() == expected);
     const int mx = static_cast<int>(W * ObjectEraser::BORDER_FRACTION),
               my = static_cast<int>(H * ObjectEraser::BORDER_FRACTION);
