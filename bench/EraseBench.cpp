@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -281,7 +282,7 @@ BENCHMARK(BM_EraseRub1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 //  - halfRadius: a rub moving half the brush radius per stamp (the step
 //    grows with the brush, so the new pixels per stamp grow 16x as well);
 //    kept for comparison with earlier figures, no growth target.
-// Every stamp of every case is at most MEMCPY_TARGET times a memcpy of its
+// Times are this thread's CPU time. Every stamp of every case is at most MEMCPY_TARGET times a memcpy of its
 // box. Untimed, each case's pixels and count of transparent inner pixels
 // are compared with the per-pixel rule applied to the same stamps.
 constexpr double MEMCPY_TARGET = 5.0;
@@ -289,6 +290,14 @@ constexpr double GROWTH_TARGET = 3.0;
 constexpr int BIG = 2080;
 /// A brisk rub: the frame's width (720 px) a second, at 60 frames a second.
 constexpr int STROKE_STEP = 12;
+
+/// This thread's CPU seconds: on a loaded machine, wall time mostly measures
+/// the wait for a core, and the stamps and the memcpy are timed alike.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct CaseCost {
     double us = 0;         // per stamp
@@ -307,7 +316,7 @@ double MemcpyUs(int boxW, int boxH, int stepX, int stepY) {
     static std::vector<Color32> from(static_cast<std::size_t>(BIG) * BIG, Color32(1, 2, 3, 4)),
         to(static_cast<std::size_t>(BIG) * BIG);
     int n = 0;
-    auto t0 = Clock::now();
+    const double t0 = CpuSeconds();
     for (int y0 = 0; y0 + boxH <= BIG; y0 += stepY)
         for (int x0 = 0; x0 + boxW <= BIG; x0 += stepX, ++n)
             for (int y = y0; y < y0 + boxH; ++y) {
@@ -316,7 +325,7 @@ double MemcpyUs(int boxW, int boxH, int stepX, int stepY) {
             }
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
-    return std::chrono::duration<double>(Clock::now() - t0).count() / n * 1e6;
+    return (CpuSeconds() - t0) / n * 1e6;
 }
 
 /// The per-pixel rule over the stamp's whole box (as the test's direct form):
@@ -394,11 +403,11 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
         const int cell = 2 * radius + 2, per = BIG / cell;
         std::vector<Made> made;
         made.reserve(static_cast<std::size_t>(per) * per);
-        auto t0 = Clock::now();
+        const double t0 = CpuSeconds();
         for (int j = 0; j < per; ++j)
             for (int i = 0; i < per; ++i)
                 made.push_back(Stamped(piece, collider, {at(collider, radius + 1 + i * cell, radius + 1 + j * cell), true}));
-        cost.first.us = std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(made.size()) * 1e6;
+        cost.first.us = (CpuSeconds() - t0) / static_cast<double>(made.size()) * 1e6;
         cost.first.newPixels = static_cast<double>(ErasedPixels(piece)) / static_cast<double>(made.size());
         cost.first.identical = SameAsRule(piece, opaque->GetPixels32(), made, radius);
         GameObject::Destroy(go);
@@ -415,10 +424,10 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
             made.push_back(Stamped(piece, collider, {at(collider, radius + 1, y), true}));
             const int before = ErasedPixels(piece);
             const std::size_t rowStart = made.size();
-            auto t0 = Clock::now();
+            const double t0 = CpuSeconds();
             for (int x = radius + 1 + step; x + radius < BIG; x += step)
                 made.push_back(Stamped(piece, collider, {at(collider, x, y), false}));
-            seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+            seconds += (CpuSeconds() - t0);
             timed += static_cast<int>(made.size() - rowStart);
             erased += ErasedPixels(piece) - before;
         }

@@ -154,6 +154,8 @@ namespace {
 struct Stamp {
     bool capsule = false;
     float ox = 0, oy = 0, dx = 0, dy = 0, len2 = 0, r2 = 0;
+    /// sqrt(r2), and r times the segment's length: the rough spans' bounds, once per stamp.
+    float r = 0, rl = 0;
     int cx = 0, cy = 0;
 
     bool Covers(int x, int y) const {
@@ -173,7 +175,6 @@ struct Stamp {
     /// widened by a pixel; false when the row misses it by more than that.
     bool RoughSpan(int y, float& lo, float& hi) const {
         const float fy = static_cast<float>(y);
-        const float r = std::sqrt(r2);
         bool any = false;
         const auto disc = [&](float px, float py) {
             const float h = r2 - (fy - py) * (fy - py);
@@ -201,7 +202,6 @@ struct Stamp {
                 if (x0 > x1) std::swap(x0, x1);
                 a = std::max(a, x0), b = std::min(b, x1);
             };
-            const float rl = r * std::sqrt(len2);
             clip(dy, -ox * dy - (fy - oy) * dx, -rl, rl);
             clip(dx, -ox * dx + (fy - oy) * dy, 0.0f, len2);
             if (a <= b) {
@@ -284,6 +284,7 @@ void ObjectEraser::UpdateTexture() {
     Stamp stamp;
     // Integer squares are exact as floats at these sizes.
     stamp.r2 = static_cast<float>(r) * static_cast<float>(r);
+    stamp.r = static_cast<float>(r);
     stamp.cx = c.x;
     stamp.cy = c.y;
     if (Drawing) {
@@ -293,6 +294,7 @@ void ObjectEraser::UpdateTexture() {
         stamp.dx = static_cast<float>(c.x - lastPos.x);
         stamp.dy = static_cast<float>(c.y - lastPos.y);
         stamp.len2 = stamp.dx * stamp.dx + stamp.dy * stamp.dy;
+        stamp.rl = stamp.r * std::sqrt(stamp.len2);
     }
     const int oldX = lastPos.x, oldY = lastPos.y;
     lastPos = c;
