@@ -406,7 +406,8 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
         const double t0 = CpuSeconds();
         for (int j = 0; j < per; ++j)
             for (int i = 0; i < per; ++i)
-                made.push_back(Stamped(piece, collider, {at(collider, radius + 1 + i * cell, radius + 1 + j * cell), true}));
+                made.push_back(
+                    Stamped(piece, collider, {at(collider, radius + 1 + i * cell, radius + 1 + j * cell), true}));
         cost.first.us = (CpuSeconds() - t0) / static_cast<double>(made.size()) * 1e6;
         cost.first.newPixels = static_cast<double>(ErasedPixels(piece)) / static_cast<double>(made.size());
         cost.first.identical = SameAsRule(piece, opaque->GetPixels32(), made, radius);
@@ -487,8 +488,9 @@ void BM_StampAgainstMemcpy(benchmark::State& state) {
     state.counters["worst_memcpy_x"] = worst;
     state.counters["identical"] = identical ? 1 : 0;
     state.counters["targets_met"] = worst <= MEMCPY_TARGET && growth <= GROWTH_TARGET ? 1 : 0;
-    std::printf("erase stamp: worst %.2fx memcpy (target %.0fx), stroke 260/65 %.2fx (target %.0fx), pixels and counts %s\n",
-                worst, MEMCPY_TARGET, growth, GROWTH_TARGET, identical ? "identical" : "DIFFER");
+    std::printf(
+        "erase stamp: worst %.2fx memcpy (target %.0fx), stroke 260/65 %.2fx (target %.0fx), pixels and counts %s\n",
+        worst, MEMCPY_TARGET, growth, GROWTH_TARGET, identical ? "identical" : "DIFFER");
     if (!identical) state.SkipWithError("stamps differ from the per-pixel rule");
 }
 BENCHMARK(BM_StampAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -36,8 +36,8 @@ void Convert(const Texture2D& texture, int x, int y, int w, int h, std::uint8_t*
     for (int row = 0; row < h; ++row) {
         const int srcY = y + (h - 1 - row);
         const std::uint8_t* from = src + (static_cast<std::size_t>(srcY) * texW + x) * 4;
-        SwapRedBlue(from, static_cast<std::uint32_t*>(static_cast<void*>(to + static_cast<std::ptrdiff_t>(row) * pitch)),
-                    w);
+        SwapRedBlue(from,
+                    static_cast<std::uint32_t*>(static_cast<void*>(to + static_cast<std::ptrdiff_t>(row) * pitch)), w);
     }
 }
 
