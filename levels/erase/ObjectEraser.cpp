@@ -216,43 +216,54 @@ struct Stamp {
     }
 };
 
-/// Over n pixels: ORs their bytes into `any`, and with `count` adds how
-/// many are opaque. Four pixels per step in plain 32-bit lanes, which the
-/// compiler turns into vector operations.
-void Scan(const Color32* p, int n, bool count, std::uint32_t& any, int& opaque) {
+/// Over n pixels: ORs their bytes into `any`, with COUNT adds how many
+/// are opaque, and clears them (clearing pixels already all zero changes
+/// nothing, so the read and the write share one pass). Four pixels per step
+/// in plain 32-bit lanes that stay apart until the end, which the compiler
+/// keeps in one vector register each.
+template <bool COUNT>
+void ScanAndClear(Color32* p, int n, std::uint32_t& any, int& opaque) {
     static_assert(sizeof(Color32) == 4 && offsetof(Color32, a) == 3 && std::endian::native == std::endian::little);
-    const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p));
-    std::uint32_t bits = 0;
-    int found = 0;
+    auto* bytes = static_cast<unsigned char*>(static_cast<void*>(p));
+    constexpr std::uint32_t ZERO[4] = {};
+    std::uint32_t bits[4] = {}, found[4] = {};
     int i = 0;
     for (; i + 4 <= n; i += 4) {
+        unsigned char* at = bytes + static_cast<std::ptrdiff_t>(i) * 4;
         std::uint32_t v[4];
-        std::memcpy(v, bytes + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
-        bits |= (v[0] | v[1]) | (v[2] | v[3]);
-        if (count)
-            for (std::uint32_t x : v) found += (x >> 24) == OPAQUE ? 1 : 0;
+        std::memcpy(v, at, sizeof v);
+        for (int k = 0; k < 4; ++k) {
+            bits[k] |= v[k];
+            if constexpr (COUNT) found[k] += (v[k] >> 24) == OPAQUE ? 1u : 0u;
+        }
+        std::memcpy(at, ZERO, sizeof ZERO);
     }
     for (; i < n; ++i) {
+        unsigned char* at = bytes + static_cast<std::ptrdiff_t>(i) * 4;
         std::uint32_t v;
-        std::memcpy(&v, bytes + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
-        bits |= v;
-        if (count) found += (v >> 24) == OPAQUE ? 1 : 0;
+        std::memcpy(&v, at, sizeof v);
+        bits[0] |= v;
+        if constexpr (COUNT) found[0] += (v >> 24) == OPAQUE ? 1u : 0u;
+        std::memcpy(at, ZERO, sizeof v);
     }
-    any |= bits;
-    opaque += found;
+    any |= (bits[0] | bits[1]) | (bits[2] | bits[3]);
+    opaque += static_cast<int>((found[0] + found[1]) + (found[2] + found[3]));
 }
 
-/// One pass over a span: whether any pixel is visible (not all zero bytes),
-/// and how many of those in [innerA, innerB] are opaque.
-bool ScanSpan(const Color32* p, int n, int innerA, int innerB, int& opaque) {
+/// One pass over a span, left erased: whether any pixel was visible (not
+/// all zero bytes), and how many of those in [innerA, innerB] were opaque.
+bool ClearSpan(Color32* p, int n, int innerA, int innerB, int& opaque) {
+    // Transparent black is all zero bytes.
+    static_assert(ObjectEraser::zeroAlpha.r == 0 && ObjectEraser::zeroAlpha.g == 0 && ObjectEraser::zeroAlpha.b == 0 &&
+                  ObjectEraser::zeroAlpha.a == 0);
     std::uint32_t any = 0;
     opaque = 0;
     if (innerA > innerB) {
-        Scan(p, n, false, any, opaque);
+        ScanAndClear<false>(p, n, any, opaque);
     } else {
-        Scan(p, innerA, false, any, opaque);
-        Scan(p + innerA, innerB - innerA + 1, true, any, opaque);
-        Scan(p + innerB + 1, n - innerB - 1, false, any, opaque);
+        ScanAndClear<false>(p, innerA, any, opaque);
+        ScanAndClear<true>(p + innerA, innerB - innerA + 1, any, opaque);
+        ScanAndClear<false>(p + innerB + 1, n - innerB - 1, any, opaque);
     }
     return any != 0;
 }
@@ -327,12 +338,8 @@ void ObjectEraser::UpdateTexture() {
         const int ia = innerRow ? std::max(a, marginX) - a : 1,
                   ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
         int opaque = 0;
-        if (!ScanSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // already erased: writing again changes nothing
+        if (!ClearSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // it was erased already: nothing changed
         innerTransparent += opaque;
-        // Transparent black is all zero bytes.
-        static_assert(zeroAlpha.r == 0 && zeroAlpha.g == 0 && zeroAlpha.b == 0 && zeroAlpha.a == 0);
-        const std::size_t bytes = static_cast<std::size_t>(b - a + 1) * sizeof(Color32);
-        std::memset(static_cast<void*>(row + a), 0, bytes);
         band.Add(a, y);
         band.Add(b, y);
     };
