@@ -303,6 +303,7 @@ struct CaseCost {
     double us = 0;         // per stamp
     double memcpyUs = 0;   // a memcpy of one stamp's box
     double newPixels = 0;  // pixels erased per stamp
+    double uploaded = 0;   // pixels sent to the screen copy per stamp
     bool identical = true;
 };
 struct StampCost {
@@ -403,6 +404,7 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
         const int cell = 2 * radius + 2, per = BIG / cell;
         std::vector<Made> made;
         made.reserve(static_cast<std::size_t>(per) * per);
+        const std::uint64_t sent = piece->m_Texture->UploadedPixels();
         const double t0 = CpuSeconds();
         for (int j = 0; j < per; ++j)
             for (int i = 0; i < per; ++i)
@@ -410,6 +412,8 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
                     Stamped(piece, collider, {at(collider, radius + 1 + i * cell, radius + 1 + j * cell), true}));
         cost.first.us = (CpuSeconds() - t0) / static_cast<double>(made.size()) * 1e6;
         cost.first.newPixels = static_cast<double>(ErasedPixels(piece)) / static_cast<double>(made.size());
+        cost.first.uploaded =
+            static_cast<double>(piece->m_Texture->UploadedPixels() - sent) / static_cast<double>(made.size());
         cost.first.identical = SameAsRule(piece, opaque->GetPixels32(), made, radius);
         GameObject::Destroy(go);
         scene.world.Step();
@@ -420,20 +424,24 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
         const int rowGap = 2 * radius + 2;
         std::vector<Made> made;
         int timed = 0, erased = 0;
+        std::uint64_t sent = 0;
         double seconds = 0;
         for (int y = radius + 1; y + radius < BIG; y += rowGap) {
             made.push_back(Stamped(piece, collider, {at(collider, radius + 1, y), true}));
             const int before = ErasedPixels(piece);
             const std::size_t rowStart = made.size();
+            const std::uint64_t sentBefore = piece->m_Texture->UploadedPixels();
             const double t0 = CpuSeconds();
             for (int x = radius + 1 + step; x + radius < BIG; x += step)
                 made.push_back(Stamped(piece, collider, {at(collider, x, y), false}));
             seconds += (CpuSeconds() - t0);
+            sent += piece->m_Texture->UploadedPixels() - sentBefore;
             timed += static_cast<int>(made.size() - rowStart);
             erased += ErasedPixels(piece) - before;
         }
         out.us = seconds / timed * 1e6;
         out.newPixels = static_cast<double>(erased) / timed;
+        out.uploaded = static_cast<double>(sent) / timed;
         out.identical = SameAsRule(piece, opaque->GetPixels32(), made, radius);
         GameObject::Destroy(go);
         scene.world.Step();
@@ -475,6 +483,8 @@ void BM_StampAgainstMemcpy(benchmark::State& state) {
         state.counters[n + "260_memcpy_x"] = row.at260.us / row.at260.memcpyUs;
         state.counters[n + "_growth"] = row.at260.us / row.at65.us;
         state.counters[n + "_new_px_growth"] = row.at260.newPixels / row.at65.newPixels;
+        state.counters[n + "65_sent_per_new_px"] = row.at65.uploaded / row.at65.newPixels;
+        state.counters[n + "260_sent_per_new_px"] = row.at260.uploaded / row.at260.newPixels;
         worst = std::max({worst, row.at65.us / row.at65.memcpyUs, row.at260.us / row.at260.memcpyUs});
         identical = identical && row.at65.identical && row.at260.identical;
         std::printf(

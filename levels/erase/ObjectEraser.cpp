@@ -171,8 +171,8 @@ struct Stamp {
         return ex * ex + ey * ey <= r2;
     }
 
-    /// The x range [lo, hi] the shape covers on row y in exact arithmetic,
-    /// widened by a pixel; false when the row misses it by more than that.
+    /// The x range [lo, hi] the shape covers on row y in exact arithmetic
+    /// (here rounded); false when the row misses it.
     bool RoughSpan(int y, float& lo, float& hi) const {
         const float fy = static_cast<float>(y);
         bool any = false;
@@ -210,8 +210,6 @@ struct Stamp {
                 any = true;
             }
         }
-        lo -= 1.0f;
-        hi += 1.0f;
         return any;
     }
 };
@@ -350,12 +348,18 @@ void ObjectEraser::UpdateTexture() {
         }
         float lo = 0, hi = 0;
         if (!stamp.RoughSpan(y, lo, hi)) continue;
-        int a = std::max(x0, static_cast<int>(std::floor(lo)));
-        int b = std::min(x1 - 1, static_cast<int>(std::ceil(hi)));
-        while (a <= b && !stamp.Covers(a, y)) ++a;
-        while (b >= a && !stamp.Covers(b, y)) --b;
-        if (a > b) continue;
-        // The rough span is a pixel wide on each side, so these are rare.
+        // Walks from the estimate's pixels make the ends exact: usually one
+        // test inside and one outside each end. A span of a pixel or two that
+        // the estimate's rounding misses is looked for again a pixel wider.
+        int a = 0, b = 0;
+        const auto inward = [&](float widen) {
+            a = std::max(x0, static_cast<int>(std::ceil(lo - widen)));
+            b = std::min(x1 - 1, static_cast<int>(std::floor(hi + widen)));
+            while (a <= b && !stamp.Covers(a, y)) ++a;
+            while (b >= a && !stamp.Covers(b, y)) --b;
+            return a <= b;
+        };
+        if (!inward(0.0f) && !inward(1.0f)) continue;
         while (a > x0 && stamp.Covers(a - 1, y)) --a;
         while (b + 1 < x1 && stamp.Covers(b + 1, y)) ++b;
 
