@@ -31,17 +31,6 @@ constexpr int HINT_LEVEL = 7;
 constexpr std::uint8_t OPAQUE = 255;
 }  // namespace
 
-void ObjectEraser::Box::Add(int x, int y) {
-    if (Empty()) {
-        *this = {x, y, x + 1, y + 1};
-        return;
-    }
-    x0 = std::min(x0, x);
-    y0 = std::min(y0, y);
-    x1 = std::max(x1, x + 1);
-    y1 = std::max(y1, y + 1);
-}
-
 void ObjectEraser::Box::Add(const Box& other) {
     if (other.Empty()) return;
     if (Empty()) {
@@ -338,8 +327,7 @@ void ObjectEraser::UpdateTexture() {
         int opaque = 0;
         if (!ClearSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // it was erased already: nothing changed
         innerTransparent += opaque;
-        band.Add(a, y);
-        band.Add(b, y);
+        band.AddSpan(a, b, y);
     };
     for (int y = y0; y < y1; ++y) {
         if (y - bandStart >= BAND) {

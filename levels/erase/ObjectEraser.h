@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <vector>
@@ -95,7 +96,17 @@ private:
     struct Box {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 excluded
         bool Empty() const { return x1 <= x0 || y1 <= y0; }
-        void Add(int x, int y);
+        /// Pixels xa..xb of row y; in the header so that the stamp's row loop inlines it.
+        void AddSpan(int xa, int xb, int y) {
+            if (Empty()) {
+                *this = {xa, y, xb + 1, y + 1};
+                return;
+            }
+            x0 = std::min(x0, xa);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, xb + 1);
+            y1 = std::max(y1, y + 1);
+        }
         void Add(const Box& other);
     };
 
