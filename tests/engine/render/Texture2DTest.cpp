@@ -59,6 +59,38 @@ TEST_F(Texture2DTest, ApplyRectSendsOnlyTheRectangle) {
     EXPECT_TRUE(PixelIs(310 + 80, 689 - 80, GREEN));
 }
 
+TEST_F(Texture2DTest, RectUploadsShowTheSameFrameAsAWholeUpload) {
+    // Red and blue differ everywhere, so a missed swap or flip shows.
+    const auto pattern = [](int x, int y, int salt) {
+        return Color32(static_cast<std::uint8_t>(x * 3 + salt), static_cast<std::uint8_t>(y * 5),
+                       static_cast<std::uint8_t>(255 - x - salt), 255);
+    };
+    constexpr int W = 203, H = 151;
+    auto t = std::make_shared<Texture2D>(W, H, FilterMode::Point);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) t->SetPixel32(x, y, pattern(x, y, 0));
+    AddSprite("s", Sprite::Create(t), {0, 0, 0});
+    Frame();
+    const std::vector<Color32> before = frame;
+
+    struct Rect {
+        int x, y, w, h;
+    };
+    // Widths of 1 to 7 (the four-pixel steps' tails), the texture's edges, and one clipped.
+    for (const Rect r : {Rect{0, 0, 1, 1}, Rect{10, 20, 3, 40}, Rect{50, 7, 5, 1}, Rect{W - 7, H - 9, 7, 9},
+                         Rect{0, 60, W, 2}, Rect{120, 0, 2, H}, Rect{190, 140, 40, 40}}) {
+        for (int y = r.y; y < std::min(H, r.y + r.h); ++y)
+            for (int x = r.x; x < std::min(W, r.x + r.w); ++x) t->SetPixel32(x, y, pattern(x, y, 77));
+        t->ApplyRect(r.x, r.y, r.w, r.h);
+    }
+    Frame();
+    const std::vector<Color32> partial = frame;
+    EXPECT_NE(partial, before);
+    t->Apply();
+    Frame();
+    EXPECT_EQ(partial, frame);
+}
+
 TEST_F(Texture2DTest, PointFilteringKeepsHardEdgesBilinearBlends) {
     auto t = std::make_shared<Texture2D>(2, 1, FilterMode::Point);
     t->SetPixel(0, 0, Color::Black());
