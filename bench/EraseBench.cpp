@@ -276,15 +276,18 @@ BENCHMARK(BM_EraseRub1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 //    area, so 260 px costs about (260/65)^2 = 16x the pixels of 65 px by
 //    nature; its growth is reported, and no growth target applies to it.
 //  - stroke: a rub moving STROKE_STEP px per stamp whatever the brush, as a
-//    finger does. The growth target (260 px at most 3x 65 px) applies here:
-//    each stamp adds a band 2r wide and STROKE_STEP long, so its work grows
-//    with the brush's width, not with its box area.
+//    finger does. The growth target (260 px at most 3x 65 px) applies here.
+//    Each stamp adds a band 2r tall and STROKE_STEP long, so its new pixels
+//    grow 4x with the brush: a cost that follows the pixels it changes, and
+//    not its box's area (about 15x), is about 4x, and is reported as measured.
 //  - halfRadius: a rub moving half the brush radius per stamp (the step
 //    grows with the brush, so the new pixels per stamp grow 16x as well);
 //    kept for comparison with earlier figures, no growth target.
-// Times are this thread's CPU time. Every stamp of every case is at most MEMCPY_TARGET times a memcpy of its
-// box. Untimed, each case's pixels and count of transparent inner pixels
-// are compared with the per-pixel rule applied to the same stamps.
+// Every case's stamps are at most MEMCPY_TARGET times a memcpy of their box.
+// Times are this thread's CPU time. Per case the benchmark also reports the
+// new pixels' growth and the pixels uploaded per new pixel. Untimed, each
+// case's pixels and count of transparent inner pixels are compared with the
+// per-pixel rule applied to the same stamps.
 constexpr double MEMCPY_TARGET = 5.0;
 constexpr double GROWTH_TARGET = 3.0;
 constexpr int BIG = 2080;
