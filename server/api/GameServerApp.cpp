@@ -326,7 +326,9 @@ HttpResponse GameServerApp::Route(const HttpRequest& request, std::string& route
             need("GET");
             game = ResolveGame(request, false);
             if (!board) throw ApiError(404, "no such leaderboard");
-            return JsonAnswer(200, leaderboards->Fetch(RequestContext{request, game}, *board, parts[5], kind));
+            HttpResponse response;
+            response.body = leaderboards->Fetch(RequestContext{request, game}, *board, parts[5], kind);
+            return response;
         }
     }
     throw ApiError(404, "no such resource");

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -27,7 +28,7 @@ public:
     bool Ping() override { return true; }
 
 private:
-    std::mutex mutex;
+    std::shared_mutex mutex;  ///< lookups share it; loads and updates take it alone
     std::unordered_map<std::string, std::unique_ptr<OrderStatisticTree>> lists;
     OrderStatisticTree& ListLocked(const std::string& list);
 };

@@ -91,6 +91,8 @@ public:
     }
     std::vector<ScoreWithPlayer> GetScoresWithPlayers(const ScoreListKey& list,
                                                       const std::vector<PlayerId>& players) override;
+    std::vector<SharedScoreRow> GetShownScores(const ScoreListKey& list,
+                                               const std::vector<PlayerId>& players) override;
     std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) override {
         return inner->GetCountryScores(list, countryCode);
     }
@@ -147,7 +149,7 @@ private:
         Clock::time_point expires;
     };
     struct CachedEntry {
-        std::shared_ptr<const ScoreWithPlayer> row;  ///< shared, so a hit copies it outside the lock
+        SharedScoreRow row;  ///< shared and immutable: a hit hands it out uncopied
         Clock::time_point expires;
     };
     /// A player's shown entries, by list name.
