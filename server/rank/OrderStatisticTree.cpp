@@ -8,6 +8,9 @@ struct OrderStatisticTree::Node {
     RankMember member;
     std::uint64_t priority = 0;
     std::int64_t size = 1;
+    /// SizeOf(left), kept beside size: a lookup walking down reads one node
+    /// per level, not its left child too (on a big list, each is a cache miss).
+    std::int64_t leftSize = 0;
     Node* left = nullptr;
     Node* right = nullptr;
 };
@@ -43,7 +46,10 @@ bool OrderStatisticTree::Before(const RankMember& a, const RankMember& b) {
 
 std::int64_t OrderStatisticTree::SizeOf(const Node* node) { return node ? node->size : 0; }
 
-void OrderStatisticTree::Update(Node* node) { node->size = 1 + SizeOf(node->left) + SizeOf(node->right); }
+void OrderStatisticTree::Update(Node* node) {
+    node->leftSize = SizeOf(node->left);
+    node->size = 1 + node->leftSize + SizeOf(node->right);
+}
 
 // left: members before key; right: key and after.
 void OrderStatisticTree::Split(Node* node, const RankMember& key, Node*& left, Node*& right) {
@@ -75,7 +81,7 @@ OrderStatisticTree::Node* OrderStatisticTree::Merge(Node* left, Node* right) {
 }
 
 void OrderStatisticTree::Insert(const RankMember& member) {
-    Node* node = new Node{member, random(), 1, nullptr, nullptr};
+    Node* node = new Node{member, random(), 1, 0, nullptr, nullptr};
     Node* left = nullptr;
     Node* right = nullptr;
     Split(root, member, left, right);
@@ -97,8 +103,12 @@ void OrderStatisticTree::Erase(const RankMember& member) {
         if (parent) {
             parent->left = node->right;
             // Sizes on the path down to the removed node shrink by one.
-            for (Node* walk = rest; walk != parent; walk = walk->left) walk->size -= 1;
+            for (Node* walk = rest; walk != parent; walk = walk->left) {
+                walk->size -= 1;
+                walk->leftSize -= 1;
+            }
             parent->size -= 1;
+            parent->leftSize -= 1;
         } else {
             rest = node->right;
         }
@@ -134,12 +144,12 @@ std::optional<std::int64_t> OrderStatisticTree::Rank(std::int64_t playerId) cons
     const Node* node = root;
     while (node) {
         if (Before(node->member, key)) {
-            rank += SizeOf(node->left) + 1;
+            rank += node->leftSize + 1;
             node = node->right;
         } else if (Before(key, node->member)) {
             node = node->left;
         } else {
-            return rank + SizeOf(node->left);
+            return rank + node->leftSize;
         }
     }
     return std::nullopt;
@@ -156,7 +166,7 @@ std::vector<RankMember> OrderStatisticTree::Range(std::int64_t start, std::int64
     const Node* node = root;
     std::int64_t skip = start;
     while (node) {
-        std::int64_t leftSize = SizeOf(node->left);
+        std::int64_t leftSize = node->leftSize;
         if (skip < leftSize) {
             stack.push_back(node);
             node = node->left;
