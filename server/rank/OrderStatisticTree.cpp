@@ -1,5 +1,6 @@
 #include "server/rank/OrderStatisticTree.h"
 
+#include <array>
 #include <stack>
 
 namespace GameServer {
@@ -14,6 +15,37 @@ struct OrderStatisticTree::Node {
     Node* left = nullptr;
     Node* right = nullptr;
 };
+
+namespace {
+
+/// The in-order walk's stack of pending nodes.
+class SmallStack {
+public:
+    void Push(const void* node) {
+        if (size < INLINE) {
+            inlineNodes[size] = node;
+        } else {
+            overflow.push_back(node);
+        }
+        ++size;
+    }
+    const void* Pop() {
+        --size;
+        if (size < INLINE) return inlineNodes[size];
+        const void* node = overflow.back();
+        overflow.pop_back();
+        return node;
+    }
+    bool Empty() const { return size == 0; }
+
+private:
+    static constexpr std::size_t INLINE = 128;
+    std::array<const void*, INLINE> inlineNodes;
+    std::vector<const void*> overflow;
+    std::size_t size = 0;
+};
+
+}  // namespace
 
 OrderStatisticTree::OrderStatisticTree() : random(0x5eed) {}
 
@@ -162,27 +194,28 @@ std::vector<RankMember> OrderStatisticTree::Range(std::int64_t start, std::int64
     out.reserve(static_cast<std::size_t>(count));
     // In-order walk from the start position, with an explicit stack of the
     // nodes still to visit.
-    std::vector<const Node*> stack;
+    // A treap's depth stays near 2 ln n: the stack lives in place, and
+    // grows on the heap only past that (never seen in practice).
+    SmallStack stack;
     const Node* node = root;
     std::int64_t skip = start;
     while (node) {
         std::int64_t leftSize = node->leftSize;
         if (skip < leftSize) {
-            stack.push_back(node);
+            stack.Push(node);
             node = node->left;
         } else if (skip == leftSize) {
-            stack.push_back(node);
+            stack.Push(node);
             break;
         } else {
             skip -= leftSize + 1;
             node = node->right;
         }
     }
-    while (!stack.empty() && static_cast<std::int64_t>(out.size()) < count) {
-        const Node* current = stack.back();
-        stack.pop_back();
+    while (!stack.Empty() && static_cast<std::int64_t>(out.size()) < count) {
+        const Node* current = static_cast<const Node*>(stack.Pop());
         out.push_back(current->member);
-        for (const Node* walk = current->right; walk; walk = walk->left) stack.push_back(walk);
+        for (const Node* walk = current->right; walk; walk = walk->left) stack.Push(walk);
     }
     return out;
 }

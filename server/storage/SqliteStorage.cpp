@@ -1,5 +1,7 @@
 #include "server/storage/SqliteStorage.h"
 
+#include <spdlog/spdlog.h>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -239,6 +241,9 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
         watcher->connection.ExecRetryingBusy("PRAGMA query_only=ON");
         watchers.push_back(std::move(watcher));
     }
+    PragmaChangeStamp();  // a read on a WAL database creates its index file
+    walWatch = WalIndexWatch::Open(path);
+    if (!walWatch) spdlog::info("SQLite {}: no WAL index to watch, changes are asked of SQLite", path.string());
 }
 
 SqliteStorage::~SqliteStorage() = default;
@@ -311,6 +316,24 @@ MigrationStatus SqliteStorage::GetMigrationStatus() {
 }
 
 std::optional<std::uint64_t> SqliteStorage::ChangeStamp() {
+    if (walWatch && walWatch->Usable()) {
+        WalIndexWatch::Header header;
+        bool steady = walWatch->Read(header);
+        std::lock_guard lock(walMutex);
+        if (steady && lastWalHeader == header) return changes.load();
+        // A commit since the last look, or one being written now: the next
+        // steady read counts once more, so nothing is ever taken as unchanged.
+        if (steady) {
+            lastWalHeader = header;
+        } else {
+            lastWalHeader.reset();
+        }
+        return changes.fetch_add(1) + 1;
+    }
+    return PragmaChangeStamp();
+}
+
+std::optional<std::uint64_t> SqliteStorage::PragmaChangeStamp() {
     static constexpr const char* SQL = "PRAGMA data_version";
     std::size_t start = nextWatcher.fetch_add(1) % watchers.size();
     std::unique_lock<std::mutex> lock;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/storage/Storage.h"
+#include "server/storage/WalIndexWatch.h"
 
 struct sqlite3;
 
@@ -100,6 +101,12 @@ private:
     std::vector<std::unique_ptr<Watcher>> watchers;
     std::atomic<std::size_t> nextWatcher{0};
     std::atomic<std::uint64_t> changes{0};
+    /// The cheaper look, when the database's WAL index can be mapped: its
+    /// header as read last, under walMutex (PRAGMA data_version otherwise).
+    std::unique_ptr<WalIndexWatch> walWatch;
+    std::mutex walMutex;
+    std::optional<WalIndexWatch::Header> lastWalHeader;
+    std::optional<std::uint64_t> PragmaChangeStamp();
 
     Lease Writer();
     Lease Reader();
