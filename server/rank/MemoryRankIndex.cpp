@@ -20,9 +20,7 @@ bool MemoryRankIndex::IsLoaded(const std::string& list) {
 
 void MemoryRankIndex::Load(const std::string& list, const std::vector<RankMember>& members) {
     std::unique_lock lock(mutex);
-    auto& tree = ListLocked(list);
-    tree.Clear();
-    for (const auto& member : members) tree.Upsert(member);
+    ListLocked(list).Assign(members);
 }
 
 void MemoryRankIndex::Upsert(const std::string& list, const RankMember& member) {

@@ -1,6 +1,8 @@
 #include "server/rank/OrderStatisticTree.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <stack>
 
 namespace GameServer {
@@ -60,14 +62,63 @@ void OrderStatisticTree::Destroy(Node* node) {
         pending.pop();
         if (current->left) pending.push(current->left);
         if (current->right) pending.push(current->right);
-        delete current;
+        Free(current);
     }
+}
+
+void OrderStatisticTree::Free(Node* node) {
+    std::less<const Node*> before;
+    bool inBlock = block && !before(node, block.get()) && before(node, block.get() + blockSize);
+    if (!inBlock) delete node;
 }
 
 void OrderStatisticTree::Clear() {
     Destroy(root);
     root = nullptr;
+    block.reset();
+    blockSize = 0;
     members.clear();
+}
+
+void OrderStatisticTree::Assign(std::vector<RankMember> list) {
+    Clear();
+    members.reserve(list.size());
+    for (const auto& member : list) members.insert_or_assign(member.playerId, member);
+    list.clear();
+    list.reserve(members.size());
+    for (const auto& [id, member] : members) list.push_back(member);
+    std::sort(list.begin(), list.end(), Before);
+    std::size_t n = list.size();
+    if (n == 0) return;
+    block.reset(new Node[n]);
+    blockSize = n;
+    for (std::size_t i = 0; i < n; ++i) block[i].member = list[i];
+    // A balanced tree over the sorted block; random priorities, highest
+    // first, handed out breadth first, so every parent outranks its children
+    // and later inserts and removals work on a treap as usual.
+    std::vector<std::uint64_t> priorities(n);
+    for (auto& priority : priorities) priority = random();
+    std::sort(priorities.begin(), priorities.end(), std::greater<>());
+    struct Span {
+        std::size_t begin, end;  // [begin, end) of the block
+        Node** link;
+    };
+    std::vector<Span> queue;
+    queue.reserve(n);
+    queue.push_back(Span{0, n, &root});
+    std::size_t next = 0;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        Span span = queue[head];
+        std::size_t middle = span.begin + (span.end - span.begin) / 2;
+        Node* node = &block[middle];
+        *span.link = node;
+        node->priority = priorities[next++];
+        node->size = static_cast<std::int64_t>(span.end - span.begin);
+        node->leftSize = static_cast<std::int64_t>(middle - span.begin);
+        node->left = node->right = nullptr;
+        if (span.begin < middle) queue.push_back(Span{span.begin, middle, &node->left});
+        if (middle + 1 < span.end) queue.push_back(Span{middle + 1, span.end, &node->right});
+    }
 }
 
 bool OrderStatisticTree::Before(const RankMember& a, const RankMember& b) {
@@ -144,7 +195,7 @@ void OrderStatisticTree::Erase(const RankMember& member) {
         } else {
             rest = node->right;
         }
-        delete node;
+        Free(node);
     }
     root = Merge(left, rest);
 }

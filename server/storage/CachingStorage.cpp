@@ -33,10 +33,16 @@ CachingStorage::CachingStorage(std::unique_ptr<Storage> innerStorage, Limits cac
 
 void CachingStorage::ForgetLocked(GameId game, PlayerId id) {
     ++generation;
-    auto it = players.find(PlayerKey{game, id});
-    if (it == players.end()) return;
-    entryCount -= it->second.size();
-    players.erase(it);
+    auto it = listsOfPlayer.find(PlayerKey{game, id});
+    if (it == listsOfPlayer.end()) return;
+    for (std::uint32_t list : it->second) entries.erase(EntryKey{game, id, list});
+    listsOfPlayer.erase(it);
+}
+
+void CachingStorage::ClearEntriesLocked() {
+    entries.clear();
+    listsOfPlayer.clear();
+    listNumbers.clear();
 }
 
 void CachingStorage::Forget(GameId game, PlayerId id) {
@@ -58,8 +64,7 @@ void CachingStorage::SyncLocked(std::uint64_t stamp) {
     ++generation;
     ++secretGeneration;
     secrets.clear();
-    players.clear();
-    entryCount = 0;
+    ClearEntriesLocked();
 }
 
 void CachingStorage::Sync(std::uint64_t stamp) {
@@ -159,12 +164,12 @@ std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& l
     {
         std::shared_lock lock(mutex);
         auto now = Clock::now();
+        auto number = listNumbers.find(name);
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            auto player = players.find(PlayerKey{list.gameId, ids[i]});
-            if (player != players.end()) {
-                auto entry = player->second.find(name);
+            if (number != listNumbers.end()) {
+                auto entry = entries.find(EntryKey{list.gameId, ids[i], number->second});
                 // An expired entry stays until it is filled again.
-                if (entry != player->second.end() && entry->second.expires > now) {
+                if (entry != entries.end() && entry->second.expires > now) {
                     slots[i] = entry->second.row;
                     continue;
                 }
@@ -181,15 +186,16 @@ std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& l
     {
         std::unique_lock lock(mutex);
         if (generation == seen) {
-            if (entryCount + shared.size() > limits.entries) {
-                players.clear();
-                entryCount = 0;
+            if (entries.size() + shared.size() > limits.entries || listNumbers.size() >= limits.entries) {
+                ClearEntriesLocked();
             }
+            auto number =
+                listNumbers.try_emplace(name, static_cast<std::uint32_t>(listNumbers.size())).first->second;
             auto expires = Clock::now() + limits.lifetime;
             for (const auto& row : shared) {
-                auto& entries = players[PlayerKey{list.gameId, row->entry.playerId}];
-                auto [it, added] = entries.insert_or_assign(name, CachedEntry{row, expires});
-                if (added) ++entryCount;
+                EntryKey key{list.gameId, row->entry.playerId, number};
+                auto [it, added] = entries.insert_or_assign(key, CachedEntry{row, expires});
+                if (added) listsOfPlayer[PlayerKey{list.gameId, row->entry.playerId}].push_back(number);
             }
         }
     }
