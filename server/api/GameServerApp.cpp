@@ -165,12 +165,12 @@ Game GameServerApp::ResolveGame(const HttpRequest& request, bool fallBackToDefau
     }
     {
         // Games are never removed: a game once found stays valid.
-        std::lock_guard lock(gameCacheMutex);
+        std::shared_lock lock(gameCacheMutex);
         if (auto it = gameCache.find(*pn); it != gameCache.end()) return it->second;
     }
     auto game = storage->FindGame(*pn);
     if (!game) throw ApiError(404, "unknown game");
-    std::lock_guard lock(gameCacheMutex);
+    std::unique_lock lock(gameCacheMutex);
     if (gameCache.size() < 10000) gameCache.emplace(*pn, *game);
     return *game;
 }

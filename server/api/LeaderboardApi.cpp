@@ -47,13 +47,13 @@ Board LeaderboardApi::RequireBoard(const RequestContext& context, std::int32_t n
     auto now = std::chrono::steady_clock::now();
     auto key = std::make_pair(context.game.id, number);
     {
-        std::lock_guard lock(boardCacheMutex);
+        std::shared_lock lock(boardCacheMutex);
         auto it = boardCache.find(key);
         if (it != boardCache.end() && now - it->second.second < BOARD_CACHE_TIME) return it->second.first;
     }
     auto board = server.storage.FindBoard(context.game.id, number);
     if (!board) throw ApiError(404, "no such leaderboard");
-    std::lock_guard lock(boardCacheMutex);
+    std::unique_lock lock(boardCacheMutex);
     if (boardCache.size() > 10000) boardCache.clear();
     boardCache[key] = {*board, now};
     return *board;

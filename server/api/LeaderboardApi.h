@@ -52,7 +52,7 @@ private:
     /// A list's load and its updates do not interleave; fetches of loaded lists share it.
     std::shared_mutex indexMutex;
     static constexpr std::chrono::seconds BOARD_CACHE_TIME{5};
-    std::mutex boardCacheMutex;
+    std::shared_mutex boardCacheMutex;
     std::map<std::pair<GameId, std::int32_t>, std::pair<Board, std::chrono::steady_clock::time_point>> boardCache;
     /// Country list name -> the storage's CountryVersion it was loaded at (under indexMutex).
     std::unordered_map<std::string, std::int64_t> countryListVersions;
