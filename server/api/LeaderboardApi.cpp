@@ -291,10 +291,9 @@ LeaderboardApi::Window LeaderboardApi::IndexedWindow(const ScoreListKey& key, co
     Window window;
     std::vector<RankMember> members;
     auto read = [&] {
-        if (player >= 0) {
-            if (auto rank = server.rank.Rank(name, player)) window.start = std::max<std::int64_t>(0, *rank - above);
-        }
-        members = server.rank.Range(name, window.start, limit);
+        auto found = server.rank.Window(name, player, above, limit);
+        window.start = found.start;
+        members = std::move(found.members);
     };
     {
         std::int64_t version = country ? server.storage.CountryVersion(key.gameId) : 0;
