@@ -1,8 +1,8 @@
 #include "server/core/Crypto.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/core_names.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
@@ -88,8 +88,8 @@ std::string HmacSha256Hex(std::string_view key, std::string_view data) {
         char digestName[] = "SHA256";
         OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
                                OSSL_PARAM_construct_end()};
-        ready = hmac.context && EVP_MAC_init(hmac.context, reinterpret_cast<const unsigned char*>(key.data()),
-                                             key.size(), params) == 1;
+        ready = hmac.context &&
+                EVP_MAC_init(hmac.context, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) == 1;
         if (ready) hmac.key.assign(key);
     }
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace GameServer {
 namespace {

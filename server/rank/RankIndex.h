@@ -44,8 +44,7 @@ public:
     /// The members around a player: from `above` places before the player's
     /// position (0 when the player is not in the list or `playerId` < 0), at
     /// most `count` of them. One round trip where the index is remote.
-    virtual RankWindow Window(const std::string& list, std::int64_t playerId, std::int64_t above,
-                              std::int64_t count) {
+    virtual RankWindow Window(const std::string& list, std::int64_t playerId, std::int64_t above, std::int64_t count) {
         RankWindow window;
         if (playerId >= 0) {
             if (auto rank = Rank(list, playerId)) window.start = *rank - above > 0 ? *rank - above : 0;

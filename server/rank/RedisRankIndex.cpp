@@ -130,9 +130,9 @@ std::optional<RankMember> RedisRankIndex::DecodeMember(std::string_view text) {
 
 RedisRankIndex::RedisRankIndex(const std::string& url, std::string keyPrefix)
     : address(RedisAddress::Parse(url)), prefix(std::move(keyPrefix)) {
-    for (auto [script, source] : {std::pair{&upsertScript, UPSERT_LUA}, std::pair{&removeScript, REMOVE_LUA},
-                                  std::pair{&rankScript, RANK_LUA}, std::pair{&swapScript, SWAP_LUA},
-                                  std::pair{&windowScript, WINDOW_LUA}}) {
+    for (auto [script, source] :
+         {std::pair{&upsertScript, UPSERT_LUA}, std::pair{&removeScript, REMOVE_LUA}, std::pair{&rankScript, RANK_LUA},
+          std::pair{&swapScript, SWAP_LUA}, std::pair{&windowScript, WINDOW_LUA}}) {
         script->source = source;
         script->sha1 = Sha1Hex(script->source);
     }

@@ -154,8 +154,7 @@ std::vector<ScoreWithPlayer> CachingStorage::GetScoresWithPlayers(const ScoreLis
     return rows;
 }
 
-std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& list,
-                                                           const std::vector<PlayerId>& ids) {
+std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& list, const std::vector<PlayerId>& ids) {
     if (!Fresh()) return inner->GetShownScores(list, ids);
     std::string name = RankListName(list);
     std::vector<SharedScoreRow> slots(ids.size());
@@ -189,8 +188,7 @@ std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& l
             if (entries.size() + shared.size() > limits.entries || listNumbers.size() >= limits.entries) {
                 ClearEntriesLocked();
             }
-            auto number =
-                listNumbers.try_emplace(name, static_cast<std::uint32_t>(listNumbers.size())).first->second;
+            auto number = listNumbers.try_emplace(name, static_cast<std::uint32_t>(listNumbers.size())).first->second;
             auto expires = Clock::now() + limits.lifetime;
             for (const auto& row : shared) {
                 EntryKey key{list.gameId, row->entry.playerId, number};

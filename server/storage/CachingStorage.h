@@ -92,8 +92,7 @@ public:
     }
     std::vector<ScoreWithPlayer> GetScoresWithPlayers(const ScoreListKey& list,
                                                       const std::vector<PlayerId>& players) override;
-    std::vector<SharedScoreRow> GetShownScores(const ScoreListKey& list,
-                                               const std::vector<PlayerId>& players) override;
+    std::vector<SharedScoreRow> GetShownScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;
     std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) override {
         return inner->GetCountryScores(list, countryCode);
     }

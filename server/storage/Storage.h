@@ -204,8 +204,9 @@ public:
         std::vector<SharedScoreRow> slots(players.size());
         for (auto& row : GetScoresWithPlayers(list, players)) {
             auto it = std::find(players.begin(), players.end(), row.entry.playerId);
-            if (it != players.end()) slots[static_cast<std::size_t>(it - players.begin())] =
-                std::make_shared<const ScoreWithPlayer>(std::move(row));
+            if (it != players.end())
+                slots[static_cast<std::size_t>(it - players.begin())] =
+                    std::make_shared<const ScoreWithPlayer>(std::move(row));
         }
         return slots;
     }

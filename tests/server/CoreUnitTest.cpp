@@ -54,8 +54,8 @@ TEST(OrderStatisticTreeTest, ABulkLoadedTreeMatchesASortedListThenUnderChanges) 
         std::vector<RankMember> loaded;
         for (int i = 0; i < size; ++i) {
             // Repeated players (the later wins) and many ties.
-            RankMember member{static_cast<std::int64_t>(random() % (size + 1)), static_cast<std::int64_t>(random() % 20),
-                              static_cast<std::int64_t>(random() % 50)};
+            RankMember member{static_cast<std::int64_t>(random() % (size + 1)),
+                              static_cast<std::int64_t>(random() % 20), static_cast<std::int64_t>(random() % 50)};
             loaded.push_back(member);
             reference[member.playerId] = member;
         }
@@ -65,8 +65,7 @@ TEST(OrderStatisticTreeTest, ABulkLoadedTreeMatchesASortedListThenUnderChanges) 
             for (const auto& [id, member] : reference) sorted.push_back(member);
             std::sort(sorted.begin(), sorted.end(), OrderStatisticTree::Before);
             ASSERT_EQ(tree.Size(), static_cast<std::int64_t>(sorted.size()));
-            for (std::size_t i = 0; i < sorted.size(); ++i)
-                ASSERT_EQ(tree.Rank(sorted[i].playerId), std::int64_t(i));
+            for (std::size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(tree.Rank(sorted[i].playerId), std::int64_t(i));
             auto all = tree.Range(0, tree.Size());
             ASSERT_EQ(all.size(), sorted.size());
             for (std::size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(all[i].playerId, sorted[i].playerId);

@@ -45,12 +45,16 @@ TEST(FetchAnswerTest, ItemsAreTheBytesOfTheJsonTreesDump) {
     const Case cases[] = {
         {{7, std::nullopt, 120, "", 0}, {7, 1, "Ann", "", "", ""}, 1},
         {{8, 3, -45, "{\"stage\":3,\"tags\":[\"a\"]}", 0}, {8, 1, "Bob", "", "https://a/b?c=d&e", "FR"}, 2},
-        {{9, INT32_MIN, -(std::int64_t{1} << 53) + 1, "{\"z\": 1, \"a\": {\"y\": [1.5, -0.0, 1e300, 12345678901234567890]}}", 0},
-         {9, 1, "Robert'); DROP TABLE players;--", "", "\\\"quoted\\\"", "x"}, 9007199254740991},
-        {{10, 0, 0, "[1,2]", 0}, {10, 1, controls, controls, controls, ""}, 3},     // not an object: {}
+        {{9, INT32_MIN, -(std::int64_t{1} << 53) + 1,
+          "{\"z\": 1, \"a\": {\"y\": [1.5, -0.0, 1e300, 12345678901234567890]}}", 0},
+         {9, 1, "Robert'); DROP TABLE players;--", "", "\\\"quoted\\\"", "x"},
+         9007199254740991},
+        {{10, 0, 0, "[1,2]", 0}, {10, 1, controls, controls, controls, ""}, 3},         // not an object: {}
         {{11, std::nullopt, 5, "{\"a\":", 0}, {11, 1, "Zoë 名前 😀", "é", "ü", ""}, 4},  // malformed: {}
         {{12, std::nullopt, 5, std::string(70, '[') + std::string(70, ']'), 0}, {12, 1, "", "", "", ""}, 5},
-        {{13, std::nullopt, 5, "{\"s\":\"line\\nbreak \\u0001 \\u00e9 \\ud83d\\ude00\"}", 0}, {13, 1, "\x7f", "", "", ""}, 6},
+        {{13, std::nullopt, 5, "{\"s\":\"line\\nbreak \\u0001 \\u00e9 \\ud83d\\ude00\"}", 0},
+         {13, 1, "\x7f", "", "", ""},
+         6},
     };
     for (const auto& c : cases) {
         std::string written;

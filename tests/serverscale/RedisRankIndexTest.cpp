@@ -132,12 +132,12 @@ TEST_F(RedisRankIndexTest, AWindowInOneRoundTripIsRankThenRange) {
         std::int64_t start;
         std::vector<std::int64_t> ids;
     };
-    for (const Case& c : std::vector<Case>{{5, 2, 4, 2, {3, 4, 5, 6}},    // two above, the player, the rest
-                                           {2, 5, 3, 0, {1, 2, 3}},       // fewer above than asked
-                                           {10, 1, 5, 8, {9, 10}},        // near the end
-                                           {77, 2, 3, 0, {1, 2, 3}},      // not in the list: the top
-                                           {-1, 0, 2, 0, {1, 2}},         // no player
-                                           {4, 0, 0, 3, {}}}) {           // nothing asked
+    for (const Case& c : std::vector<Case>{{5, 2, 4, 2, {3, 4, 5, 6}},  // two above, the player, the rest
+                                           {2, 5, 3, 0, {1, 2, 3}},     // fewer above than asked
+                                           {10, 1, 5, 8, {9, 10}},      // near the end
+                                           {77, 2, 3, 0, {1, 2, 3}},    // not in the list: the top
+                                           {-1, 0, 2, 0, {1, 2}},       // no player
+                                           {4, 0, 0, 3, {}}}) {         // nothing asked
         auto window = index->Window("l", c.player, c.above, c.count);
         std::vector<std::int64_t> ids;
         for (const RankMember& member : window.members) ids.push_back(member.playerId);
