@@ -1,5 +1,7 @@
 #include "server/rank/MemoryRankIndex.h"
 
+#include <algorithm>
+
 #include "server/rank/OrderStatisticTree.h"
 
 namespace GameServer {
@@ -46,6 +48,19 @@ std::vector<RankMember> MemoryRankIndex::Range(const std::string& list, std::int
     auto it = lists.find(list);
     if (it == lists.end()) return {};
     return it->second->Range(start, count);
+}
+
+RankWindow MemoryRankIndex::Window(const std::string& list, std::int64_t playerId, std::int64_t above,
+                                   std::int64_t count) {
+    RankWindow window;
+    std::shared_lock lock(mutex);
+    auto it = lists.find(list);
+    if (it == lists.end()) return window;
+    if (playerId >= 0) {
+        if (auto rank = it->second->Rank(playerId)) window.start = std::max<std::int64_t>(0, *rank - above);
+    }
+    window.members = it->second->Range(window.start, count);
+    return window;
 }
 
 std::int64_t MemoryRankIndex::Size(const std::string& list) {

@@ -24,6 +24,7 @@ public:
     void Remove(const std::string& list, std::int64_t playerId) override;
     std::optional<std::int64_t> Rank(const std::string& list, std::int64_t playerId) override;
     std::vector<RankMember> Range(const std::string& list, std::int64_t start, std::int64_t count) override;
+    RankWindow Window(const std::string& list, std::int64_t playerId, std::int64_t above, std::int64_t count) override;
     std::int64_t Size(const std::string& list) override;
     bool Ping() override { return true; }
 
