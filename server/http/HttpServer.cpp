@@ -43,10 +43,6 @@ void WritePortFile(const std::filesystem::path& file, int port) {
     std::filesystem::rename(temp, file);
 }
 
-}  // namespace
-
-namespace {
-
 using Server = restinio::http_server_t<Traits>;
 using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
@@ -61,7 +57,9 @@ struct Loop {
 };
 
 asio::ip::address ListenAddress(const std::string& listen) {
+    // The names RESTinio itself accepts besides addresses.
     if (listen == "localhost") return asio::ip::address_v4::loopback();
+    if (listen == "ip6-localhost") return asio::ip::address_v6::loopback();
     return asio::ip::make_address(listen);
 }
 
