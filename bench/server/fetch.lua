@@ -18,10 +18,14 @@ function init(args)
     error("no players in " .. path)
   end
   math.randomseed(os.time() + tonumber(tostring({}):sub(8), 16))
+  -- Each player's request is formatted once here: per request the client only
+  -- picks one, as cheap as the static request it sends to nginx.
+  for i, p in ipairs(players) do
+    local path = "/v3/games/leaderboards/" .. board .. "/scopes/lifetime?limit=20&aboveCount=5&playerId=" .. p[1]
+    players[i] = wrk.format("GET", path, { ["pn"] = game, ["p"] = "1", ["Authorization"] = "Bearer " .. p[2] })
+  end
 end
 
 function request()
-  local p = players[math.random(#players)]
-  local path = "/v3/games/leaderboards/" .. board .. "/scopes/lifetime?limit=20&aboveCount=5&playerId=" .. p[1]
-  return wrk.format("GET", path, { ["pn"] = game, ["p"] = "1", ["Authorization"] = "Bearer " .. p[2] })
+  return players[math.random(#players)]
 end

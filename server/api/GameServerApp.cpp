@@ -165,12 +165,12 @@ Game GameServerApp::ResolveGame(const HttpRequest& request, bool fallBackToDefau
     }
     {
         // Games are never removed: a game once found stays valid.
-        std::lock_guard lock(gameCacheMutex);
+        std::shared_lock lock(gameCacheMutex);
         if (auto it = gameCache.find(*pn); it != gameCache.end()) return it->second;
     }
     auto game = storage->FindGame(*pn);
     if (!game) throw ApiError(404, "unknown game");
-    std::lock_guard lock(gameCacheMutex);
+    std::unique_lock lock(gameCacheMutex);
     if (gameCache.size() < 10000) gameCache.emplace(*pn, *game);
     return *game;
 }
@@ -326,7 +326,9 @@ HttpResponse GameServerApp::Route(const HttpRequest& request, std::string& route
             need("GET");
             game = ResolveGame(request, false);
             if (!board) throw ApiError(404, "no such leaderboard");
-            return JsonAnswer(200, leaderboards->Fetch(RequestContext{request, game}, *board, parts[5], kind));
+            HttpResponse response;
+            response.body = leaderboards->Fetch(RequestContext{request, game}, *board, parts[5], kind);
+            return response;
         }
     }
     throw ApiError(404, "no such resource");

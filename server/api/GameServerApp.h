@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "server/api/LeaderboardApi.h"
@@ -45,7 +46,7 @@ private:
     RateLimiter playerLimiter;
     std::unique_ptr<ServerContext> context;
     std::unique_ptr<LeaderboardApi> leaderboards;
-    std::mutex gameCacheMutex;
+    std::shared_mutex gameCacheMutex;
     std::map<std::string, Game> gameCache;
 
     void Provision();

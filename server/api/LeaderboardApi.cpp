@@ -8,6 +8,7 @@
 #include "server/api/ApiError.h"
 #include "server/api/Authenticator.h"
 #include "server/api/JsonFields.h"
+#include "server/api/JsonText.h"
 #include "server/core/JsonBody.h"
 #include "server/rank/OrderStatisticTree.h"
 #include "server/rank/RankKeys.h"
@@ -46,13 +47,13 @@ Board LeaderboardApi::RequireBoard(const RequestContext& context, std::int32_t n
     auto now = std::chrono::steady_clock::now();
     auto key = std::make_pair(context.game.id, number);
     {
-        std::lock_guard lock(boardCacheMutex);
+        std::shared_lock lock(boardCacheMutex);
         auto it = boardCache.find(key);
         if (it != boardCache.end() && now - it->second.second < BOARD_CACHE_TIME) return it->second.first;
     }
     auto board = server.storage.FindBoard(context.game.id, number);
     if (!board) throw ApiError(404, "no such leaderboard");
-    std::lock_guard lock(boardCacheMutex);
+    std::unique_lock lock(boardCacheMutex);
     if (boardCache.size() > 10000) boardCache.clear();
     boardCache[key] = {*board, now};
     return *board;
@@ -79,7 +80,7 @@ void LeaderboardApi::EnsureCountryLoaded(const ScoreListKey& key, const std::str
 }
 
 void LeaderboardApi::RebuildIndex() {
-    std::lock_guard lock(indexMutex);
+    std::unique_lock lock(indexMutex);
     std::int64_t now = server.clock.NowSeconds();
     std::map<std::pair<GameId, std::int32_t>, std::optional<Board>> boards;
     for (const auto& key : server.storage.ListScoreLists()) {
@@ -126,7 +127,7 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
         lists.push_back(*ListFor(board, scope, clazz, now));
     ScoreWrite write{player, clazz, score, metadata, mode, server.clock.NowMicros()};
 
-    std::lock_guard lock(indexMutex);
+    std::unique_lock lock(indexMutex);
     for (const auto& key : lists) EnsureLoaded(key, RankListName(key));
     if (!country.empty()) {
         for (const auto& key : lists) EnsureCountryLoaded(key, country, RankListName(key, country), countryVersion);
@@ -139,31 +140,73 @@ nlohmann::json LeaderboardApi::Write(const RequestContext& context, std::int32_t
     return {{"playerId", player}, {"score", stored.empty() ? score : stored.front().score}};
 }
 
-nlohmann::json LeaderboardApi::Items(const std::vector<ScoreWithPlayer>& window, std::int64_t firstRank) {
-    nlohmann::json items = nlohmann::json::array();
-    std::int64_t rank = firstRank;
-    for (const auto& [entry, player] : window) {
-        nlohmann::json item;
-        item["playerId"] = entry.playerId;
-        item["name"] = player.name;
-        item["avatarUrl"] = player.avatarUrl;
-        if (entry.clazz) item["class"] = *entry.clazz;
-        item["score"] = entry.score;
-        item["rank"] = rank++;
-        item["countryCode"] = player.countryCode;
-        nlohmann::json metadata = nlohmann::json::object();
-        if (!entry.metadata.empty()) {
-            auto parsed = ParseJsonBody(entry.metadata);
-            if (parsed.value && parsed.value->is_object()) metadata = std::move(*parsed.value);
-        }
-        item["metadata"] = std::move(metadata);
-        items.push_back(std::move(item));
+const std::string& LeaderboardApi::ShownMetadata(const std::string& stored) {
+    static const std::string EMPTY = "{}";
+    if (stored.empty()) return EMPTY;
+    // The stored text is shown as nlohmann writes it back after parsing, so
+    // the answer never depends on how it was stored. The same few texts come
+    // back on every fetch: each thread keeps what it wrote, bounded.
+    static constexpr std::size_t MAX_MEMO_BYTES = 1 << 20;
+    thread_local std::unordered_map<std::string, std::string> memo;
+    thread_local std::size_t memoBytes = 0;
+    if (auto it = memo.find(stored); it != memo.end()) return it->second;
+    std::string shown = EMPTY;
+    auto parsed = ParseJsonBody(stored);
+    if (parsed.value && parsed.value->is_object()) shown = parsed.value->dump();
+    if (memoBytes + stored.size() + shown.size() > MAX_MEMO_BYTES) {
+        memo.clear();
+        memoBytes = 0;
     }
-    return items;
+    memoBytes += stored.size() + shown.size();
+    return memo.emplace(stored, std::move(shown)).first->second;
 }
 
-nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t number, const std::string& scope,
-                                     ListKind kind) {
+void LeaderboardApi::AppendItem(std::string& out, const ScoreEntry& entry, const Player& player, std::int64_t rank) {
+    // Members in the order nlohmann's sorted objects write them.
+    out += "{\"avatarUrl\":";
+    JsonText::AppendString(out, player.avatarUrl);
+    if (entry.clazz) {
+        out += ",\"class\":";
+        JsonText::AppendInt(out, *entry.clazz);
+    }
+    out += ",\"countryCode\":";
+    JsonText::AppendString(out, player.countryCode);
+    out += ",\"metadata\":";
+    out += ShownMetadata(entry.metadata);
+    out += ",\"name\":";
+    JsonText::AppendString(out, player.name);
+    out += ",\"playerId\":";
+    JsonText::AppendInt(out, entry.playerId);
+    out += ",\"rank\":";
+    JsonText::AppendInt(out, rank);
+    out += ",\"score\":";
+    JsonText::AppendInt(out, entry.score);
+    out += '}';
+}
+
+namespace {
+
+/// {"items":[...],"status":"ongoing"}, items appended by `items`.
+template <typename AppendItems>
+std::string FetchAnswer(AppendItems&& items) {
+    std::string out;
+    out.reserve(4096);
+    out += "{\"items\":[";
+    items(out);
+    out += "],\"status\":\"";
+    out += STATUS_ON_GOING;
+    out += "\"}";
+    return out;
+}
+
+void Separate(std::string& out) {
+    if (out.back() != '[') out += ',';
+}
+
+}  // namespace
+
+std::string LeaderboardApi::Fetch(const RequestContext& context, std::int32_t number, const std::string& scope,
+                                  ListKind kind) {
     const auto& request = context.request;
     std::optional<PlayerId> claimed;
     if (const auto* text = request.Query("playerId")) claimed = JsonFields::QueryInt(*text, "playerId", -1, INT64_MAX);
@@ -183,13 +226,9 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
     auto key = ListFor(board, scope, clazz, server.clock.NowSeconds());
     if (!key) throw ApiError(404, "unknown scope \"" + scope + "\"");
 
-    nlohmann::json answer;
-    answer["status"] = STATUS_ON_GOING;
+    auto none = [](std::string&) {};
     if (kind == ListKind::Friends) {
-        if (player < 0) {
-            answer["items"] = nlohmann::json::array();
-            return answer;
-        }
+        if (player < 0) return FetchAnswer(none);
         // Small by construction (MAX_FRIENDS_LISTED): read and sorted per request.
         auto members = server.storage.GetFriendsUpTo(context.game.id, player, MAX_FRIENDS_LISTED);
         members.push_back(player);
@@ -203,17 +242,17 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
         for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i)
             ids.push_back(entries[static_cast<std::size_t>(i)].playerId);
         auto players = server.storage.GetPlayers(context.game.id, ids);
-        std::vector<ScoreWithPlayer> window;
-        for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i) {
-            const auto& entry = entries[static_cast<std::size_t>(i)];
-            auto found = players.find(entry.playerId);
-            Player shown;
-            shown.id = entry.playerId;
-            if (found != players.end()) shown = found->second;
-            window.push_back(ScoreWithPlayer{entry, shown});
-        }
-        answer["items"] = Items(window, start + 1);
-        return answer;
+        return FetchAnswer([&](std::string& out) {
+            std::int64_t rank = start + 1;
+            for (auto i = start; i < static_cast<std::int64_t>(entries.size()) && i < start + limit; ++i) {
+                const auto& entry = entries[static_cast<std::size_t>(i)];
+                auto found = players.find(entry.playerId);
+                Player shown;
+                shown.id = entry.playerId;
+                Separate(out);
+                AppendItem(out, entry, found != players.end() ? found->second : shown, rank++);
+            }
+        });
     }
 
     std::optional<std::string> country;
@@ -225,14 +264,25 @@ nlohmann::json LeaderboardApi::Fetch(const RequestContext& context, std::int32_t
             if (auto self = server.storage.GetPlayer(context.game.id, player)) *country = self->countryCode;
         }
         if (country->size() > 16) throw ApiError(400, "query \"country\" is too long");
-        if (country->empty()) {
-            answer["items"] = nlohmann::json::array();
-            return answer;
-        }
+        if (country->empty()) return FetchAnswer(none);
     }
     auto window = IndexedWindow(*key, country, player, above, limit);
-    answer["items"] = Items(window.rows, window.start + 1);
-    return answer;
+    return FetchAnswer([&](std::string& out) {
+        std::int64_t rank = window.start + 1;
+        for (const auto& row : window.rows) {
+            Separate(out);
+            AppendItem(out, row->entry, row->player, rank++);
+        }
+    });
+}
+
+bool LeaderboardApi::CurrentLocked(const std::string& name, const std::optional<std::string>& country,
+                                   std::int64_t version) {
+    if (country) {
+        auto it = countryListVersions.find(name);
+        if (it == countryListVersions.end() || it->second != version) return false;
+    }
+    return server.rank.IsLoaded(name);
 }
 
 LeaderboardApi::Window LeaderboardApi::IndexedWindow(const ScoreListKey& key, const std::optional<std::string>& country,
@@ -240,52 +290,66 @@ LeaderboardApi::Window LeaderboardApi::IndexedWindow(const ScoreListKey& key, co
     std::string name = country ? RankListName(key, *country) : RankListName(key);
     Window window;
     std::vector<RankMember> members;
+    auto read = [&] {
+        auto found = server.rank.Window(name, player, above, limit);
+        window.start = found.start;
+        members = std::move(found.members);
+    };
     {
         std::int64_t version = country ? server.storage.CountryVersion(key.gameId) : 0;
-        std::lock_guard lock(indexMutex);
-        if (country) {
-            EnsureCountryLoaded(key, *country, name, version);
-        } else {
-            EnsureLoaded(key, name);
+        // Fetches of a loaded list read it side by side; only a load (and a
+        // write) takes the index alone.
+        bool done = false;
+        {
+            std::shared_lock lock(indexMutex);
+            if (CurrentLocked(name, country, version)) {
+                read();
+                done = true;
+            }
         }
-        if (player >= 0) {
-            if (auto rank = server.rank.Rank(name, player)) window.start = std::max<std::int64_t>(0, *rank - above);
+        if (!done) {
+            std::unique_lock lock(indexMutex);
+            if (country) {
+                EnsureCountryLoaded(key, *country, name, version);
+            } else {
+                EnsureLoaded(key, name);
+            }
+            read();
         }
-        members = server.rank.Range(name, window.start, limit);
     }
     std::vector<PlayerId> ids;
+    ids.reserve(members.size());
     for (const auto& member : members) ids.push_back(member.playerId);
     // Metadata and names come from storage; a member whose entry is gone
     // (player deleted by the operator meanwhile) is left out, and so is one
     // whose country is no longer the list's (changed by the operator).
-    auto stored = server.storage.GetScoresWithPlayers(key, ids);
-    std::map<PlayerId, ScoreWithPlayer> byId;
-    for (auto& row : stored) byId.emplace(row.entry.playerId, std::move(row));
+    auto stored = server.storage.GetShownScores(key, ids);
     std::vector<PlayerId> gone;
-    std::vector<ScoreWithPlayer> moved;
-    for (const auto& member : members) {
-        auto it = byId.find(member.playerId);
-        if (it == byId.end()) {
-            gone.push_back(member.playerId);
-        } else if (country && it->second.player.countryCode != *country) {
-            moved.push_back(std::move(it->second));
+    std::vector<SharedScoreRow> moved;
+    window.rows.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        auto& row = stored[i];
+        if (!row) {
+            gone.push_back(ids[i]);
+        } else if (country && row->player.countryCode != *country) {
+            moved.push_back(std::move(row));
         } else {
-            window.rows.push_back(std::move(it->second));
+            window.rows.push_back(std::move(row));
         }
     }
     if (!gone.empty() || !moved.empty()) {
         // Storage is written before the index, so an index member without a
         // stored entry was deleted (gameserver-admin delete-player), and one
         // of another country was moved (gameserver-admin set-country): repair.
-        std::lock_guard lock(indexMutex);
+        std::unique_lock lock(indexMutex);
         for (PlayerId id : gone) server.rank.Remove(name, id);
         for (const auto& row : moved) {
             spdlog::info("leaderboard: player {} is no longer in the country list they were indexed in",
-                         row.entry.playerId);
-            server.rank.Remove(name, row.entry.playerId);
-            if (row.player.countryCode.empty()) continue;
-            std::string other = RankListName(key, row.player.countryCode);
-            if (server.rank.IsLoaded(other)) server.rank.Upsert(other, MemberOf(row.entry));
+                         row->entry.playerId);
+            server.rank.Remove(name, row->entry.playerId);
+            if (row->player.countryCode.empty()) continue;
+            std::string other = RankListName(key, row->player.countryCode);
+            if (server.rank.IsLoaded(other)) server.rank.Upsert(other, MemberOf(row->entry));
         }
     }
     return window;

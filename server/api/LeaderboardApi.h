@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -29,7 +30,8 @@ public:
 
     nlohmann::json Write(const RequestContext& context, std::int32_t board, const nlohmann::json& body,
                          ScoreWriteMode mode);
-    nlohmann::json Fetch(const RequestContext& context, std::int32_t board, const std::string& scope, ListKind kind);
+    /// The answer's JSON text, written directly (a fetch builds no JSON tree).
+    std::string Fetch(const RequestContext& context, std::int32_t board, const std::string& scope, ListKind kind);
     nlohmann::json PeriodInfo(const RequestContext& context, std::int32_t board);
 
     /// Loads every stored list into the rank index (start-up).
@@ -39,17 +41,24 @@ public:
     static std::optional<ScoreListKey> ListFor(const Board& board, const std::string& scope,
                                                std::optional<std::int32_t> clazz, std::int64_t now);
 
+    /// Appends one fetched item, byte for byte as nlohmann dumps the item's
+    /// object: {"avatarUrl","class" (when set),"countryCode","metadata","name","playerId","rank","score"}.
+    static void AppendItem(std::string& out, const ScoreEntry& entry, const Player& player, std::int64_t rank);
+    /// The metadata member's text: the stored object as nlohmann writes it, "{}" for none or not an object.
+    static const std::string& ShownMetadata(const std::string& stored);
+
 private:
     ServerContext& server;
-    std::mutex indexMutex;  // a list's load and its updates do not interleave
+    /// A list's load and its updates do not interleave; fetches of loaded lists share it.
+    std::shared_mutex indexMutex;
     static constexpr std::chrono::seconds BOARD_CACHE_TIME{5};
-    std::mutex boardCacheMutex;
+    std::shared_mutex boardCacheMutex;
     std::map<std::pair<GameId, std::int32_t>, std::pair<Board, std::chrono::steady_clock::time_point>> boardCache;
     /// Country list name -> the storage's CountryVersion it was loaded at (under indexMutex).
     std::unordered_map<std::string, std::int64_t> countryListVersions;
 
     struct Window {
-        std::vector<ScoreWithPlayer> rows;
+        std::vector<SharedScoreRow> rows;
         std::int64_t start = 0;  ///< 0-based position of the first row
     };
 
@@ -62,7 +71,8 @@ private:
     /// The window of an indexed list (global, or the country's when given).
     Window IndexedWindow(const ScoreListKey& key, const std::optional<std::string>& country, PlayerId player,
                          std::int64_t above, std::int64_t limit);
-    static nlohmann::json Items(const std::vector<ScoreWithPlayer>& window, std::int64_t firstRank);
+    /// True when the list is loaded (and a country list at `version`); indexMutex held, shared at least.
+    bool CurrentLocked(const std::string& name, const std::optional<std::string>& country, std::int64_t version);
 };
 
 }  // namespace GameServer

@@ -4,14 +4,28 @@
 
 namespace GameServer {
 
-void Metrics::CountRequest(const std::string& route, int status, double seconds) {
-    std::lock_guard lock(mutex);
-    requests[{route, status}] += 1;
-    auto& histogram = latency[route];
-    for (std::size_t i = 0; i < BUCKETS.size(); ++i)
-        if (seconds <= BUCKETS[i]) histogram.counts[i] += 1;
-    histogram.count += 1;
-    histogram.sum += seconds;
+void Metrics::CountRequest(std::string_view route, int status, double seconds) {
+    std::size_t slot = 0;
+    while (slot < BUCKETS.size() && seconds > BUCKETS[slot]) ++slot;
+    auto count = [&](Route& stats, std::atomic<std::int64_t>& byStatus) {
+        byStatus.fetch_add(1, std::memory_order_relaxed);
+        stats.slots[slot].fetch_add(1, std::memory_order_relaxed);
+        stats.count.fetch_add(1, std::memory_order_relaxed);
+        stats.sum.fetch_add(seconds, std::memory_order_relaxed);
+    };
+    {
+        std::shared_lock lock(mutex);
+        if (auto it = routes.find(route); it != routes.end()) {
+            if (auto found = it->second->statuses.find(status); found != it->second->statuses.end()) {
+                count(*it->second, found->second);
+                return;
+            }
+        }
+    }
+    std::unique_lock lock(mutex);
+    auto it = routes.find(route);
+    if (it == routes.end()) it = routes.emplace(std::string(route), std::make_unique<Route>()).first;
+    count(*it->second, it->second->statuses[status]);
 }
 
 void Metrics::AddIngested(std::int64_t stored, std::int64_t duplicateCount, std::int64_t invalidCount) {
@@ -22,22 +36,28 @@ void Metrics::AddIngested(std::int64_t stored, std::int64_t duplicateCount, std:
 
 std::string Metrics::Render() const {
     std::ostringstream out;
-    std::lock_guard lock(mutex);
+    std::shared_lock lock(mutex);
     out << "# HELP gameserver_requests_total HTTP requests by route and status.\n"
         << "# TYPE gameserver_requests_total counter\n";
-    for (const auto& [key, count] : requests)
-        out << "gameserver_requests_total{route=\"" << key.first << "\",status=\"" << key.second << "\"} " << count
-            << "\n";
+    for (const auto& [route, stats] : routes)
+        for (const auto& [status, count] : stats->statuses)
+            out << "gameserver_requests_total{route=\"" << route << "\",status=\"" << status << "\"} " << count.load()
+                << "\n";
     out << "# HELP gameserver_request_duration_seconds Request latency by route.\n"
         << "# TYPE gameserver_request_duration_seconds histogram\n";
-    for (const auto& [route, histogram] : latency) {
-        for (std::size_t i = 0; i < BUCKETS.size(); ++i)
+    for (const auto& [route, stats] : routes) {
+        // Read once each: +Inf and _count agree with the buckets even while requests are counted.
+        std::int64_t cumulative = 0;
+        for (std::size_t i = 0; i < BUCKETS.size(); ++i) {
+            cumulative += stats->slots[i].load();
             out << "gameserver_request_duration_seconds_bucket{route=\"" << route << "\",le=\"" << BUCKETS[i] << "\"} "
-                << histogram.counts[i] << "\n";
-        out << "gameserver_request_duration_seconds_bucket{route=\"" << route << "\",le=\"+Inf\"} " << histogram.count
+                << cumulative << "\n";
+        }
+        cumulative += stats->slots[BUCKETS.size()].load();
+        out << "gameserver_request_duration_seconds_bucket{route=\"" << route << "\",le=\"+Inf\"} " << cumulative
             << "\n";
-        out << "gameserver_request_duration_seconds_sum{route=\"" << route << "\"} " << histogram.sum << "\n";
-        out << "gameserver_request_duration_seconds_count{route=\"" << route << "\"} " << histogram.count << "\n";
+        out << "gameserver_request_duration_seconds_sum{route=\"" << route << "\"} " << stats->sum.load() << "\n";
+        out << "gameserver_request_duration_seconds_count{route=\"" << route << "\"} " << cumulative << "\n";
     }
     out << "# HELP gameserver_records_ingested_total Event-log records stored.\n"
         << "# TYPE gameserver_records_ingested_total counter\n"

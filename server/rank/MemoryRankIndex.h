@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -23,11 +24,12 @@ public:
     void Remove(const std::string& list, std::int64_t playerId) override;
     std::optional<std::int64_t> Rank(const std::string& list, std::int64_t playerId) override;
     std::vector<RankMember> Range(const std::string& list, std::int64_t start, std::int64_t count) override;
+    RankWindow Window(const std::string& list, std::int64_t playerId, std::int64_t above, std::int64_t count) override;
     std::int64_t Size(const std::string& list) override;
     bool Ping() override { return true; }
 
 private:
-    std::mutex mutex;
+    std::shared_mutex mutex;  ///< lookups share it; loads and updates take it alone
     std::unordered_map<std::string, std::unique_ptr<OrderStatisticTree>> lists;
     OrderStatisticTree& ListLocked(const std::string& list);
 };

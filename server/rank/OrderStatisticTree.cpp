@@ -1,5 +1,8 @@
 #include "server/rank/OrderStatisticTree.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <stack>
 
 namespace GameServer {
@@ -8,9 +11,43 @@ struct OrderStatisticTree::Node {
     RankMember member;
     std::uint64_t priority = 0;
     std::int64_t size = 1;
+    /// SizeOf(left), kept beside size: a lookup walking down reads one node
+    /// per level, not its left child too (on a big list, each is a cache miss).
+    std::int64_t leftSize = 0;
     Node* left = nullptr;
     Node* right = nullptr;
 };
+
+namespace {
+
+/// The in-order walk's stack of pending nodes.
+class SmallStack {
+public:
+    void Push(const void* node) {
+        if (size < INLINE) {
+            inlineNodes[size] = node;
+        } else {
+            overflow.push_back(node);
+        }
+        ++size;
+    }
+    const void* Pop() {
+        --size;
+        if (size < INLINE) return inlineNodes[size];
+        const void* node = overflow.back();
+        overflow.pop_back();
+        return node;
+    }
+    bool Empty() const { return size == 0; }
+
+private:
+    static constexpr std::size_t INLINE = 128;
+    std::array<const void*, INLINE> inlineNodes;
+    std::vector<const void*> overflow;
+    std::size_t size = 0;
+};
+
+}  // namespace
 
 OrderStatisticTree::OrderStatisticTree() : random(0x5eed) {}
 
@@ -25,14 +62,63 @@ void OrderStatisticTree::Destroy(Node* node) {
         pending.pop();
         if (current->left) pending.push(current->left);
         if (current->right) pending.push(current->right);
-        delete current;
+        Free(current);
     }
+}
+
+void OrderStatisticTree::Free(Node* node) {
+    std::less<const Node*> before;
+    bool inBlock = block && !before(node, block.get()) && before(node, block.get() + blockSize);
+    if (!inBlock) delete node;
 }
 
 void OrderStatisticTree::Clear() {
     Destroy(root);
     root = nullptr;
+    block.reset();
+    blockSize = 0;
     members.clear();
+}
+
+void OrderStatisticTree::Assign(std::vector<RankMember> list) {
+    Clear();
+    members.reserve(list.size());
+    for (const auto& member : list) members.insert_or_assign(member.playerId, member);
+    list.clear();
+    list.reserve(members.size());
+    for (const auto& [id, member] : members) list.push_back(member);
+    std::sort(list.begin(), list.end(), Before);
+    std::size_t n = list.size();
+    if (n == 0) return;
+    block.reset(new Node[n]);
+    blockSize = n;
+    for (std::size_t i = 0; i < n; ++i) block[i].member = list[i];
+    // A balanced tree over the sorted block; random priorities, highest
+    // first, handed out breadth first, so every parent outranks its children
+    // and later inserts and removals work on a treap as usual.
+    std::vector<std::uint64_t> priorities(n);
+    for (auto& priority : priorities) priority = random();
+    std::sort(priorities.begin(), priorities.end(), std::greater<>());
+    struct Span {
+        std::size_t begin, end;  // [begin, end) of the block
+        Node** link;
+    };
+    std::vector<Span> queue;
+    queue.reserve(n);
+    queue.push_back(Span{0, n, &root});
+    std::size_t next = 0;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        Span span = queue[head];
+        std::size_t middle = span.begin + (span.end - span.begin) / 2;
+        Node* node = &block[middle];
+        *span.link = node;
+        node->priority = priorities[next++];
+        node->size = static_cast<std::int64_t>(span.end - span.begin);
+        node->leftSize = static_cast<std::int64_t>(middle - span.begin);
+        node->left = node->right = nullptr;
+        if (span.begin < middle) queue.push_back(Span{span.begin, middle, &node->left});
+        if (middle + 1 < span.end) queue.push_back(Span{middle + 1, span.end, &node->right});
+    }
 }
 
 bool OrderStatisticTree::Before(const RankMember& a, const RankMember& b) {
@@ -43,7 +129,10 @@ bool OrderStatisticTree::Before(const RankMember& a, const RankMember& b) {
 
 std::int64_t OrderStatisticTree::SizeOf(const Node* node) { return node ? node->size : 0; }
 
-void OrderStatisticTree::Update(Node* node) { node->size = 1 + SizeOf(node->left) + SizeOf(node->right); }
+void OrderStatisticTree::Update(Node* node) {
+    node->leftSize = SizeOf(node->left);
+    node->size = 1 + node->leftSize + SizeOf(node->right);
+}
 
 // left: members before key; right: key and after.
 void OrderStatisticTree::Split(Node* node, const RankMember& key, Node*& left, Node*& right) {
@@ -75,7 +164,7 @@ OrderStatisticTree::Node* OrderStatisticTree::Merge(Node* left, Node* right) {
 }
 
 void OrderStatisticTree::Insert(const RankMember& member) {
-    Node* node = new Node{member, random(), 1, nullptr, nullptr};
+    Node* node = new Node{member, random(), 1, 0, nullptr, nullptr};
     Node* left = nullptr;
     Node* right = nullptr;
     Split(root, member, left, right);
@@ -97,12 +186,16 @@ void OrderStatisticTree::Erase(const RankMember& member) {
         if (parent) {
             parent->left = node->right;
             // Sizes on the path down to the removed node shrink by one.
-            for (Node* walk = rest; walk != parent; walk = walk->left) walk->size -= 1;
+            for (Node* walk = rest; walk != parent; walk = walk->left) {
+                walk->size -= 1;
+                walk->leftSize -= 1;
+            }
             parent->size -= 1;
+            parent->leftSize -= 1;
         } else {
             rest = node->right;
         }
-        delete node;
+        Free(node);
     }
     root = Merge(left, rest);
 }
@@ -134,12 +227,12 @@ std::optional<std::int64_t> OrderStatisticTree::Rank(std::int64_t playerId) cons
     const Node* node = root;
     while (node) {
         if (Before(node->member, key)) {
-            rank += SizeOf(node->left) + 1;
+            rank += node->leftSize + 1;
             node = node->right;
         } else if (Before(key, node->member)) {
             node = node->left;
         } else {
-            return rank + SizeOf(node->left);
+            return rank + node->leftSize;
         }
     }
     return std::nullopt;
@@ -152,27 +245,28 @@ std::vector<RankMember> OrderStatisticTree::Range(std::int64_t start, std::int64
     out.reserve(static_cast<std::size_t>(count));
     // In-order walk from the start position, with an explicit stack of the
     // nodes still to visit.
-    std::vector<const Node*> stack;
+    // A treap's depth stays near 2 ln n: the stack lives in place, and
+    // grows on the heap only past that (never seen in practice).
+    SmallStack stack;
     const Node* node = root;
     std::int64_t skip = start;
     while (node) {
-        std::int64_t leftSize = SizeOf(node->left);
+        std::int64_t leftSize = node->leftSize;
         if (skip < leftSize) {
-            stack.push_back(node);
+            stack.Push(node);
             node = node->left;
         } else if (skip == leftSize) {
-            stack.push_back(node);
+            stack.Push(node);
             break;
         } else {
             skip -= leftSize + 1;
             node = node->right;
         }
     }
-    while (!stack.empty() && static_cast<std::int64_t>(out.size()) < count) {
-        const Node* current = stack.back();
-        stack.pop_back();
+    while (!stack.Empty() && static_cast<std::int64_t>(out.size()) < count) {
+        const Node* current = static_cast<const Node*>(stack.Pop());
         out.push_back(current->member);
-        for (const Node* walk = current->right; walk; walk = walk->left) stack.push_back(walk);
+        for (const Node* walk = current->right; walk; walk = walk->left) stack.Push(walk);
     }
     return out;
 }

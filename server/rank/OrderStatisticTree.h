@@ -19,6 +19,10 @@ public:
     OrderStatisticTree(const OrderStatisticTree&) = delete;
     OrderStatisticTree& operator=(const OrderStatisticTree&) = delete;
 
+    /// Replaces every member at once (a later member of the same player wins,
+    /// as with Upsert one by one). The nodes are laid out in rank order in one
+    /// block, so a walk over neighbours reads neighbouring memory.
+    void Assign(std::vector<RankMember> members);
     void Upsert(const RankMember& member);
     void Remove(std::int64_t playerId);
     std::optional<std::int64_t> Rank(std::int64_t playerId) const;
@@ -34,12 +38,17 @@ private:
     Node* root = nullptr;
     std::unordered_map<std::int64_t, RankMember> members;
     std::mt19937_64 random;
+    /// Nodes made by Assign, in rank order; freed together, never one by one.
+    std::unique_ptr<Node[]> block;
+    std::size_t blockSize = 0;
+
+    void Free(Node* node);
 
     static std::int64_t SizeOf(const Node* node);
     static void Update(Node* node);
     static void Split(Node* node, const RankMember& key, Node*& left, Node*& right);
     static Node* Merge(Node* left, Node* right);
-    static void Destroy(Node* node);
+    void Destroy(Node* node);
     void Insert(const RankMember& member);
     void Erase(const RankMember& member);
 };

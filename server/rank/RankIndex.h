@@ -14,6 +14,12 @@ struct RankMember {
     std::int64_t reachedAt = 0;  ///< microseconds since 1970 UTC
 };
 
+/// Consecutive members of a list and the 0-based position of the first.
+struct RankWindow {
+    std::int64_t start = 0;
+    std::vector<RankMember> members;
+};
+
 /// Order-statistic index over ranked lists named by text keys (see
 /// RankKeys). Every operation is O(log n) in the list's size. Thread-safe.
 ///
@@ -35,6 +41,17 @@ public:
     virtual std::optional<std::int64_t> Rank(const std::string& list, std::int64_t playerId) = 0;
     /// Members at positions [start, start + count), in order.
     virtual std::vector<RankMember> Range(const std::string& list, std::int64_t start, std::int64_t count) = 0;
+    /// The members around a player: from `above` places before the player's
+    /// position (0 when the player is not in the list or `playerId` < 0), at
+    /// most `count` of them. One round trip where the index is remote.
+    virtual RankWindow Window(const std::string& list, std::int64_t playerId, std::int64_t above, std::int64_t count) {
+        RankWindow window;
+        if (playerId >= 0) {
+            if (auto rank = Rank(list, playerId)) window.start = *rank - above > 0 ? *rank - above : 0;
+        }
+        window.members = Range(list, window.start, count);
+        return window;
+    }
     virtual std::int64_t Size(const std::string& list) = 0;
     /// A cheap round trip, for /readyz.
     virtual bool Ping() = 0;

@@ -77,6 +77,18 @@ if not r then return -1 end
 return r
 )";
 
+// KEYS: set, map. ARGV: player id (-1: none), places above, count.
+// The window's start and its members, as RANK_LUA then ZRANGE would give.
+constexpr const char* WINDOW_LUA = R"(
+local start = 0
+local m = redis.call('HGET', KEYS[2], ARGV[1])
+if m then
+  local r = redis.call('ZRANK', KEYS[1], m)
+  if r then start = math.max(0, r - tonumber(ARGV[2])) end
+end
+return {start, redis.call('ZRANGE', KEYS[1], start, start + tonumber(ARGV[3]) - 1)}
+)";
+
 // KEYS: set, map, loaded marker, new set, new map.
 constexpr const char* SWAP_LUA = R"(
 redis.call('DEL', KEYS[1], KEYS[2])
@@ -118,8 +130,9 @@ std::optional<RankMember> RedisRankIndex::DecodeMember(std::string_view text) {
 
 RedisRankIndex::RedisRankIndex(const std::string& url, std::string keyPrefix)
     : address(RedisAddress::Parse(url)), prefix(std::move(keyPrefix)) {
-    for (auto [script, source] : {std::pair{&upsertScript, UPSERT_LUA}, std::pair{&removeScript, REMOVE_LUA},
-                                  std::pair{&rankScript, RANK_LUA}, std::pair{&swapScript, SWAP_LUA}}) {
+    for (auto [script, source] :
+         {std::pair{&upsertScript, UPSERT_LUA}, std::pair{&removeScript, REMOVE_LUA}, std::pair{&rankScript, RANK_LUA},
+          std::pair{&swapScript, SWAP_LUA}, std::pair{&windowScript, WINDOW_LUA}}) {
         script->source = source;
         script->sha1 = Sha1Hex(script->source);
     }
@@ -278,6 +291,27 @@ std::vector<RankMember> RedisRankIndex::Range(const std::string& list, std::int6
         members.push_back(*member);
     }
     return members;
+}
+
+RankWindow RedisRankIndex::Window(const std::string& list, std::int64_t playerId, std::int64_t above,
+                                  std::int64_t count) {
+    if (count <= 0 || above < 0) return RankIndex::Window(list, playerId, above, count);
+    RedisValue reply = WithConnection([&](RedisConnection& connection) {
+        return RunScript(connection, windowScript, {SetKey(list), MapKey(list)},
+                         {std::to_string(playerId < 0 ? -1 : playerId), std::to_string(above), std::to_string(count)});
+    });
+    if (reply.kind != RedisValue::Kind::Array || reply.items.size() != 2 ||
+        reply.items[0].kind != RedisValue::Kind::Integer || reply.items[1].kind != RedisValue::Kind::Array)
+        throw StorageError("redis: unexpected window reply for " + SetKey(list));
+    RankWindow window;
+    window.start = reply.items[0].integer;
+    window.members.reserve(reply.items[1].items.size());
+    for (const RedisValue& item : reply.items[1].items) {
+        auto member = DecodeMember(item.text);
+        if (!member) throw StorageError("redis: unreadable rank member in " + SetKey(list));
+        window.members.push_back(*member);
+    }
+    return window;
 }
 
 std::int64_t RedisRankIndex::Size(const std::string& list) {

@@ -41,6 +41,7 @@ public:
     void Remove(const std::string& list, std::int64_t playerId) override;
     std::optional<std::int64_t> Rank(const std::string& list, std::int64_t playerId) override;
     std::vector<RankMember> Range(const std::string& list, std::int64_t start, std::int64_t count) override;
+    RankWindow Window(const std::string& list, std::int64_t playerId, std::int64_t above, std::int64_t count) override;
     std::int64_t Size(const std::string& list) override;
     bool Ping() override;
 
@@ -62,6 +63,7 @@ private:
     Script removeScript;
     Script rankScript;
     Script swapScript;
+    Script windowScript;
     std::mutex loadedMutex;
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> loadedUntil;
 

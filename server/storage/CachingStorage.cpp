@@ -33,10 +33,16 @@ CachingStorage::CachingStorage(std::unique_ptr<Storage> innerStorage, Limits cac
 
 void CachingStorage::ForgetLocked(GameId game, PlayerId id) {
     ++generation;
-    auto it = players.find(PlayerKey{game, id});
-    if (it == players.end()) return;
-    entryCount -= it->second.size();
-    players.erase(it);
+    auto it = listsOfPlayer.find(PlayerKey{game, id});
+    if (it == listsOfPlayer.end()) return;
+    for (std::uint32_t list : it->second) entries.erase(EntryKey{game, id, list});
+    listsOfPlayer.erase(it);
+}
+
+void CachingStorage::ClearEntriesLocked() {
+    entries.clear();
+    listsOfPlayer.clear();
+    listNumbers.clear();
 }
 
 void CachingStorage::Forget(GameId game, PlayerId id) {
@@ -52,19 +58,19 @@ void CachingStorage::ForgetWithSecretsLocked(GameId game, PlayerId id) {
 }
 
 void CachingStorage::SyncLocked(std::uint64_t stamp) {
-    if (lastStamp == stamp) return;
+    // A stamp at or below the last one was covered by the drop made then.
+    if (lastStamp && stamp <= *lastStamp) return;
     lastStamp = stamp;
     ++generation;
     ++secretGeneration;
     secrets.clear();
-    players.clear();
-    entryCount = 0;
+    ClearEntriesLocked();
 }
 
 void CachingStorage::Sync(std::uint64_t stamp) {
     {
         std::shared_lock lock(mutex);
-        if (lastStamp == stamp) return;
+        if (lastStamp && stamp <= *lastStamp) return;
     }
     std::unique_lock lock(mutex);
     SyncLocked(stamp);
@@ -141,49 +147,61 @@ std::vector<ScoreEntry> CachingStorage::WriteScore(const std::vector<ScoreListKe
 std::vector<ScoreWithPlayer> CachingStorage::GetScoresWithPlayers(const ScoreListKey& list,
                                                                   const std::vector<PlayerId>& ids) {
     if (!Fresh()) return inner->GetScoresWithPlayers(list, ids);
-    std::string name = RankListName(list);
     std::vector<ScoreWithPlayer> rows;
     rows.reserve(ids.size());
+    for (const auto& row : GetShownScores(list, ids))
+        if (row) rows.push_back(*row);
+    return rows;
+}
+
+std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& list, const std::vector<PlayerId>& ids) {
+    if (!Fresh()) return inner->GetShownScores(list, ids);
+    std::string name = RankListName(list);
+    std::vector<SharedScoreRow> slots(ids.size());
     std::vector<PlayerId> missing;
-    std::vector<std::shared_ptr<const ScoreWithPlayer>> hits;
-    hits.reserve(ids.size());
     std::uint64_t seen = 0;
     {
         std::shared_lock lock(mutex);
         auto now = Clock::now();
-        for (PlayerId id : ids) {
-            auto player = players.find(PlayerKey{list.gameId, id});
-            if (player != players.end()) {
-                auto entry = player->second.find(name);
+        auto number = listNumbers.find(name);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (number != listNumbers.end()) {
+                auto entry = entries.find(EntryKey{list.gameId, ids[i], number->second});
                 // An expired entry stays until it is filled again.
-                if (entry != player->second.end() && entry->second.expires > now) {
-                    hits.push_back(entry->second.row);
+                if (entry != entries.end() && entry->second.expires > now) {
+                    slots[i] = entry->second.row;
                     continue;
                 }
             }
-            missing.push_back(id);
+            missing.push_back(ids[i]);
         }
         seen = generation;
     }
-    for (const auto& hit : hits) rows.push_back(*hit);
-    if (missing.empty()) return rows;
+    if (missing.empty()) return slots;
     auto fetched = inner->GetScoresWithPlayers(list, missing);
-    std::unique_lock lock(mutex);
-    if (generation == seen) {
-        if (entryCount + fetched.size() > limits.entries) {
-            players.clear();
-            entryCount = 0;
-        }
-        auto expires = Clock::now() + limits.lifetime;
-        for (const auto& row : fetched) {
-            auto& entries = players[PlayerKey{list.gameId, row.entry.playerId}];
-            auto [it, added] =
-                entries.insert_or_assign(name, CachedEntry{std::make_shared<const ScoreWithPlayer>(row), expires});
-            if (added) ++entryCount;
+    std::vector<SharedScoreRow> shared;
+    shared.reserve(fetched.size());
+    for (auto& row : fetched) shared.push_back(std::make_shared<const ScoreWithPlayer>(std::move(row)));
+    {
+        std::unique_lock lock(mutex);
+        if (generation == seen) {
+            if (entries.size() + shared.size() > limits.entries || listNumbers.size() >= limits.entries) {
+                ClearEntriesLocked();
+            }
+            auto number = listNumbers.try_emplace(name, static_cast<std::uint32_t>(listNumbers.size())).first->second;
+            auto expires = Clock::now() + limits.lifetime;
+            for (const auto& row : shared) {
+                EntryKey key{list.gameId, row->entry.playerId, number};
+                auto [it, added] = entries.insert_or_assign(key, CachedEntry{row, expires});
+                if (added) listsOfPlayer[PlayerKey{list.gameId, row->entry.playerId}].push_back(number);
+            }
         }
     }
-    for (auto& row : fetched) rows.push_back(std::move(row));
-    return rows;
+    for (const auto& row : shared) {
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!slots[i] && ids[i] == row->entry.playerId) slots[i] = row;
+    }
+    return slots;
 }
 
 }  // namespace GameServer

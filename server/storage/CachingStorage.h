@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/storage/Storage.h"
 
@@ -91,6 +92,7 @@ public:
     }
     std::vector<ScoreWithPlayer> GetScoresWithPlayers(const ScoreListKey& list,
                                                       const std::vector<PlayerId>& players) override;
+    std::vector<SharedScoreRow> GetShownScores(const ScoreListKey& list, const std::vector<PlayerId>& players) override;
     std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) override {
         return inner->GetCountryScores(list, countryCode);
     }
@@ -147,11 +149,23 @@ private:
         Clock::time_point expires;
     };
     struct CachedEntry {
-        std::shared_ptr<const ScoreWithPlayer> row;  ///< shared, so a hit copies it outside the lock
+        SharedScoreRow row;  ///< shared and immutable: a hit hands it out uncopied
         Clock::time_point expires;
     };
-    /// A player's shown entries, by list name.
-    using PlayerEntries = std::unordered_map<std::string, CachedEntry>;
+    /// A shown entry: the player in one list, the list by its number in `listNumbers`.
+    struct EntryKey {
+        GameId game = 0;
+        PlayerId id = 0;
+        std::uint32_t list = 0;
+        bool operator==(const EntryKey&) const = default;
+    };
+    struct EntryKeyHash {
+        std::size_t operator()(const EntryKey& key) const noexcept {
+            std::uint64_t h = static_cast<std::uint64_t>(key.id) * 0x9E3779B97F4A7C15ull;
+            h ^= (static_cast<std::uint64_t>(key.game) << 32 | key.list) * 0xC2B2AE3D27D4EB4Full;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
 
     /// Drops everything kept of the player; `mutex` held.
     void ForgetLocked(GameId game, PlayerId id);
@@ -175,8 +189,14 @@ private:
     std::uint64_t generation = 0;
     std::uint64_t secretGeneration = 0;  ///< the same for secrets (only deletions and new players count)
     std::unordered_map<std::string, CachedSecret> secrets;  ///< "<game>:<hash>" → player
-    std::unordered_map<PlayerKey, PlayerEntries, PlayerKeyHash> players;
-    std::size_t entryCount = 0;
+    /// One flat table of shown entries (a fetch's lookup is one probe each),
+    /// the lists each player has entries in (to drop them all), and the
+    /// number standing for each list name. All three are emptied together.
+    std::unordered_map<EntryKey, CachedEntry, EntryKeyHash> entries;
+    std::unordered_map<PlayerKey, std::vector<std::uint32_t>, PlayerKeyHash> listsOfPlayer;
+    std::unordered_map<std::string, std::uint32_t> listNumbers;
+    /// Empties the shown entries; `mutex` held exclusively.
+    void ClearEntriesLocked();
     std::optional<std::uint64_t> lastStamp;
 };
 

@@ -1,5 +1,7 @@
 #include "server/storage/SqliteStorage.h"
 
+#include <spdlog/spdlog.h>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -120,6 +122,13 @@ struct SqliteStorage::Connection {
     }
 };
 
+/// A connection that only reads PRAGMA data_version, with the value it read last.
+struct SqliteStorage::Watcher {
+    std::mutex mutex;
+    Connection connection;
+    std::optional<std::uint64_t> lastVersion;
+};
+
 /// A connection held for one call: the writer (recursive lock) or a reader.
 struct SqliteStorage::Lease {
     std::unique_lock<std::recursive_mutex> writerLock;
@@ -226,9 +235,15 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& path) : file(path) {
         readers.push_back(std::move(reader));
         readerMutexes.push_back(std::make_unique<std::mutex>());
     }
-    watcher = std::make_unique<Connection>();
-    watcher->db = OpenConnection(path);
-    watcher->ExecRetryingBusy("PRAGMA query_only=ON");
+    for (std::size_t i = 0; i < WATCHER_COUNT; ++i) {
+        auto watcher = std::make_unique<Watcher>();
+        watcher->connection.db = OpenConnection(path);
+        watcher->connection.ExecRetryingBusy("PRAGMA query_only=ON");
+        watchers.push_back(std::move(watcher));
+    }
+    PragmaChangeStamp();  // a read on a WAL database creates its index file
+    walWatch = WalIndexWatch::Open(path);
+    if (!walWatch) spdlog::info("SQLite {}: no WAL index to watch, changes are asked of SQLite", path.string());
 }
 
 SqliteStorage::~SqliteStorage() = default;
@@ -301,16 +316,53 @@ MigrationStatus SqliteStorage::GetMigrationStatus() {
 }
 
 std::optional<std::uint64_t> SqliteStorage::ChangeStamp() {
+    if (walWatch && walWatch->Usable()) {
+        WalIndexWatch::Header header;
+        bool steady = walWatch->Read(header);
+        std::lock_guard lock(walMutex);
+        if (steady && lastWalHeader == header) return changes.load();
+        // A commit since the last look, or one being written now: the next
+        // steady read counts once more, so nothing is ever taken as unchanged.
+        if (steady) {
+            lastWalHeader = header;
+        } else {
+            lastWalHeader.reset();
+        }
+        return changes.fetch_add(1) + 1;
+    }
+    return PragmaChangeStamp();
+}
+
+std::optional<std::uint64_t> SqliteStorage::PragmaChangeStamp() {
     static constexpr const char* SQL = "PRAGMA data_version";
-    std::lock_guard lock(watcherMutex);
-    auto& stmt = watcher->statements[SQL];
-    if (!stmt && sqlite3_prepare_v2(watcher->db, SQL, -1, &stmt, nullptr) != SQLITE_OK)
-        throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(watcher->db));
+    std::size_t start = nextWatcher.fetch_add(1) % watchers.size();
+    std::unique_lock<std::mutex> lock;
+    Watcher* watcher = nullptr;
+    for (std::size_t k = 0; k < watchers.size() && !watcher; ++k) {
+        auto& candidate = *watchers[(start + k) % watchers.size()];
+        lock = std::unique_lock(candidate.mutex, std::try_to_lock);
+        if (lock.owns_lock()) watcher = &candidate;
+    }
+    if (!watcher) {
+        watcher = watchers[start].get();
+        lock = std::unique_lock(watcher->mutex);
+    }
+    auto& connection = watcher->connection;
+    auto& stmt = connection.statements[SQL];
+    if (!stmt && sqlite3_prepare_v2(connection.db, SQL, -1, &stmt, nullptr) != SQLITE_OK)
+        throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(connection.db));
     int rc = sqlite3_step(stmt);
     std::uint64_t version = rc == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(stmt, 0)) : 0;
     sqlite3_reset(stmt);
-    if (rc != SQLITE_ROW) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(watcher->db));
-    return version;
+    if (rc != SQLITE_ROW) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(connection.db));
+    // A commit before this look was seen by this watcher now or at one of
+    // its earlier looks, each of which advanced `changes` (in order, under
+    // this watcher's lock): the value returned covers every such commit.
+    if (watcher->lastVersion != version) {
+        watcher->lastVersion = version;
+        return changes.fetch_add(1) + 1;
+    }
+    return changes.load();
 }
 
 bool SqliteStorage::Ping() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/storage/Storage.h"
+#include "server/storage/WalIndexWatch.h"
 
 struct sqlite3;
 
@@ -90,10 +91,22 @@ private:
     std::vector<std::unique_ptr<Connection>> readers;
     std::vector<std::unique_ptr<std::mutex>> readerMutexes;
     std::atomic<std::size_t> nextReader{0};
-    /// One connection only asks "did anyone commit?" (PRAGMA data_version
-    /// answers per connection, so it must always be the same one).
-    std::mutex watcherMutex;
-    std::unique_ptr<Connection> watcher;
+    /// A few connections only ask "did anyone commit?" (PRAGMA data_version),
+    /// so concurrent requests do not queue behind one. Its value is only
+    /// comparable within one connection: each watcher remembers the value it
+    /// read last, and a change seen by any of them (or a watcher's first
+    /// look) advances `changes`, the stamp every caller sees.
+    struct Watcher;
+    static constexpr std::size_t WATCHER_COUNT = 8;
+    std::vector<std::unique_ptr<Watcher>> watchers;
+    std::atomic<std::size_t> nextWatcher{0};
+    std::atomic<std::uint64_t> changes{0};
+    /// The cheaper look, when the database's WAL index can be mapped: its
+    /// header as read last, under walMutex (PRAGMA data_version otherwise).
+    std::unique_ptr<WalIndexWatch> walWatch;
+    std::mutex walMutex;
+    std::optional<WalIndexWatch::Header> lastWalHeader;
+    std::optional<std::uint64_t> PragmaChangeStamp();
 
     Lease Writer();
     Lease Reader();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,7 @@ struct ScoreWithPlayer {
     ScoreEntry entry;
     Player player;
 };
+using SharedScoreRow = std::shared_ptr<const ScoreWithPlayer>;
 
 enum class ScoreWriteMode {
     KeepBest,  ///< "add": only a higher score replaces the stored one
@@ -121,7 +123,7 @@ public:
     virtual MigrationStatus GetMigrationStatus() = 0;
     /// A cheap round trip, for /readyz.
     virtual bool Ping() = 0;
-    /// A value that changes whenever anyone commits to the database (another
+    /// A value that grows whenever anyone commits to the database (another
     /// process included), so what was read before may be stale; empty when the
     /// storage cannot tell cheaply, and then nothing may be kept beside it.
     virtual std::optional<std::uint64_t> ChangeStamp() { return std::nullopt; }
@@ -194,6 +196,19 @@ public:
             if (it != found.end()) rows.push_back(ScoreWithPlayer{std::move(entry), it->second});
         }
         return rows;
+    }
+    /// GetScoresWithPlayers as shared, immutable rows, one slot per id in
+    /// `players` (null where the id has no entry or no player). A cache can
+    /// hand out what it holds without copying.
+    virtual std::vector<SharedScoreRow> GetShownScores(const ScoreListKey& list, const std::vector<PlayerId>& players) {
+        std::vector<SharedScoreRow> slots(players.size());
+        for (auto& row : GetScoresWithPlayers(list, players)) {
+            auto it = std::find(players.begin(), players.end(), row.entry.playerId);
+            if (it != players.end())
+                slots[static_cast<std::size_t>(it - players.begin())] =
+                    std::make_shared<const ScoreWithPlayer>(std::move(row));
+        }
+        return slots;
     }
     /// Entries of the players of a country in one list, any order.
     virtual std::vector<ScoreEntry> GetCountryScores(const ScoreListKey& list, const std::string& countryCode) = 0;

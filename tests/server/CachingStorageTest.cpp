@@ -143,5 +143,46 @@ TEST_F(CachingStorageTest, AFullCacheStillAnswersEveryPlayer) {
     }
 }
 
+TEST_F(CachingStorageTest, TheChangeStampMovesOnEveryCommitAndOnlyThen) {
+    auto& storage = *cached;
+    PlayerId id = NewPlayer("Ann", "ann");
+    auto last = storage.ChangeStamp();
+    ASSERT_TRUE(last);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(storage.ChangeStamp(), last);  // a steady stamp keeps the cache
+        // Another connection (as another process would) and this one's own writer.
+        if (round % 2 == 0) {
+            ASSERT_TRUE(beside->RenamePlayer(game.id, id, "B" + std::to_string(round)));
+        } else {
+            cached->WriteScore({list}, Set(id, round, "", round));
+        }
+        auto now = storage.ChangeStamp();
+        ASSERT_TRUE(now);
+        EXPECT_GT(*now, *last);
+        last = now;
+    }
+}
+
+TEST_F(CachingStorageTest, SharedRowsComeInTheOrderAskedWithGapsForTheMissing) {
+    PlayerId ann = NewPlayer("Ann", "a");
+    PlayerId bob = NewPlayer("Bob", "b");
+    PlayerId carl = NewPlayer("Carl", "c");  // no score
+    cached->WriteScore({list}, Set(ann, 1, "", 1));
+    cached->WriteScore({list}, Set(bob, 2, "", 2));
+    ASSERT_TRUE(Shown(bob));  // one warm, the others read
+    for (int round = 0; round < 2; ++round) {
+        auto rows = cached->GetShownScores(list, {carl, bob, 999999, ann});
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_FALSE(rows[0]);
+        ASSERT_TRUE(rows[1]);
+        EXPECT_EQ(rows[1]->player.name, "Bob");
+        EXPECT_FALSE(rows[2]);
+        ASSERT_TRUE(rows[3]);
+        EXPECT_EQ(rows[3]->entry.playerId, ann);
+        EXPECT_EQ(rows[3]->player.name, "Ann");
+    }
+}
+
 }  // namespace
 }  // namespace GameServer

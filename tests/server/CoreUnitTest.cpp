@@ -44,6 +44,55 @@ TEST(OrderStatisticTreeTest, MatchesASortedListUnderRandomChanges) {
     EXPECT_TRUE(tree.Range(tree.Size(), 5).empty());
 }
 
+TEST(OrderStatisticTreeTest, ABulkLoadedTreeMatchesASortedListThenUnderChanges) {
+    std::mt19937 random(11);
+    for (int size : {0, 1, 2, 3, 7, 64, 1000}) {
+        SCOPED_TRACE("loaded with " + std::to_string(size));
+        OrderStatisticTree tree;
+        tree.Upsert({999, 1, 1});  // dropped by the load
+        std::map<std::int64_t, RankMember> reference;
+        std::vector<RankMember> loaded;
+        for (int i = 0; i < size; ++i) {
+            // Repeated players (the later wins) and many ties.
+            RankMember member{static_cast<std::int64_t>(random() % (size + 1)),
+                              static_cast<std::int64_t>(random() % 20), static_cast<std::int64_t>(random() % 50)};
+            loaded.push_back(member);
+            reference[member.playerId] = member;
+        }
+        tree.Assign(loaded);
+        auto check = [&] {
+            std::vector<RankMember> sorted;
+            for (const auto& [id, member] : reference) sorted.push_back(member);
+            std::sort(sorted.begin(), sorted.end(), OrderStatisticTree::Before);
+            ASSERT_EQ(tree.Size(), static_cast<std::int64_t>(sorted.size()));
+            for (std::size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(tree.Rank(sorted[i].playerId), std::int64_t(i));
+            auto all = tree.Range(0, tree.Size());
+            ASSERT_EQ(all.size(), sorted.size());
+            for (std::size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(all[i].playerId, sorted[i].playerId);
+            std::size_t from = sorted.size() / 3;
+            auto middle = tree.Range(static_cast<std::int64_t>(from), 7);
+            for (std::size_t i = 0; i < middle.size(); ++i) ASSERT_EQ(middle[i].playerId, sorted[from + i].playerId);
+        };
+        check();
+        // Removals free loaded nodes and inserted ones alike.
+        for (int step = 0; step < 3000; ++step) {
+            std::int64_t player = random() % (size + 50);
+            if (random() % 3 == 0) {
+                tree.Remove(player);
+                reference.erase(player);
+            } else {
+                RankMember member{player, static_cast<std::int64_t>(random() % 20),
+                                  static_cast<std::int64_t>(random() % 50)};
+                tree.Upsert(member);
+                reference[player] = member;
+            }
+            if (step % 300 == 0) check();
+        }
+        check();
+        EXPECT_FALSE(tree.Rank(999).has_value() && !reference.contains(999));
+    }
+}
+
 TEST(OrderStatisticTreeTest, TiesGoToTheFirstToReachTheScore) {
     MemoryRankIndex index;
     index.Load("l", {{1, 50, 300}, {2, 50, 100}, {3, 60, 900}, {4, 50, 200}});

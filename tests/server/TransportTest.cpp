@@ -1,11 +1,15 @@
 // The HTTP transport itself: keep-alive connections whose request bodies
-// arrive in packets of their own.
+// arrive in packets of their own, and the port its event loops share.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/server/ServerFixture.h"
@@ -56,6 +60,26 @@ TEST_F(TransportTest, BodiesSentApartFromTheirHeadersOnAKeptConnection) {
         ASSERT_TRUE(response.starts_with("HTTP/1.1 200")) << "request " << i << ": " << response;
     }
     ::close(fd);
+}
+
+TEST_F(TransportTest, ASecondServerOnAPortInUseIsRefusedNotShared) {
+    // Each event loop listens on the port through SO_REUSEPORT; a second
+    // server of the same user must still fail to start there, not quietly
+    // take half of the connections.
+    auto folder = std::filesystem::temp_directory_path() / GameServerProcess::UniqueGameId("second");
+    std::filesystem::create_directories(folder);
+    std::string command = "timeout 20 '" + GameServerProcess::ServerBinary().string() + "' --listen 127.0.0.1 --port " +
+                          std::to_string(server->Port()) + " --threads 2 --data-dir '" + folder.string() +
+                          "' --storage 'sqlite:" + (folder / "db.sqlite").string() + "' > '" +
+                          (folder / "log").string() + "' 2>&1";
+    int status = std::system(command.c_str());
+    std::ifstream log(folder / "log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_NE(text.find("server failed"), std::string::npos) << text;
+    EXPECT_EQ(Get("/healthz").status, 200);  // the first one still answers
 }
 
 }  // namespace

@@ -125,6 +125,28 @@ TEST_F(RedisRankIndexTest, WindowsAreClippedToTheList) {
     EXPECT_EQ(index->Size("missing"), 0);
 }
 
+TEST_F(RedisRankIndexTest, AWindowInOneRoundTripIsRankThenRange) {
+    for (int id = 1; id <= 10; ++id) index->Upsert("l", {id, 100 - id, 0});
+    struct Case {
+        std::int64_t player, above, count;
+        std::int64_t start;
+        std::vector<std::int64_t> ids;
+    };
+    for (const Case& c : std::vector<Case>{{5, 2, 4, 2, {3, 4, 5, 6}},  // two above, the player, the rest
+                                           {2, 5, 3, 0, {1, 2, 3}},     // fewer above than asked
+                                           {10, 1, 5, 8, {9, 10}},      // near the end
+                                           {77, 2, 3, 0, {1, 2, 3}},    // not in the list: the top
+                                           {-1, 0, 2, 0, {1, 2}},       // no player
+                                           {4, 0, 0, 3, {}}}) {         // nothing asked
+        auto window = index->Window("l", c.player, c.above, c.count);
+        std::vector<std::int64_t> ids;
+        for (const RankMember& member : window.members) ids.push_back(member.playerId);
+        EXPECT_EQ(window.start, c.start) << "player " << c.player;
+        EXPECT_EQ(ids, c.ids) << "player " << c.player;
+    }
+    EXPECT_TRUE(index->Window("missing", 1, 0, 5).members.empty());
+}
+
 TEST_F(RedisRankIndexTest, LoadReplacesTheListAndIsSharedBetweenServers) {
     EXPECT_FALSE(index->IsLoaded("l"));
     index->Upsert("l", {99, 1, 1});
