@@ -14,4 +14,12 @@ bool HeapTrim::ReturnFreePages() {
 #endif
 }
 
+void HeapTrim::MapBlocksFrom(std::size_t bytes) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+#else
+    (void)bytes;
+#endif
+}
+
 }  // namespace Engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 namespace Engine {
 
@@ -12,6 +13,13 @@ public:
     /// Returns true when the allocator gave memory back (false also where
     /// the platform's allocator cannot do this).
     static bool ReturnFreePages();
+    /// Blocks from `bytes` up (pictures, their decode buffers) get pages of
+    /// their own, handed back as soon as they are freed. The allocator's own
+    /// threshold grows with every large block freed, after which pictures
+    /// come from the heap and leave holes there; a fixed one prevents it.
+    static void MapBlocksFrom(std::size_t bytes);
+    /// What pictures use by default.
+    static constexpr std::size_t PICTURE_BLOCK_BYTES = 256 * 1024;
 };
 
 }  // namespace Engine
