@@ -330,8 +330,7 @@ int SdlMaskCompositor::FinishGroup(bool inside, int drawn) {
         const int x0 = std::max(rect.x, maskX0), y0 = std::max(rect.y, maskY0);
         const int x1 = std::min(rect.x + rect.w, maskX1), y1 = std::min(rect.y + rect.h, maskY1);
         const SDL_Rect cut{x0, y0, x1 - x0, y1 - y0};
-        if (cut.w > 0 && cut.h > 0)
-            CopyRect(renderer.Scratch(1), cut, inside ? modes.keepInside : modes.keepOutside);
+        if (cut.w > 0 && cut.h > 0) CopyRect(renderer.Scratch(1), cut, inside ? modes.keepInside : modes.keepOutside);
     }
     SDL_SetRenderTarget(n, nullptr);
     if (runCacheKey != 0) {

@@ -150,7 +150,8 @@ int Sprite::ReleaseUnusedIfAsked() {
     if (!cache.releaseAsked) return 0;
     cache.releaseAsked = false;
     // Held by the list alone: no renderer, mask or particle system shows it.
-    const auto released = std::erase_if(cache.recent, [](const std::shared_ptr<Sprite>& s) { return s.use_count() == 1; });
+    const auto released =
+        std::erase_if(cache.recent, [](const std::shared_ptr<Sprite>& s) { return s.use_count() == 1; });
     std::erase_if(cache.shared, [](const auto& e) { return e.second.expired(); });
     return static_cast<int>(released);
 }
