@@ -175,7 +175,7 @@ int AppRunner::Run() {
     ZendrikSDK::Core::ZendrikSDK::Init();
 
     int exitCode = 0;
-    FrameStats stats;
+    FrameStats stats(!options.frameStats.empty());
     const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
     auto shots = options.screenshotsAt;
     using Clock = std::chrono::steady_clock;
@@ -282,7 +282,7 @@ int AppRunner::RunAutoplay(World& world, Display& display, bool realTime) {
     }
     bool closed = false;
     EventPump events = WindowEvents(display);
-    FrameStats stats;
+    FrameStats stats(!options.frameStats.empty());
     while (!autoplay.Finished()) {
         if (realTime) SleepWhileHidden(world, display, events);
         const auto frameStart = Clock::now();

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "engine/anim/Animator.h"
+#include "engine/app/HeapTrim.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Shown.h"
@@ -122,6 +123,8 @@ bool GamePlayManager::CreateLevel() {
         OfferWayBackToMenu();
         return false;
     }
+    // The previous level (destroyed in this frame) takes its pictures with it.
+    Engine::Sprite::ReleaseUnusedAtFrameEnd();
     StartCoroutine("PrefetchNextLevel", PrefetchNextLevel());
     return true;
 }
@@ -130,6 +133,8 @@ Engine::Routine GamePlayManager::PrefetchNextLevel() {
     // Parse the next level (and decode its pictures) while this one is played,
     // so Next only copies it. Not in the frame that set this level up.
     co_await Engine::WaitForSeconds{PREFETCH_DELAY};
+    // The previous level's pictures went with the switch; their pages go back now.
+    Engine::HeapTrim::ReturnFreePages();
     const Chapter chapter = CurrentChapter();
     if (currentLevel >= InfoOf(chapter).levelCount) co_return;
     if (const auto next = Engine::Resources::Load(LevelPath(chapter, currentLevel + 1)))

@@ -55,7 +55,7 @@ void FrameStats::EndFrame(double gameTime, bool drawn) {
     lastProcessCpu = process;
     current.gameTime = gameTime;
     current.drawn = drawn;
-    frames.push_back(current);
+    if (keepFrames) frames.push_back(current);
 }
 
 FrameStats::Percentiles FrameStats::Of(const std::vector<Frame>& list, double Frame::*column, double from, double to) {

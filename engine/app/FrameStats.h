@@ -26,6 +26,10 @@ public:
         double p50 = 0, p95 = 0, p99 = 0;
     };
 
+    /// `keepFrames` false: only the frame being timed is kept (a run that
+    /// writes no statistics must not grow by a row every frame).
+    explicit FrameStats(bool keepFrames = true) : keepFrames(keepFrames) {}
+
     /// CPU time of the calling thread, in seconds.
     static double ThreadCpuSeconds();
     static double ProcessCpuSeconds();
@@ -47,6 +51,7 @@ public:
     bool Write(const std::filesystem::path& file) const;
 
 private:
+    bool keepFrames;
     std::vector<Frame> frames;
     Frame current;
     double frameWall = 0, frameCpu = 0, lastProcessCpu = -1, renderWall = 0, renderCpu = 0;

@@ -31,6 +31,8 @@ void RenderModule::DrawNow(World& world) {
 void RenderModule::OnRender(World& world) {
     drewLastFrame = false;
     lastWallMs = lastCpuMs = 0;
+    // After the frame's destroys, also when frames are not drawn (headless).
+    Sprite::ReleaseUnusedIfAsked();
     SdlRenderer* r = display->Renderer();
     if (!r || !enabled) return;
     const double wall0 = FrameStats::WallSeconds(), cpu0 = FrameStats::ThreadCpuSeconds();

@@ -68,6 +68,7 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
     if (!measured) MeasureMasks();
     coverageReady = true;
     coverageWhole = !inside;
+    hardMaskReady = false;
     if (renderer.IsRecording()) {
         renderer.RecordValue('C');
         renderer.RecordValue(cutoff);
@@ -90,6 +91,7 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
         SdlDraw::WorldSprite(renderer, *m->sprite, camera,
                              {m->transform->Position(), {s.x, s.y}, m->transform->Rotation()}, Color::White(), nullptr);
     }
+    if (const SdlRenderer::MaskBlendModes* modes = renderer.GpuMaskModes()) MakeHardMask(*modes);
 }
 
 bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
@@ -97,7 +99,9 @@ bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
     replaying = false;
     pixelsCached = false;
     runCacheKey = pixelsKey = 0;
+    finished = false;
     const int index = runIndex++;
+    firstRun = index == 0;
     if (renderer.IsRecording()) {
         if (!coverageReady) DrawCoverage(inside);
         renderer.RecordValue('G');
@@ -128,7 +132,7 @@ bool SdlMaskCompositor::BeginGroup(bool inside, std::uint64_t runKey) {
         coverageReady = false;
         DrawCoverage(false);
     }
-    SDL_SetRenderTarget(n, renderer.Scratch(0));
+    SDL_SetRenderTarget(n, GroupTarget());
     // A run remembered whole is read over all its bounds, so all is cleared.
     Clear(!inside || pixelsKey != 0);
     return true;
@@ -149,6 +153,11 @@ int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
     if (renderer.IsRecording()) {
         renderer.RecordValue(inside ? 'I' : 'O');
         return drawn;
+    }
+    if (OnGpu()) {
+        const int shown = FinishGroup(inside, drawn);
+        ShowFinished();
+        return shown;
     }
     SDL_Renderer* n = renderer.Native();
     SdlRenderer::MaskRun& last = renderer.LastMaskRun();
@@ -234,6 +243,110 @@ int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
         last.rect = rect;
     }
     return drawn;
+}
+
+bool SdlMaskCompositor::OnGpu() const { return !renderer.IsRecording() && renderer.GpuMaskModes() != nullptr; }
+
+SDL_Texture* SdlMaskCompositor::GroupTarget() const {
+    if (!OnGpu()) return renderer.Scratch(0);
+    // The first run keeps its own targets: its composite is shown again next
+    // frame, and its own pixels serve a moving glass.
+    if (!firstRun) return renderer.Scratch(0);
+    return pixelsKey != 0 ? renderer.Scratch(4) : renderer.Scratch(3);
+}
+
+void SdlMaskCompositor::MakeHardMask(const SdlRenderer::MaskBlendModes& modes) {
+    hardMaskReady = true;
+    if (!hasMaskBounds) return;
+    SDL_Renderer* n = renderer.Native();
+    const SDL_Rect m{maskX0, maskY0, maskX1 - maskX0, maskY1 - maskY0};
+    // Coverage above the cutoff is at least 1 after the subtraction, and
+    // eight doublings saturate that to 255 while 0 stays 0: the same test as
+    // `coverage > cutoff`. Only fills of the coverage target itself, so the
+    // driver never waits for it to be drawn before reading it.
+    SDL_SetRenderTarget(n, renderer.Scratch(1));
+    SDL_SetRenderDrawColor(n, 0, 0, 0, cutoff);
+    SDL_SetRenderDrawBlendMode(n, modes.subtract);
+    SDL_RenderFillRect(n, &m);
+    SDL_SetRenderDrawColor(n, 255, 255, 255, 255);
+    SDL_SetRenderDrawBlendMode(n, modes.doubleAlpha);
+    constexpr int DOUBLINGS = 8;
+    for (int i = 0; i < DOUBLINGS; ++i) SDL_RenderFillRect(n, &m);
+}
+
+void SdlMaskCompositor::CopyRect(SDL_Texture* from, const SDL_Rect& rect, SDL_BlendMode mode) {
+    SDL_SetTextureBlendMode(from, mode);
+    SDL_RenderCopy(renderer.Native(), from, &rect, &rect);
+}
+
+int SdlMaskCompositor::FinishGroup(bool inside, int drawn) {
+    const SdlRenderer::MaskBlendModes& modes = *renderer.GpuMaskModes();
+    SDL_Renderer* n = renderer.Native();
+    SdlRenderer::MaskRun& last = renderer.LastMaskRun();
+    SDL_Texture* shown = renderer.Scratch(3);
+    finished = false;
+    if (replaying) {
+        replaying = false;
+        SDL_SetRenderTarget(n, nullptr);
+        finished = last.hasRect;
+        finishedFrom = shown;
+        finishedRect = last.rect;
+        return last.drawn;
+    }
+    SdlRenderer::MaskRunPixels& remembered = renderer.LastMaskRunPixels();
+    if (pixelsCached) {
+        hasBounds = remembered.hasRect;
+        minX = remembered.rect.x, minY = remembered.rect.y;
+        maxX = remembered.rect.x + remembered.rect.w, maxY = remembered.rect.y + remembered.rect.h;
+        drawn = remembered.drawn;
+    } else if (pixelsKey != 0) {
+        // The run's own pixels stay in their target (scratch 4) for the next frames.
+        remembered.valid = true;
+        remembered.key = pixelsKey;
+        remembered.hasRect = hasBounds;
+        remembered.drawn = drawn;
+        std::vector<std::uint8_t>().swap(remembered.pixels);
+        if (hasBounds) remembered.rect = {minX, minY, maxX - minX, maxY - minY};
+    }
+    last = {runCacheKey != 0, runCacheKey, false, {0, 0, 0, 0}, drawn};
+    if (inside && hasBounds) {
+        if (!hasMaskBounds) hasBounds = false;
+        minX = std::max(minX, maskX0), minY = std::max(minY, maskY0);
+        maxX = std::min(maxX, maskX1), maxY = std::min(maxY, maskY1);
+        if (maxX <= minX || maxY <= minY) hasBounds = false;
+    }
+    if (!hasBounds) {
+        SDL_SetRenderTarget(n, nullptr);
+        return drawn;
+    }
+    const SDL_Rect rect{minX, minY, maxX - minX, maxY - minY};
+    if (!hardMaskReady) MakeHardMask(modes);
+    SDL_Texture* out = firstRun ? shown : renderer.Scratch(0);
+    SDL_SetRenderTarget(n, out);
+    if (firstRun && pixelsKey != 0) CopyRect(renderer.Scratch(4), rect, SDL_BLENDMODE_NONE);
+    // The run was blended onto transparent black: premultiplied. Outside the
+    // masks' rectangle the hard mask is 0 (only an outside run reaches there).
+    if (hasMaskBounds) {
+        const int x0 = std::max(rect.x, maskX0), y0 = std::max(rect.y, maskY0);
+        const int x1 = std::min(rect.x + rect.w, maskX1), y1 = std::min(rect.y + rect.h, maskY1);
+        const SDL_Rect cut{x0, y0, x1 - x0, y1 - y0};
+        if (cut.w > 0 && cut.h > 0) CopyRect(renderer.Scratch(1), cut, inside ? modes.keepInside : modes.keepOutside);
+    }
+    SDL_SetRenderTarget(n, nullptr);
+    if (runCacheKey != 0) {
+        last.hasRect = true;
+        last.rect = rect;
+    }
+    finished = true;
+    finishedFrom = out;
+    finishedRect = rect;
+    return drawn;
+}
+
+void SdlMaskCompositor::ShowFinished() {
+    if (!finished) return;
+    finished = false;
+    CopyRect(finishedFrom, finishedRect, renderer.GpuMaskModes()->premultiplied);
 }
 
 }  // namespace Engine

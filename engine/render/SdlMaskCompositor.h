@@ -5,17 +5,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/SdlRenderer.h"
+
 namespace Engine {
 
 class Camera;
-class SdlRenderer;
 class SpriteMask;
 
 /// Draws a run of masked renderers into an offscreen frame, then keeps only
 /// the pixels inside (or outside) the masks and blends the result onto the
-/// frame. The masks' coverage is drawn once per frame, on first need. The
-/// multiply runs on the CPU over the run's bounds, so a window and the
-/// headless renderer give the same image.
+/// frame. The masks' coverage is drawn once per frame, on first need.
+/// Where the renderer takes custom blend modes (a window over OpenGL) the
+/// cut runs on the GPU: the coverage is turned into a hard 0-or-1 mask by
+/// blending (minus the cutoff, then doubled until saturated), the run is
+/// multiplied by it and laid over the frame premultiplied, so no pixel is
+/// read back and the first frame of a level does not wait on the driver.
+/// Elsewhere (the headless software renderer) the cut runs on the CPU over
+/// the run's bounds.
 class SdlMaskCompositor {
 public:
     SdlMaskCompositor(SdlRenderer& renderer, const Camera& camera, std::vector<SpriteMask*> masks);
@@ -33,16 +39,36 @@ public:
     /// remembered one for a run shown again).
     int EndGroup(bool inside, int drawn);
 
+    /// The cut runs on the GPU (see above); then a run may be finished off
+    /// the frame before the frame is drawn and shown at its place later.
+    bool OnGpu() const;
+    /// EndGroup's first half on the GPU: cuts the run in its own target and
+    /// leaves drawing on the frame; returns the run's drawn count.
+    int FinishGroup(bool inside, int drawn);
+    /// EndGroup's second half: lays the finished run over the frame.
+    void ShowFinished();
+
 private:
     void MeasureMasks();
     void DrawCoverage(bool inside);
     /// Clears the current target, or only the masks' rectangle.
     void Clear(bool whole);
+    SDL_Texture* GroupTarget() const;
+    /// Turns the coverage into the hard mask over the masks' rectangle
+    /// (once per coverage drawing); the coverage texture then holds it.
+    void MakeHardMask(const SdlRenderer::MaskBlendModes& modes);
+    /// Copies `rect` of `from` into the current target with `mode`.
+    void CopyRect(SDL_Texture* from, const SDL_Rect& rect, SDL_BlendMode mode);
 
     SdlRenderer& renderer;
     const Camera& camera;
     std::vector<SpriteMask*> masks;
     bool coverageReady = false;
+    bool hardMaskReady = false;  // the coverage texture holds the hard mask
+    bool firstRun = false;
+    bool finished = false;  // a finished run waits for ShowFinished
+    SDL_Texture* finishedFrom = nullptr;
+    SDL_Rect finishedRect{0, 0, 0, 0};
     bool coverageWhole = false;  // the coverage target was cleared everywhere
     std::uint8_t cutoff = 0;
     bool hasBounds = false;

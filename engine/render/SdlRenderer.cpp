@@ -31,7 +31,7 @@ SdlRenderer* SdlRenderer::Current() { return current; }
 bool SdlRenderer::IsAlive(std::uint64_t rendererId) { return Alive().count(rendererId) != 0; }
 
 SDL_Texture* SdlRenderer::Scratch(int slot) {
-    if (slot < 0 || slot > 2) return nullptr;
+    if (slot < 0 || slot >= SCRATCH_SLOTS) return nullptr;
     if (!scratch[slot]) {
         const int access = slot == 2 ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
         const Uint32 format = slot == 2 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_ARGB8888;
@@ -41,7 +41,40 @@ SDL_Texture* SdlRenderer::Scratch(int slot) {
     return scratch[slot];
 }
 
+const SdlRenderer::MaskBlendModes* SdlRenderer::GpuMaskModes() {
+    if (gpuMasks < 0) {
+        using F = SDL_BlendFactor;
+        const auto compose = [](F src, F dst, SDL_BlendOperation op) {
+            return SDL_ComposeCustomBlendMode(src, dst, op, src, dst, op);
+        };
+        maskModes.premultiplied =
+            compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        maskModes.keepInside = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        maskModes.keepOutside =
+            compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        maskModes.doubleAlpha = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        // OpenGL's reverse subtract: target minus source.
+        maskModes.subtract = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT);
+        // Probed on a target the mask pass makes anyway (no extra frame in memory).
+        SDL_Texture* probe = Scratch(0);
+        bool all = probe != nullptr;
+        for (SDL_BlendMode mode : {maskModes.premultiplied, maskModes.keepInside, maskModes.keepOutside,
+                                   maskModes.doubleAlpha, maskModes.subtract})
+            all = all && SDL_SetTextureBlendMode(probe, mode) == 0 && SDL_SetRenderDrawBlendMode(renderer, mode) == 0;
+        if (probe) SDL_SetTextureBlendMode(probe, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        gpuMasks = all ? 1 : 0;
+    }
+    return gpuMasks == 1 ? &maskModes : nullptr;
+}
+
 void SdlRenderer::Prepare() {
+    if (GpuMaskModes())
+        for (int slot = 3; slot < SCRATCH_SLOTS; ++slot) {
+            SDL_SetRenderTarget(renderer, Scratch(slot));
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+            SDL_RenderClear(renderer);
+        }
     for (SDL_Texture* target : {Scratch(0), Scratch(1), StaticLayer()}) {
         if (!target) continue;
         SDL_SetRenderTarget(renderer, target);

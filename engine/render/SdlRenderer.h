@@ -27,8 +27,23 @@ public:
     static SdlRenderer* Current();
     static bool IsAlive(std::uint64_t rendererId);
 
-    /// Full-frame scratch textures: 0 and 1 are render targets, 2 is streaming.
+    /// Full-frame scratch textures: 0 and 1 are render targets, 2 is
+    /// streaming; 3 and 4 are render targets of the mask pass on the GPU.
     SDL_Texture* Scratch(int slot);
+    static constexpr int SCRATCH_SLOTS = 5;
+
+    /// The blend modes that let the mask pass run on the GPU: when the
+    /// renderer takes them all (OpenGL does, the software renderer does not),
+    /// masks are composited without reading pixels back.
+    struct MaskBlendModes {
+        SDL_BlendMode premultiplied;  // colour already times alpha, over the target
+        SDL_BlendMode keepInside;     // target times the source's alpha
+        SDL_BlendMode keepOutside;    // target times one minus the source's alpha
+        SDL_BlendMode doubleAlpha;    // a white fill adds the target's alpha to itself (saturating)
+        SDL_BlendMode subtract;       // target minus source, clamped at zero
+    };
+    /// Null where the renderer lacks one of them (checked once).
+    const MaskBlendModes* GpuMaskModes();
     /// Makes the scratch targets and the static layer now (each cleared once),
     /// so the first level that needs them does not pay for it.
     void Prepare();
@@ -99,7 +114,9 @@ private:
     std::uint64_t id;
     int width;
     int height;
-    SDL_Texture* scratch[3] = {nullptr, nullptr, nullptr};
+    SDL_Texture* scratch[SCRATCH_SLOTS] = {};
+    int gpuMasks = -1;  // -1: not checked yet
+    MaskBlendModes maskModes{};
     SdlRenderer* previous = nullptr;
     bool recording = false;
     std::uint64_t signature = 0;

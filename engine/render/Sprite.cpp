@@ -53,6 +53,7 @@ constexpr std::size_t KEPT_SPRITES = 12;
 struct SpriteCache {
     std::unordered_map<std::string, std::weak_ptr<Sprite>> shared;
     std::list<std::shared_ptr<Sprite>> recent;  // most recent first
+    bool releaseAsked = false;
 
     void Keep(const std::shared_ptr<Sprite>& sprite) {
         recent.remove(sprite);
@@ -140,6 +141,19 @@ void Sprite::DecodeAhead(const std::vector<std::string>& paths) {
             if (ahead.pending.erase(path) && texture) ahead.ready[path] = std::move(texture);
         });
     }
+}
+
+void Sprite::ReleaseUnusedAtFrameEnd() { Cache().releaseAsked = true; }
+
+int Sprite::ReleaseUnusedIfAsked() {
+    SpriteCache& cache = Cache();
+    if (!cache.releaseAsked) return 0;
+    cache.releaseAsked = false;
+    // Held by the list alone: no renderer, mask or particle system shows it.
+    const auto released =
+        std::erase_if(cache.recent, [](const std::shared_ptr<Sprite>& s) { return s.use_count() == 1; });
+    std::erase_if(cache.shared, [](const auto& e) { return e.second.expired(); });
+    return static_cast<int>(released);
 }
 
 int Sprite::UploadDecodedAhead(int count) {

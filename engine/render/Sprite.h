@@ -42,6 +42,16 @@ public:
     /// pictures decoded ahead their screen copy, so the level that uses them
     /// shows without uploading. Returns how many were uploaded.
     static int UploadDecodedAhead(int count);
+    /// Asks for the pictures nobody uses any more (kept only by the cache of
+    /// recent ones) to be freed at the end of this frame, once the objects
+    /// destroyed in it are gone: a level switch frees the previous level's
+    /// pictures and their screen copies at once instead of carrying them
+    /// into the next level.
+    static void ReleaseUnusedAtFrameEnd();
+    /// Engine-internal (the render module, once a frame after the frame's
+    /// destroys): does what ReleaseUnusedAtFrameEnd asked. Returns how many
+    /// pictures were let go.
+    static int ReleaseUnusedIfAsked();
     /// The file LoadAsset reads for `path`; empty when there is none.
     static std::filesystem::path FindFile(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/app/HeapTrim.h"
 #include "engine/log/Debug.h"
 #include "engine/render/TextureBackend.h"
 
@@ -27,6 +28,9 @@ Texture2D::~Texture2D() { TextureBackend::Release(*this); }
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::filesystem::path& file) {
     static const bool imageReady = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     (void)imageReady;
+    // Pictures come and go with levels: their blocks are returned when freed.
+    static const bool mapped = (HeapTrim::MapBlocksFrom(HeapTrim::PICTURE_BLOCK_BYTES), true);
+    (void)mapped;
     SDL_Surface* loaded = IMG_Load(file.string().c_str());
     if (!loaded) {
         Debug::LogError("image \"" + file.string() + "\": cannot be read: " + IMG_GetError());

@@ -166,11 +166,6 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
     const bool recording = r.IsRecording();
     std::vector<SdlRenderer::FrameItem> recorded;
     int drawn = 0;
-    std::size_t first = 0;
-    if (!recording) {
-        first = DrawStaticLayer(r, *cam, bg, entries, drawn);
-        if (first == 0) clear();
-    }
 
     // A mask run's key folds its items' hashes from this frame's recording.
     const auto runKey = [&](std::size_t start) -> std::uint64_t {
@@ -181,10 +176,51 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
             key = (key ^ now[j].hash) * 1099511628211ull + j;
         return key;
     };
+
+    // On the GPU the first mask run is cut before the frame is drawn: the
+    // driver then waits only for that small offscreen work when the cut reads
+    // it, not for the whole frame drawn so far (the first frame of a level
+    // draws every item directly). It is shown at its place in the order.
+    std::size_t early = entries.size(), earlyEnd = entries.size();
+    int earlyDrawn = 0;
+    if (!recording && compositor.HasMasks() && compositor.OnGpu()) {
+        early = 0;
+        while (early < entries.size() && entries[early].mode == SpriteMaskInteraction::None) ++early;
+        earlyEnd = early;
+        while (earlyEnd < entries.size() && entries[earlyEnd].mode == entries[early].mode) ++earlyEnd;
+        if (early < entries.size()) {
+            const bool inside = entries[early].mode == SpriteMaskInteraction::VisibleInsideMask;
+            int runDrawn = 0;
+            if (compositor.BeginGroup(inside, runKey(early)))
+                for (std::size_t i = early; i < earlyEnd; ++i) {
+                    SDL_FRect box;
+                    if (!DrawItem(*entries[i].item, r, *cam, &box)) continue;
+                    ++runDrawn;
+                    compositor.AddBounds(box);
+                }
+            earlyDrawn = compositor.FinishGroup(inside, runDrawn);
+        }
+    }
+
+    std::size_t first = 0;
+    if (!recording) {
+        first = DrawStaticLayer(r, *cam, bg, entries, drawn);
+        if (first == 0) clear();
+    }
     auto group = SpriteMaskInteraction::None;
     bool drawRun = true;
     int runDrawn = 0;
     for (std::size_t i = first; i < entries.size(); ++i) {
+        if (i == early) {
+            // The run cut before the frame: its items are not drawn again.
+            if (group != SpriteMaskInteraction::None)
+                drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+            group = SpriteMaskInteraction::None;
+            compositor.ShowFinished();
+            drawn += earlyDrawn;
+            i = earlyEnd - 1;
+            continue;
+        }
         const Entry& entry = entries[i];
         const auto mode = entry.mode;
         if (mode != group) {

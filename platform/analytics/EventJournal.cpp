@@ -31,6 +31,10 @@ void EventJournal::Record(AnalyticsEvent event) {
         event.time = now - origin;
         line["time"] = event.time;
         events.push_back(std::move(event));
+        if (events.size() > MAX_KEPT_EVENTS) {
+            events.pop_front();
+            ++dropped;
+        }
         text = line.dump();
         const auto dir = Engine::Application::PersistentDataPath();
         std::error_code ec;
@@ -44,7 +48,12 @@ void EventJournal::Record(AnalyticsEvent event) {
 
 std::vector<AnalyticsEvent> EventJournal::Events() const {
     std::lock_guard lock(mutex);
-    return events;
+    return {events.begin(), events.end()};
+}
+
+std::size_t EventJournal::DroppedFromMemory() const {
+    std::lock_guard lock(mutex);
+    return dropped;
 }
 
 nlohmann::ordered_json EventJournal::ToJson() const {
@@ -60,6 +69,7 @@ nlohmann::ordered_json EventJournal::ToJson() const {
 void EventJournal::Clear() {
     std::lock_guard lock(mutex);
     events.clear();
+    dropped = 0;
 }
 
 }  // namespace Platform

@@ -6,6 +6,8 @@
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/log/Debug.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/threading/WorkerPool.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -134,6 +136,41 @@ TEST_F(PictureCacheTest, PicturesDecodedAheadMatchAndUnusedOnesAreFreedBeyondThe
     EXPECT_EQ(Sprite::LoadAsset(name(0)), ahead);
     for (int i = 3; i < COUNT; ++i) Sprite::LoadAsset(name(i));
     EXPECT_TRUE(unused.expired());
+}
+
+TEST_F(PictureCacheTest, ASwitchFreesThePicturesOfTheObjectsDestroyedInItsFrame) {
+    for (int i = 0; i < 3; ++i) {
+        camera->backgroundColor = {0.1f * static_cast<float>(i), 0.5f, 0.25f, 1};
+        Frame();
+        ASSERT_TRUE(
+            display.SaveScreenshot((dir / "content" / "art" / ("switch" + std::to_string(i) + ".png")).string()));
+    }
+    const auto name = [](int i) { return "art/switch" + std::to_string(i) + ".png"; };
+    const auto shown = [&](const char* object, int picture) {
+        GameObject* go = GameObject::Create(object);
+        go->AddComponent<SpriteRenderer>()->sprite = Sprite::LoadAsset(name(picture));
+        return go;
+    };
+    // The old level shows pictures 0 and 1; the new one, made in the same
+    // frame the old one is destroyed, shows 1 and 2.
+    GameObject* oldA = shown("old a", 0);
+    GameObject* oldB = shown("old b", 1);
+    Frame();
+    const std::weak_ptr<Sprite> onlyOld = Sprite::LoadAsset(name(0));
+    const std::weak_ptr<Sprite> kept = Sprite::LoadAsset(name(1));
+    GameObject::Destroy(oldA);
+    GameObject::Destroy(oldB);
+    GameObject* newB = shown("new b", 1);
+    shown("new c", 2);
+    Sprite::ReleaseUnusedAtFrameEnd();
+    Frame();
+    EXPECT_TRUE(onlyOld.expired()) << "a picture only the destroyed objects showed outlives the switch";
+    ASSERT_FALSE(kept.expired());
+    EXPECT_EQ(newB->GetComponent<SpriteRenderer>()->sprite, kept.lock()) << "a picture both levels show is loaded once";
+    // Without the ask, an unused picture stays among the recent ones.
+    const std::weak_ptr<Sprite> recent = Sprite::LoadAsset(name(0));
+    Frame();
+    EXPECT_FALSE(recent.expired());
 }
 
 }  // namespace

@@ -50,3 +50,29 @@ TEST(AnalyticsServiceTest, SafeFromSeveralThreads) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(AnalyticsService::Journal().Events().size(), 400u);
 }
+
+TEST(AnalyticsServiceTest, MemoryKeepsTheMostRecentEventsAndTheFileKeepsAll) {
+    const auto dir = std::filesystem::temp_directory_path() / ("analytics-bound-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Engine::Application::SetPersistentDataPath(dir);
+    AnalyticsService::Journal().Clear();
+    const std::size_t total = EventJournal::MAX_KEPT_EVENTS + 250;
+    for (std::size_t i = 0; i < total; ++i) AnalyticsService::LogEvent("levels_" + std::to_string(i));
+
+    const auto events = AnalyticsService::Journal().Events();
+    ASSERT_EQ(events.size(), EventJournal::MAX_KEPT_EVENTS);
+    EXPECT_EQ(events.front().name, "levels_250");
+    EXPECT_EQ(events.back().name, "levels_" + std::to_string(total - 1));
+    EXPECT_EQ(AnalyticsService::Journal().DroppedFromMemory(), 250u);
+
+    std::ifstream in(dir / "analytics_events.jsonl");
+    std::string line, first;
+    std::size_t lines = 0;
+    while (std::getline(in, line)) {
+        if (lines++ == 0) first = nlohmann::json::parse(line)["name"];
+    }
+    EXPECT_EQ(lines, total);
+    EXPECT_EQ(first, "levels_0");
+    AnalyticsService::Journal().Clear();
+    std::filesystem::remove_all(dir);
+}
