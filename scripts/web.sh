@@ -307,9 +307,10 @@ build_openssl() {
 
 # Locales kept in the trimmed ICU data: those a player's browser is likely to
 # report for the game's markets, plus root. Everything else (collation,
-# break iteration, transliteration, names of languages, currencies and units,
+# break iteration, transliteration, names of languages, regions and units,
 # codepage converters) is left out: the game formats numbers and dates only.
-ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE fr fr_FR es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
+# (Number formatting reads the currency tree too: it stays, for these locales.)
+ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE de_AT de_CH fr fr_FR fr_CA fr_CH es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
 build_icu() {
   local s
   s="$(unpack icu)"
@@ -346,7 +347,7 @@ build_icu() {
   local keep_re="^(root|${ICU_KEEP_LOCALES// /|})\\.res\$"
   awk -v keep="$keep_re" '
     { item = $0; base = item; sub(/^.*\//, "", base) }
-    item ~ /^(coll|brkitr|translit|lang|region|curr|unit|rbnf)\// { print; next }
+    item ~ /^(coll|brkitr|translit|lang|region|unit|rbnf)\// { print; next }
     item ~ /\.(cnv|spp|cfu|dict|brk|nrm)$/ && item !~ /^(nfc|nfkc|uts46)\.nrm$/ { print; next }
     item ~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
     item !~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
