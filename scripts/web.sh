@@ -124,7 +124,7 @@ unpack() {
 # -pthread is added for the threaded variant: every object of a shared-memory
 # module needs atomics.
 CFLAGS_WEB=(-O2 -g0)
-EMCC_VERSION="$(emcc --version 2>/dev/null | head -1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/')"
+EMCC_VERSION=""  # known once emscripten is installed (main)
 
 declare -A KEYS=()
 need_lib() {  # need_lib NAME PKG-OR-VERSION DEP... ; returns 0 when it must be built
