@@ -88,8 +88,8 @@ bool CreateKeyFile(const std::filesystem::path& file, bool replace, Key& out, bo
     }
     int rc = replace ? ::rename(tmp.c_str(), file.c_str()) : ::link(tmp.c_str(), file.c_str());
     int linkErrno = errno;
-    if (rc != 0 && !replace && (linkErrno == EMLINK || linkErrno == EPERM || linkErrno == ENOSYS ||
-                                linkErrno == EOPNOTSUPP)) {
+    if (rc != 0 && !replace &&
+        (linkErrno == EMLINK || linkErrno == EPERM || linkErrno == ENOSYS || linkErrno == EOPNOTSUPP)) {
         // A file system without hard links (the browser's in-memory one): move
         // the file instead, unless a key appeared meanwhile.
         struct stat existing {};
