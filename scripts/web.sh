@@ -57,7 +57,8 @@ install_tools() {
 }
 
 # ---------------------------------------------------------------- sources
-SRC_LIST=/etc/apt/sources.list.d/onelinepuzzle-web-src.sources
+# One list per run (a run of the other variant may be fetching too).
+SRC_LIST=/etc/apt/sources.list.d/onelinepuzzle-web-src-$$.sources
 SRC_LIST_ADDED=0
 cleanup() {
   if [ "$SRC_LIST_ADDED" = 1 ]; then
