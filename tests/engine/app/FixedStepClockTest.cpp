@@ -31,8 +31,8 @@ TEST(FixedStepClockTest, GameTimeFollowsTheWallClockAtAnyRefreshRate) {
         double jitterMs;
     };
     const RateCase cases[] = {
-        {"60 Hz, exact", 60, 0},     {"60 Hz, jittery", 60, 0.8}, {"120 Hz", 120, 0.3},
-        {"144 Hz", 144, 0.2},        {"30 Hz", 30, 0.5},          {"75 Hz", 75, 0.4},
+        {"60 Hz, exact", 60, 0}, {"60 Hz, jittery", 60, 0.8}, {"120 Hz", 120, 0.3},
+        {"144 Hz", 144, 0.2},    {"30 Hz", 30, 0.5},          {"75 Hz", 75, 0.4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,7 +57,7 @@ TEST(FixedStepClockTest, JitterAt60HzGivesExactlyOneStepPerRefresh) {
 TEST(FixedStepClockTest, FirstRefreshRunsOneStepAndStallsAreNotCaughtUp) {
     FixedStepClock clock(STEP, 4);
     EXPECT_EQ(clock.Advance(0.0), 1);
-    EXPECT_EQ(clock.Advance(STEP * 2), 2);   // a dropped refresh: both steps
+    EXPECT_EQ(clock.Advance(STEP * 2), 2);        // a dropped refresh: both steps
     EXPECT_EQ(clock.Advance(STEP * 2 + 3.0), 4);  // a three-second stall: at most four, the rest is dropped
     EXPECT_EQ(clock.Advance(STEP * 3 + 3.0), 1);  // and nothing owed after it
     EXPECT_EQ(clock.Advance(STEP * 3 + 3.0), 0);  // the same timestamp again
@@ -70,7 +70,7 @@ TEST(FixedStepClockTest, ResetStartsAfreshWithoutCountingTheHiddenTime) {
     clock.Advance(1.0);
     clock.Advance(1.0 + STEP * 0.5);  // half a step owed
     clock.Reset();
-    EXPECT_EQ(clock.Advance(60.0), 1);  // a minute hidden: one step, not a burst
+    EXPECT_EQ(clock.Advance(60.0), 1);               // a minute hidden: one step, not a burst
     EXPECT_EQ(clock.Advance(60.0 + STEP * 0.5), 0);  // nothing carried over from before
 }
 

@@ -28,7 +28,7 @@ TEST(SyncScheduleTest, WritesDuringACopyNeedAnotherAndOnlyOneCopyRunsAtATime) {
     schedule.NoteWrite(1.0);
     schedule.Started(1.5);
     EXPECT_FALSE(schedule.Dirty());
-    schedule.NoteWrite(1.6);  // after the snapshot
+    schedule.NoteWrite(1.6);         // after the snapshot
     EXPECT_FALSE(schedule.DueAt());  // one copy at a time
     schedule.RequestNow(1.7);
     EXPECT_FALSE(schedule.ShouldStart(1.7));
