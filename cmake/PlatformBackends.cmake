@@ -1,6 +1,7 @@
 # game_platform_backends(target...): picks each library's platform backends.
-# A source under a `browser/` folder is the browser's version of the file of
-# the same name one folder up; one under `nothreads/` is the version for a
+# A source under a `browser/` folder (`fetch/` in engine/web, named for its
+# backend) is the browser's version of the file of the same name one folder
+# up; one under `nothreads/` is the version for a
 # browser build without threads (GAME_WEB_THREADS off: pages that are not
 # cross-origin isolated). A build uses a backend in place of the file it
 # replaces; the desktop build compiles none of them.
@@ -10,11 +11,11 @@ function(game_platform_backends)
     set(kept "")
     set(replaced "")
     foreach(source IN LISTS sources)
-      if(source MATCHES "^(.*)/(browser|nothreads)/([^/]+)$")
+      if(source MATCHES "^(.*)/(browser|fetch|nothreads)/([^/]+)$")
         set(parent "${CMAKE_MATCH_1}")
         set(kind "${CMAKE_MATCH_2}")
         set(name "${CMAKE_MATCH_3}")
-        if(EMSCRIPTEN AND (kind STREQUAL "browser" OR NOT GAME_WEB_THREADS))
+        if(EMSCRIPTEN AND (NOT kind STREQUAL "nothreads" OR NOT GAME_WEB_THREADS))
           list(APPEND kept "${source}")
           list(APPEND replaced "${parent}/${name}")
         endif()
