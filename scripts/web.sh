@@ -210,8 +210,15 @@ build_sdl2_image() {
   s="$(unpack libsdl2-image)"
   CC=emcc CC_ARGS=("${CFLAGS_WEB[@]}" -w -I"$s" -I"$s/include" -I"$PREFIX/include" -I"$PREFIX/include/SDL2"
     -DLOAD_PNG -DSDL_IMAGE_SAVE_PNG=1 -DUSE_STBIMAGE=0)
-  local srcs=("$s"/src/IMG.c "$s"/src/IMG_png.c)
-  [ -f "$s/src/IMG.c" ] || srcs=("$s"/IMG.c "$s"/IMG_png.c)
+  # Every format file: IMG.c names each one's detector; only PNG is enabled.
+  local dir="$s/src"
+  [ -f "$dir/IMG.c" ] || dir="$s"
+  local srcs=()
+  local f
+  for f in "$dir"/IMG*.c; do
+    case "$f" in *IMG_WIC.c) continue ;; esac
+    srcs+=("$f")
+  done
   compile_all libSDL2_image.a "${srcs[@]}"
   cp "$(dirname "$(find "$s" -name SDL_image.h | head -1)")/SDL_image.h" "$PREFIX/include/SDL2/"
 }
@@ -269,11 +276,15 @@ build_openssl() {
   [ "$VARIANT" = mt ] && threads=threads
   (
     cd "$s"
+    # Only libcrypto, and of it what the game uses (AES-GCM, SHA-2, HMAC, random
+    # bytes) plus what the default provider needs: half the objects, half the time.
     CC=emcc AR=emar RANLIB=emranlib CFLAGS="-O2 -g0" ./Configure linux-generic32 no-asm $threads no-shared \
-      no-dso no-engine no-tests no-ui-console no-afalgeng no-sock --prefix="$PREFIX" >"$WORK/openssl.log" 2>&1
-    sed -i 's|^CROSS_COMPILE=.*$|CROSS_COMPILE=|' Makefile
-    make -j "$JOBS" build_generated >>"$WORK/openssl.log" 2>&1
-    make -j "$JOBS" libcrypto.a >>"$WORK/openssl.log" 2>&1
+      no-dso no-engine no-tests no-ui-console no-afalgeng no-sock no-cmp no-cms no-ct no-ocsp no-ts no-srp \
+      no-comp no-sm2 no-sm3 no-sm4 no-whirlpool no-idea no-mdc2 no-rc2 no-rc4 no-rc5 no-seed \
+      no-camellia no-aria no-bf no-cast no-md4 no-legacy --prefix="$PREFIX" >"$WORK/openssl.log" 2>&1 \
+      && sed -i 's|^CROSS_COMPILE=.*$|CROSS_COMPILE=|' Makefile \
+      && make -j "$JOBS" build_generated >>"$WORK/openssl.log" 2>&1 \
+      && make -j "$JOBS" libcrypto.a >>"$WORK/openssl.log" 2>&1
   ) || die "openssl build failed ($WORK/openssl.log)"
   mkdir -p "$PREFIX/include/openssl" "$PREFIX/lib"
   cp "$s"/include/openssl/*.h "$PREFIX/include/openssl/"
