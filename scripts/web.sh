@@ -42,7 +42,7 @@ serve() {
 # ---------------------------------------------------------------- packages
 install_tools() {
   local need=(emscripten nodejs cmake ninja-build python3 perl tcl dpkg-dev xz-utils bzip2 ccache
-    libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
+    icu-devtools libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
     fonts-dejavu-core chromium)
   local missing=()
   for p in "${need[@]}"; do
@@ -124,7 +124,7 @@ unpack() {
 # -pthread is added for the threaded variant: every object of a shared-memory
 # module needs atomics.
 CFLAGS_WEB=(-O2 -g0)
-EMCC_VERSION="$(emcc --version 2>/dev/null | head -1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/')"
+EMCC_VERSION=""  # known once emscripten is installed (main)
 
 declare -A KEYS=()
 need_lib() {  # need_lib NAME PKG-OR-VERSION DEP... ; returns 0 when it must be built
@@ -307,9 +307,10 @@ build_openssl() {
 
 # Locales kept in the trimmed ICU data: those a player's browser is likely to
 # report for the game's markets, plus root. Everything else (collation,
-# break iteration, transliteration, names of languages, currencies and units,
+# break iteration, transliteration, names of languages, regions and units,
 # codepage converters) is left out: the game formats numbers and dates only.
-ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE fr fr_FR es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
+# (Number formatting reads the currency tree too: it stays, for these locales.)
+ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE de_AT de_CH fr fr_FR fr_CA fr_CH es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
 build_icu() {
   local s
   s="$(unpack icu)"
@@ -318,9 +319,14 @@ build_icu() {
   [ -d "$src" ] || src="$(dirname "$(find "$s" -name configure -path '*source*' | head -1)")"
   local host="$WORK/icu-host" cross="$WORK/icu-web"
   mkdir -p "$host" "$cross/lib" "$cross/bin"
+  # A cross build wants a host build beside it, but only for the tools that
+  # build data; the web build takes Debian's prebuilt data and trims it with
+  # Debian's icupkg (icu-devtools, the same ICU), so the host side is just its
+  # configuration (config/icucross.mk), not minutes of compiling.
   (cd "$host" && "$src/configure" --disable-tests --disable-samples --disable-extras --disable-icuio \
     --disable-layoutex --enable-static --disable-shared >"$WORK/icu-host.log" 2>&1 \
-    && make -j "$JOBS" >>"$WORK/icu-host.log" 2>&1) || die "icu host build failed ($WORK/icu-host.log)"
+    && make config/icucross.mk config/icucross.inc >>"$WORK/icu-host.log" 2>&1) \
+    || die "icu host configuration failed ($WORK/icu-host.log)"
   (cd "$cross" && CPPFLAGS="-DICU_DATA_DIR=\\\"/icu\\\" -DU_CHARSET_IS_UTF8=1 -DUCONFIG_NO_FILE_IO=0" \
     CFLAGS="${CFLAGS_WEB[*]}" CXXFLAGS="${CFLAGS_WEB[*]} -std=c++17" emconfigure "$src/configure" --host=i686-pc-linux-gnu \
     --with-cross-build="$host" --enable-static --disable-shared --disable-tools --disable-tests \
@@ -340,13 +346,14 @@ build_icu() {
   dat="$(find "$src/data/in" -name 'icudt*l.dat' | head -1)"
   local name
   name="$(basename "$dat")"
-  local icupkg="$host/bin/icupkg"
-  export LD_LIBRARY_PATH="$host/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+  local icupkg
+  icupkg="$(command -v icupkg || echo /usr/sbin/icupkg)"
+  [ -x "$icupkg" ] || die "icupkg missing (icu-devtools)"
   "$icupkg" -l "$dat" >"$WORK/icu-all.txt"
   local keep_re="^(root|${ICU_KEEP_LOCALES// /|})\\.res\$"
   awk -v keep="$keep_re" '
     { item = $0; base = item; sub(/^.*\//, "", base) }
-    item ~ /^(coll|brkitr|translit|lang|region|curr|unit|rbnf)\// { print; next }
+    item ~ /^(coll|brkitr|translit|lang|region|unit|rbnf)\// { print; next }
     item ~ /\.(cnv|spp|cfu|dict|brk|nrm)$/ && item !~ /^(nfc|nfkc|uts46)\.nrm$/ { print; next }
     item ~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
     item !~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
