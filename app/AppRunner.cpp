@@ -15,6 +15,7 @@
 
 #include "engine/EngineSetup.h"
 #include "engine/app/Application.h"
+#include "engine/app/FrameLoop.h"
 #include "engine/app/FrameStats.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/automation/ScriptRunner.h"
@@ -115,7 +116,7 @@ int AppRunner::Run() {
     AutoplayDataFolder autoplayFolder;
     WorldOptions wo;
     wo.fixedDeltaTime =
-        options.fixedDt > 0 ? static_cast<float>(options.fixedDt) : (options.headless ? 1.0f / 60.0f : 0.0f);
+        options.fixedDt > 0 ? static_cast<float>(options.fixedDt) : FrameLoop::DefaultTimeStep(options.headless);
     wo.dataDir = options.dataDir;
     if (options.autoplay && wo.dataDir.empty()) {
         // Autoplay rewrites the stored level and wins levels: never in the
@@ -178,22 +179,33 @@ int AppRunner::Run() {
     FrameStats stats;
     const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
     auto shots = options.screenshotsAt;
-    using Clock = std::chrono::steady_clock;
-    constexpr auto FRAME = std::chrono::microseconds(16667);
     EventPump events = WindowEvents(display);
-    for (;;) {
-        if (limit >= 0 && world.GameTime() >= limit - 1e-9) break;
-        if (!options.headless) SleepWhileHidden(world, display, events);
-        const auto frameStart = Clock::now();
+    // The platform runs the frames (FrameLoop): back to back here, from the
+    // page's animation frames in a browser. Each call is one fixed step.
+    FrameLoop::Settings loop;
+    loop.step = wo.fixedDeltaTime;
+    loop.pace = !options.headless && wo.fixedDeltaTime == 0.0f;
+    if (!options.headless) {
+        loop.hidden = [&display] { return display.IsHidden(); };
+        loop.waitWhileHidden = [&] {
+            display.WaitForEvent(250);
+            return events.Pump(world.Input());
+        };
+    }
+    loop.onHidden = [&world](bool hidden) {
+        if (auto* audio = world.GetModule<AudioModule>()) audio->SetPaused(hidden);
+    };
+    loop.frame = [&]() -> bool {
+        if (limit >= 0 && world.GameTime() >= limit - 1e-9) return false;
         stats.BeginFrame();
-        if (!events.Pump(world.Input())) break;  // the window was closed
+        if (!events.Pump(world.Input())) return false;  // the window was closed
         if (script) {
             std::string error;
             if (!script->Feed(world, error)) {
                 std::cerr << error << "\n";
                 Debug::LogError(error);
                 exitCode = 2;
-                break;
+                return false;
             }
         }
         world.Step();
@@ -219,19 +231,18 @@ int AppRunner::Run() {
         display.Present();
         stats.EndRender();
         stats.EndFrame(world.GameTime(), drawn);
-        if (!options.headless && wo.fixedDeltaTime == 0.0f) {
-            const auto spent = Clock::now() - frameStart;
-            if (spent < FRAME) std::this_thread::sleep_for(FRAME - spent);
+        return true;
+    };
+    loop.finish = [&]() -> int {
+        if (!options.screenshot.empty() && !display.SaveScreenshot(options.screenshot)) {
+            Debug::LogError("screenshot failed: " + options.screenshot);
+            if (exitCode == 0) exitCode = 1;
         }
-    }
-    if (!options.screenshot.empty() && !display.SaveScreenshot(options.screenshot)) {
-        Debug::LogError("screenshot failed: " + options.screenshot);
-        if (exitCode == 0) exitCode = 1;
-    }
-
-    if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && exitCode == 0) exitCode = 1;
-    if (!options.frameStats.empty() && !stats.Write(options.frameStats) && exitCode == 0) exitCode = 1;
-    return exitCode;
+        if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && exitCode == 0) exitCode = 1;
+        if (!options.frameStats.empty() && !stats.Write(options.frameStats) && exitCode == 0) exitCode = 1;
+        return exitCode;
+    };
+    return FrameLoop::Run(std::move(loop));
 }
 
 void AppRunner::InstallServicesStandIns() {

@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 #include "app/AppRunner.h"
+#include "engine/app/Application.h"
+#include "engine/settings/PersistentStorage.h"
 
 #include <malloc.h>
 
@@ -11,6 +13,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     auto options = AppOptions::Parse(argc, argv, exitCode);
     if (!options) return exitCode;
-    AppRunner runner(*options);
-    return runner.Run();
+    // The data folder is ready before anything reads it (a browser loads it
+    // from IndexedDB first, and then runs the game from its event loop).
+    if (!options->dataDir.empty()) Engine::Application::SetPersistentDataPath(options->dataDir);
+    return Engine::PersistentStorage::OpenThen(Engine::Application::PersistentDataPath(),
+                                               [runner = AppRunner(*options)]() mutable { return runner.Run(); });
 }

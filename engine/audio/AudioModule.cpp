@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioUnlock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
@@ -84,6 +85,7 @@ AudioModule::AudioModule(bool headless) : impl(std::make_unique<Impl>()) {
         return;
     }
     impl->device = true;
+    AudioUnlock::WhenDeviceOpened();
     impl->channelOwner.assign(static_cast<std::size_t>(Mix_AllocateChannels(FIRST_CHANNELS)), 0);
 }
 

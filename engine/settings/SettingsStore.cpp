@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "engine/log/Debug.h"
+#include "engine/settings/PersistentStorage.h"
 
 namespace Engine {
 namespace {
@@ -275,6 +276,7 @@ bool SettingsStore::WritePending(std::string& error) {
     }
     dirtyKeys.clear();
     dirtyAll = false;
+    PersistentStorage::NoteWritten(file);  // the browser copies it to lasting storage soon
     return true;
 }
 
@@ -332,10 +334,12 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
         if (columns != 3 && (columns != 0 || tables != 0)) return fail(rc, "not a settings database", true);
     }
 
-    // WAL with synchronous=NORMAL: a commit is an append to the log, with no
-    // sync; it survives a killed process, and the log is synced at checkpoints.
-    // If WAL is unavailable the rollback journal is used, so the answer is not checked.
-    rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    // On disk, WAL with synchronous=NORMAL: a commit is an append to the log,
+    // with no sync; it survives a killed process, and the log is synced at
+    // checkpoints. If WAL is unavailable the rollback journal is used, so the
+    // answer is not checked. The browser's storage picks its own mode.
+    const std::string journal = std::string("PRAGMA journal_mode = ") + PersistentStorage::SettingsJournalMode();
+    rc = sqlite3_exec(db, journal.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db,

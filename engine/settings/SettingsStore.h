@@ -20,7 +20,9 @@ using SettingValue = std::variant<int, float, std::string>;
 /// call returns. The journal is a write-ahead log in exclusive locking mode (no
 /// -shm file; the file stays locked while the store is open) with
 /// synchronous=NORMAL: a commit costs microseconds and survives a killed
-/// process (only a power cut may lose the last commits).
+/// process (only a power cut may lose the last commits). In a browser the
+/// journal is kept in memory and each commit is reported to PersistentStorage,
+/// which copies the file to IndexedDB.
 ///
 /// Only a file that opens and fails its integrity check (or is not a settings
 /// database) is corrupt: it is moved aside (the name gains ".corrupt-<time>")

@@ -6,6 +6,7 @@
 
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
+#include "engine/threading/ThreadSupport.h"
 #include "platform/ads/AdTypes.h"
 #include "platform/ads/IBannerAdListener.h"
 #include "platform/ads/IInterstitialAdListener.h"
@@ -296,7 +297,7 @@ void AdNetworkCore::EndFullscreenLocked(bool toTheEnd, std::vector<Delivery>& ou
 void AdNetworkCore::Tick(double gameTime) {
     Lock lock(mutex);
     clock = gameTime;
-    if (settings.mode == AdMode::Scripted || !sdkThread.joinable()) return;
+    if (settings.mode == AdMode::Scripted || (!sdkThread.joinable() && !inlineSdk)) return;
     if (screen.active && clock >= screen.start + screen.length - 1e-9) {
         std::vector<Delivery> out;
         EndFullscreenLocked(true, out);
@@ -304,6 +305,14 @@ void AdNetworkCore::Tick(double gameTime) {
     }
     if (pending.empty() || pending.front().due > clock + 1e-9) return;
     const std::uint64_t mine = ++tickRequested;
+    if (inlineSdk) {
+        // No threads in this build: the SDK's work runs here, the same work in the same order.
+        inlineTickRunning = true;
+        RunDueLocked(lock, mine);
+        inlineTickRunning = false;
+        tickDone = mine;
+        return;
+    }
     workCv.notify_all();
     if (!doneCv.wait_for(lock, DELIVERY_WAIT, [&] { return tickDone >= mine || stopping; }))
         Engine::Debug::LogWarning("ad mediation: a callback receiver took longer than 2 s; not waiting any more");
@@ -406,7 +415,7 @@ void AdNetworkCore::Push(double due, std::function<void()> work, std::uint64_t e
 }
 
 std::string AdNetworkCore::ThreadName() const {
-    if (std::this_thread::get_id() == sdkThreadId) return "sdk";
+    if (std::this_thread::get_id() == sdkThreadId || inlineTickRunning) return "sdk";
     if (Engine::MainThreadDispatcher::IsMainThread()) return "main";
     return "other";
 }
@@ -470,8 +479,12 @@ void AdNetworkCore::DeliverNow(const Delivery& d) {
 }
 
 void AdNetworkCore::StartThreadLocked() {
-    if (sdkThread.joinable()) return;
+    if (sdkThread.joinable() || inlineSdk) return;
     stopping = false;
+    if (!Engine::ThreadSupport::Available()) {
+        inlineSdk = true;
+        return;
+    }
     sdkThread = std::thread([this] { ThreadMain(); });
     sdkThreadId = sdkThread.get_id();
 }
@@ -480,6 +493,7 @@ void AdNetworkCore::StopThread() {
     std::thread t;
     {
         std::lock_guard lock(mutex);
+        inlineSdk = false;
         if (!sdkThread.joinable()) return;
         stopping = true;
         t = std::move(sdkThread);
@@ -498,27 +512,31 @@ void AdNetworkCore::ThreadMain() {
         workCv.wait(lock, [&] { return stopping || tickRequested > tickDone; });
         if (stopping) break;
         const std::uint64_t target = tickRequested;
-        std::vector<Pending> later;  // due, but asked for within this tick
-        while (!stopping && !pending.empty() && pending.front().due <= clock + 1e-9) {
-            std::pop_heap(pending.begin(), pending.end(),
-                          [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
-            Pending p = std::move(pending.back());
-            pending.pop_back();
-            if (p.earliestTick > target) {
-                later.push_back(std::move(p));
-                continue;
-            }
-            lock.unlock();
-            p.work();
-            lock.lock();
-        }
-        for (Pending& p : later) {
-            pending.push_back(std::move(p));
-            std::push_heap(pending.begin(), pending.end(),
-                           [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
-        }
+        RunDueLocked(lock, target);
         tickDone = target;
         doneCv.notify_all();
+    }
+}
+
+void AdNetworkCore::RunDueLocked(Lock& lock, std::uint64_t target) {
+    std::vector<Pending> later;  // due, but asked for within this tick
+    while (!stopping && !pending.empty() && pending.front().due <= clock + 1e-9) {
+        std::pop_heap(pending.begin(), pending.end(),
+                      [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
+        Pending p = std::move(pending.back());
+        pending.pop_back();
+        if (p.earliestTick > target) {
+            later.push_back(std::move(p));
+            continue;
+        }
+        lock.unlock();
+        p.work();
+        lock.lock();
+    }
+    for (Pending& p : later) {
+        pending.push_back(std::move(p));
+        std::push_heap(pending.begin(), pending.end(),
+                       [](const Pending& a, const Pending& b) { return HeapAfter(a, b); });
     }
 }
 

@@ -116,6 +116,8 @@ private:
     void StartThreadLocked();
     void StopThread();
     void ThreadMain();
+    /// Runs the work due by now that `target` may run (the lock is released around each item).
+    void RunDueLocked(Lock& lock, std::uint64_t target);
     void Push(double due, std::function<void()> work, std::uint64_t earliestTick = 0);
     std::string ThreadName() const;
 
@@ -139,6 +141,9 @@ private:
     bool stopping = false;
     std::uint64_t tickRequested = 0;
     std::uint64_t tickDone = 0;
+    // Without threads (ThreadSupport) the ticking thread runs the SDK's work itself.
+    bool inlineSdk = false;
+    bool inlineTickRunning = false;
 
     // Receivers: changed and called under this lock, so a receiver that goes
     // away waits for a delivery in progress. Recursive because a callback may

@@ -1,0 +1,35 @@
+# game_platform_backends(target...): picks each library's platform backends.
+# A source under a `browser/` folder (`fetch/` in engine/web, named for its
+# backend) is the browser's version of the file of the same name one folder
+# up; one under `nothreads/` is the version for a
+# browser build without threads (GAME_WEB_THREADS off: pages that are not
+# cross-origin isolated). A build uses a backend in place of the file it
+# replaces; the desktop build compiles none of them.
+function(game_platform_backends)
+  foreach(target IN LISTS ARGN)
+    get_target_property(sources ${target} SOURCES)
+    set(kept "")
+    set(replaced "")
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^(.*)/(browser|fetch|nothreads)/([^/]+)$")
+        set(parent "${CMAKE_MATCH_1}")
+        set(kind "${CMAKE_MATCH_2}")
+        set(name "${CMAKE_MATCH_3}")
+        if(EMSCRIPTEN AND (NOT kind STREQUAL "nothreads" OR NOT GAME_WEB_THREADS))
+          list(APPEND kept "${source}")
+          list(APPEND replaced "${parent}/${name}")
+        endif()
+      else()
+        list(APPEND kept "${source}")
+      endif()
+    endforeach()
+    if(replaced)
+      list(REMOVE_ITEM kept ${replaced})
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+  endforeach()
+  # The stored data's mirror in IndexedDB (engine/settings/browser).
+  if(EMSCRIPTEN AND TARGET engine_core)
+    target_link_options(engine_core INTERFACE "-lidbfs.js")
+  endif()
+endfunction()
