@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/data/NumberText.h"
 #include "platform/ads/AdSettings.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool SplitAssignment(const std::string& text, std::string& key, std::string& val
 bool ParseFinite(const std::string& text, double& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    const auto [ptr, ec] = Engine::NumberText::Parse(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

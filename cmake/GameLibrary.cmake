@@ -1,13 +1,17 @@
-# game_library(NAME DIRS dir... DEPS target...)
+# game_library(NAME DIRS dir... DEPS target... [EXCLUDE regex])
 # One static library from every .cpp below the given folders; headers are
-# included as "folder/sub/File.h" from the repository root.
+# included as "folder/sub/File.h" from the repository root. EXCLUDE leaves out
+# sources whose path matches (platform backends chosen by the caller).
 function(game_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;DEPS" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
     list(APPEND sources ${found})
   endforeach()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources)
     # A subsystem with no sources yet still offers its include path and deps.
     add_library(${name} INTERFACE)

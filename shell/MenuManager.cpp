@@ -13,6 +13,7 @@
 #include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WeakRef.h"
+#include "engine/data/NumberText.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
@@ -203,7 +204,7 @@ void MenuManager::goLevelTest() {
     const std::string typed = levelTest ? levelTest->text : std::string();
     int level = 0;
     const char* end = typed.data() + typed.size();
-    const auto [ptr, ec] = std::from_chars(typed.data(), end, level);
+    const auto [ptr, ec] = Engine::NumberText::Parse(typed.data(), end, level);
     if (typed.empty() || ec != std::errc() || ptr != end) {
         Engine::Debug::LogWarning("MenuManager: level jump needs a decimal level number, got \"" + typed + "\"");
         return;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/camera/Screen.h"
+#include "engine/data/NumberText.h"
 
 namespace Engine {
 namespace {
@@ -16,7 +17,7 @@ bool ParseNumber(const std::string& word, double& out) {
     if (word.empty()) return false;
     const char* begin = word.data();
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(begin, end, out);
+    auto [ptr, ec] = NumberText::Parse(begin, end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

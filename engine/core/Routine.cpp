@@ -71,7 +71,7 @@ void ToWorkerThread::await_suspend(Routine::Handle h) const {
     s.offMain = true;
     auto state = s.self.lock();
     state->workerSegments.fetch_add(1);
-    WorkerPool::Run([state, h] {
+    WorkerPool::Run([state, h]() mutable {
         h.resume();
         state->workerSegments.fetch_sub(1);
     });

@@ -1,6 +1,6 @@
 #pragma once
 #include <atomic>
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -32,7 +33,17 @@ static_assert(std::is_same_v<std::variant_alternative_t<STRING_TYPE, SettingValu
 
 // Floats are stored as their bit pattern: REAL would turn NaN into NULL and may
 // store -0.0 as the integer 0, so only the bits read back identical.
-std::uint32_t FloatBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+// (memcpy rather than std::bit_cast, which the web build's library lacks.)
+std::uint32_t FloatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+float FloatFromBits(std::uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 bool SameValue(const SettingValue& a, const SettingValue& b) {
     if (a.index() != b.index()) return false;
@@ -67,7 +78,7 @@ bool ReadValue(sqlite3_stmt* row, SettingValue& out) {
             if (valueType != SQLITE_INTEGER) return false;
             const sqlite3_int64 bits = sqlite3_column_int64(row, 2);
             if (bits < 0 || bits > std::numeric_limits<std::uint32_t>::max()) return false;
-            out.emplace<float>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+            out.emplace<float>(FloatFromBits(static_cast<std::uint32_t>(bits)));
             return true;
         }
         case STRING_TYPE:

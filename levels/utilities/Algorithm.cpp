@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "engine/data/NumberText.h"
 #include "engine/log/Debug.h"
 
 namespace CorvaneUtils {
@@ -152,7 +153,7 @@ bool Algorithm::IsEmpty(const char* source) { return !HasContent(source); }
 int Algorithm::ToInt(std::string_view str) {
     const std::string_view text = StripPlus(TrimNumberSpace(str));
     int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = Engine::NumberText::Parse(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range) {
         throw std::out_of_range("ToInt: " + Quoted(str) + " is outside the 32-bit range");
     }
@@ -167,12 +168,12 @@ float Algorithm::ToFloat(std::string_view str) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     float value = 0.0f;
-    auto [end, error] = std::from_chars(first, last, value);
+    auto [end, error] = Engine::NumberText::Parse(first, last, value);
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for float: decide with a wider parse, so that
         // tiny values still give 0 or a denormal instead of failing.
         long double wide = 0.0L;
-        const auto [wideEnd, wideError] = std::from_chars(first, last, wide);
+        const auto [wideEnd, wideError] = Engine::NumberText::Parse(first, last, wide);
         end = wideEnd;
         bool overflow = false;
         if (wideError == std::errc{}) {
@@ -197,9 +198,9 @@ float Algorithm::ToFloat(std::string_view str) {
 
 bool Algorithm::OnlyCharactersIn(std::string_view source, std::string_view allowedChars) {
     std::vector<char32_t> allowed = CodePoints(allowedChars);
-    std::ranges::sort(allowed);
+    std::sort(allowed.begin(), allowed.end());
     for (std::size_t i = 0; i < source.size();) {
-        if (!std::ranges::binary_search(allowed, NextCodePoint(source, i))) return false;
+        if (!std::binary_search(allowed.begin(), allowed.end(), NextCodePoint(source, i))) return false;
     }
     return true;
 }

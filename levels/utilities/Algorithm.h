@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +20,8 @@
 #include <unicode/uversion.h>
 
 #include "engine/data/EnumNames.h"
+#include "levels/utilities/LazyView.h"
+#include "levels/utilities/RangeTraits.h"
 #include "levels/utilities/QueryParameters.h"
 
 U_NAMESPACE_BEGIN
@@ -37,7 +38,7 @@ class Algorithm {
     template <class C, class G>
     static constexpr bool Growable = !std::is_const_v<C> && requires(C & c, G& g) {
         c.push_back(std::invoke(g, 0));
-        std::ranges::size(c);
+        std::size(c);
     };
 
     template <class K>
@@ -177,10 +178,10 @@ public:
 
     /// Lazy view of the elements not equal to `element`. A container passed
     /// as an lvalue must outlive the view; a temporary is kept by the view.
-    template <std::ranges::viewable_range R, class E>
+    template <Ranges::InputRange R, class E>
     static auto Exclude(R&& source, E element) {
-        return std::views::filter(std::forward<R>(source),
-                                  [element = std::move(element)](const auto& item) { return !(item == element); });
+        auto keep = [element = std::move(element)](const auto& item) { return !(item == element); };
+        return Ranges::LazyView<R, decltype(keep), Ranges::LazyKind::Filter>(std::forward<R>(source), std::move(keep));
     }
 
     /// Appends generator(i) for i from the current count to size - 1 to the
@@ -188,17 +189,17 @@ public:
     template <class C, class G>
     requires Growable<C, G>
     static C& FillToSize(C& collection, int size, G generator) {
-        for (auto i = static_cast<long long>(std::ranges::size(collection)); i < size; ++i) {
+        for (auto i = static_cast<long long>(std::size(collection)); i < size; ++i) {
             collection.push_back(std::invoke(generator, static_cast<int>(i)));
         }
         return collection;
     }
     /// A new sequence: the elements, then generator(i) for i from their count
     /// to size - 1.
-    template <std::ranges::input_range R, class G>
+    template <Ranges::InputRange R, class G>
     requires(!(std::is_lvalue_reference_v<R> && Growable<std::remove_reference_t<R>, G>)) static std::vector<
-        std::ranges::range_value_t<R>> FillToSize(R&& sequence, int size, G generator) {
-        std::vector<std::ranges::range_value_t<R>> out;
+        Ranges::ValueOf<R>> FillToSize(R&& sequence, int size, G generator) {
+        std::vector<Ranges::ValueOf<R>> out;
         for (auto&& item : sequence) out.push_back(item);
         for (auto i = static_cast<long long>(out.size()); i < size; ++i) {
             out.push_back(std::invoke(generator, static_cast<int>(i)));
@@ -207,7 +208,7 @@ public:
     }
 
     /// Indices, ascending, of the elements that satisfy `predicate`.
-    template <std::ranges::input_range R, class P>
+    template <Ranges::InputRange R, class P>
     static std::vector<int> IndicesWhere(R&& source, P predicate) {
         std::vector<int> out;
         int index = 0;
@@ -220,21 +221,20 @@ public:
 
     /// The element at i modulo the count; a negative i counts back from the
     /// end (-1 is the last). Throws std::out_of_range for an empty range.
-    template <std::ranges::forward_range R>
-    requires(std::is_lvalue_reference_v<R> ||
-             std::ranges::borrowed_range<R>) static std::ranges::range_reference_t<R> LoopingElementAt(R&& source,
-                                                                                                       long long i) {
-        const auto count = static_cast<long long>(std::ranges::distance(source));
+    template <Ranges::ForwardRange R>
+    requires std::is_lvalue_reference_v<R>
+    static Ranges::ReferenceOf<R> LoopingElementAt(R&& source, long long i) {
+        const auto count = static_cast<long long>(Ranges::Distance(source));
         if (count == 0) throw std::out_of_range("LoopingElementAt: the sequence is empty");
         const long long index = (i % count + count) % count;
-        return *std::ranges::next(std::ranges::begin(source), index);
+        return *std::next(std::begin(source), static_cast<std::ptrdiff_t>(index));
     }
 
     /// selector(i) for i from 0 to count - 1.
-    template <std::ranges::forward_range R, class S>
+    template <Ranges::ForwardRange R, class S>
     static auto SelectByIndex(R&& source, S selector) {
         using Out = std::remove_cvref_t<std::invoke_result_t<S&, int>>;
-        const auto count = static_cast<int>(std::ranges::distance(source));
+        const auto count = static_cast<int>(Ranges::Distance(source));
         std::vector<Out> out;
         out.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) out.push_back(std::invoke(selector, i));
@@ -243,12 +243,12 @@ public:
 
     /// The elements in the order of a key drawn from Randomizer for each
     /// (elements with equal keys keep their order).
-    template <std::ranges::input_range R>
-    static std::vector<std::ranges::range_value_t<R>> Shuffle(R&& source) {
-        using T = std::ranges::range_value_t<R>;
+    template <Ranges::InputRange R>
+    static std::vector<Ranges::ValueOf<R>> Shuffle(R&& source) {
+        using T = Ranges::ValueOf<R>;
         std::vector<std::pair<std::mt19937::result_type, T>> keyed;
         for (auto&& item : source) keyed.emplace_back(Randomizer(), item);
-        std::ranges::stable_sort(keyed, {}, &std::pair<std::mt19937::result_type, T>::first);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<T> out;
         out.reserve(keyed.size());
         for (auto& entry : keyed) out.push_back(std::move(entry.second));
@@ -281,9 +281,9 @@ public:
     /// A dictionary of key-value pairs (pairs or 2-tuples). The map type is
     /// std::unordered_map for hashable keys, else std::map, or the given
     /// `Map`. Throws std::invalid_argument when a key repeats.
-    template <class Map = void, std::ranges::input_range R>
+    template <class Map = void, Ranges::InputRange R>
     static auto ToDictionary(R&& pairs) {
-        using Pair = std::ranges::range_value_t<R>;
+        using Pair = Ranges::ValueOf<R>;
         using K = std::remove_cvref_t<std::tuple_element_t<0, Pair>>;
         using V = std::remove_cvref_t<std::tuple_element_t<1, Pair>>;
         using Out = std::conditional_t<!std::is_void_v<Map>, Map,
@@ -298,12 +298,13 @@ public:
     }
 
     /// Lazy view of (key, valueSelector(value)) pairs in the dictionary's order.
-    template <std::ranges::viewable_range M, class S>
+    template <Ranges::InputRange M, class S>
     static auto ValueSelect(M&& dictionary, S valueSelector) {
-        return std::views::transform(std::forward<M>(dictionary),
-                                     [selector = std::move(valueSelector)](const auto& kv) {
-                                         return std::pair{kv.first, std::invoke(selector, kv.second)};
-                                     });
+        auto select = [selector = std::move(valueSelector)](const auto& kv) {
+            return std::pair{kv.first, std::invoke(selector, kv.second)};
+        };
+        return Ranges::LazyView<M, decltype(select), Ranges::LazyKind::Transform>(std::forward<M>(dictionary),
+                                                                                   std::move(select));
     }
 
     /// Every value of an enumeration that names its values for data

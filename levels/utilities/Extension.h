@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "levels/utilities/RangeTraits.h"
 
 namespace Engine {
 class Camera;
@@ -140,16 +140,16 @@ public:
 
     /// `length` elements of `data` from `index`; throws std::out_of_range
     /// when that slice does not lie inside `data`.
-    template <std::ranges::random_access_range R>
-    requires std::ranges::sized_range<R>
-    static std::vector<std::ranges::range_value_t<R>> SubArray(const R& data, int index, int length) {
-        const auto size = static_cast<long long>(std::ranges::size(data));
+    template <CorvaneUtils::Ranges::RandomAccessRange R>
+    requires CorvaneUtils::Ranges::SizedRange<R>
+    static std::vector<CorvaneUtils::Ranges::ValueOf<R>> SubArray(const R& data, int index, int length) {
+        const auto size = static_cast<long long>(std::size(data));
         if (index < 0 || length < 0 || static_cast<long long>(index) + length > size) {
             throw std::out_of_range("SubArray: index " + std::to_string(index) + " and length " +
                                     std::to_string(length) + " do not fit " + std::to_string(size) + " elements");
         }
-        auto first = std::ranges::begin(data) + index;
-        return std::vector<std::ranges::range_value_t<R>>(first, first + length);
+        auto first = std::begin(data) + index;
+        return std::vector<CorvaneUtils::Ranges::ValueOf<R>>(first, first + length);
     }
 
     // ---- Scene ----

@@ -6,6 +6,7 @@
 
 #include "engine/data/JsonLimits.h"
 
+#include "engine/data/NumberText.h"
 #include "engine/log/Debug.h"
 
 namespace Platform {
@@ -16,7 +17,7 @@ constexpr const char* MODE_NAMES[] = {"auto", "scripted"};
 bool ParseDouble(std::string_view text, double& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = Engine::NumberText::Parse(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
 
@@ -141,7 +142,7 @@ bool AdSettings::ApplyOption(std::string_view option, std::string_view value, st
     if (option == "--ads-seed") {
         std::uint32_t v = 0;
         const char* end = value.data() + value.size();
-        auto [ptr, ec] = std::from_chars(value.data(), end, v);
+        auto [ptr, ec] = Engine::NumberText::Parse(value.data(), end, v);
         if (value.empty() || ec != std::errc() || ptr != end) {
             error = "--ads-seed needs a non-negative 32-bit integer: " + std::string(value);
             return false;

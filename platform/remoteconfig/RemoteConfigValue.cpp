@@ -1,5 +1,7 @@
 #include "platform/remoteconfig/RemoteConfigValue.h"
 
+#include "engine/data/NumberText.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -33,7 +35,7 @@ std::string RemoteConfigValue::ToText(const RemoteConfigDefault& value) {
         std::string operator()(std::int64_t i) const { return std::to_string(i); }
         std::string operator()(double d) const {
             std::array<char, 32> buffer{};
-            const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), d);
+            const auto result = Engine::NumberText::Format(buffer.data(), buffer.data() + buffer.size(), d);
             return std::string(buffer.data(), result.ptr);
         }
         std::string operator()(const std::string& s) const { return s; }
@@ -59,7 +61,7 @@ std::int64_t RemoteConfigValue::AsLong() const {
     const std::string_view digits = DropPlus(Trim(text));
     std::int64_t value = 0;
     const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    const auto [ptr, ec] = Engine::NumberText::Parse(digits.data(), end, value);
     if (digits.empty() || ec != std::errc() || ptr != end) return 0;
     return value;
 }
@@ -68,7 +70,7 @@ double RemoteConfigValue::AsDouble() const {
     const std::string_view digits = DropPlus(Trim(text));
     double value = 0.0;
     const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    const auto [ptr, ec] = Engine::NumberText::Parse(digits.data(), end, value);
     // "nan" and "inf" parse, but no caller can use them as a setting.
     if (digits.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return 0.0;
     return value;

@@ -1,5 +1,7 @@
 #include "services/prefs/DateTime.h"
 
+#include "engine/data/NumberText.h"
+
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -120,7 +122,7 @@ std::optional<DateTime> DateTime::ParseStoredText(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::int64_t data = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, data);
+    const auto [ptr, ec] = Engine::NumberText::Parse(text.data(), end, data);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return FromBinary(data);
 }

@@ -8,7 +8,6 @@
 #include <numeric>
 #include <optional>
 #include <random>
-#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -25,9 +24,39 @@ namespace {
 
 enum class Shape { Circle, Square, Star };
 
-template <std::ranges::input_range R>
+// first, first + 1, ... last - 1, made on the fly: a sequence that is not a container.
+class Counting {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using difference_type = std::ptrdiff_t;
+        using value_type = int;
+        Iterator() = default;
+        explicit Iterator(int at) : at(at) {}
+        int operator*() const { return at; }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        void operator++(int) { ++at; }
+        bool operator==(const Iterator& other) const { return at == other.at; }
+
+    private:
+        int at = 0;
+    };
+    Counting(int first, int last) : first(first), last(last) {}
+    Iterator begin() const { return Iterator(first); }
+    Iterator end() const { return Iterator(last); }
+
+private:
+    int first;
+    int last;
+};
+
+template <CorvaneUtils::Ranges::InputRange R>
 auto Collect(R&& range) {
-    std::vector<std::ranges::range_value_t<R>> out;
+    std::vector<CorvaneUtils::Ranges::ValueOf<R>> out;
     for (auto&& item : range) out.push_back(item);
     return out;
 }
@@ -127,9 +156,9 @@ TEST(AlgorithmGeneric, FillToSizeOfASequenceMakesANewOne) {
     const std::vector<int> fixed{7};
     EXPECT_EQ(Algorithm::FillToSize(fixed, 3, [](int i) { return i * 10; }), (std::vector<int>{7, 10, 20}));
     EXPECT_EQ(fixed, std::vector<int>{7});
-    EXPECT_EQ(Algorithm::FillToSize(std::views::iota(0, 2), 4, [](int i) { return i * 10; }),
+    EXPECT_EQ(Algorithm::FillToSize(Counting(0, 2), 4, [](int i) { return i * 10; }),
               (std::vector<int>{0, 1, 20, 30}));
-    EXPECT_EQ(Algorithm::FillToSize(std::views::iota(0, 3), 1, [](int) { return -1; }), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Algorithm::FillToSize(Counting(0, 3), 1, [](int) { return -1; }), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(AlgorithmGeneric, IndicesWhereAscending) {
@@ -179,7 +208,7 @@ TEST(AlgorithmGeneric, ShuffleOrdersByOneKeyPerElement) {
     std::mt19937 keys(SEED);
     std::vector<std::pair<std::mt19937::result_type, int>> keyed;
     for (int x : source) keyed.emplace_back(keys(), x);
-    std::ranges::stable_sort(keyed, {}, &std::pair<std::mt19937::result_type, int>::first);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int> expected;
     for (const auto& k : keyed) expected.push_back(k.second);
     EXPECT_EQ(shuffled, expected);
@@ -187,7 +216,7 @@ TEST(AlgorithmGeneric, ShuffleOrdersByOneKeyPerElement) {
     EXPECT_EQ(Algorithm::Randomizer(), keys()) << "one key per element, no more";
 
     std::vector<int> sorted = shuffled;
-    std::ranges::sort(sorted);
+    std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, source);
     EXPECT_TRUE(Algorithm::Shuffle(std::vector<int>{}).empty());
 }

@@ -1,0 +1,41 @@
+# The app in a browser: build-web/game.js + game.wasm, the content in
+# game.data (loaded by game.data.js), and index.html from web/shell.html.
+set_target_properties(app PROPERTIES OUTPUT_NAME game SUFFIX ".js")
+target_link_options(app PRIVATE
+  -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sSTACK_SIZE=2MB
+  -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -lidbfs.js
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','callMain']")
+
+# The data file: sources of content (templates, scenes: JSON) at /content,
+# cooked art, sounds and fonts at /cooked, the trimmed ICU data at /icu.
+set(WEB_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
+if(NOT EXISTS "${WEB_PACKAGER}")
+  get_filename_component(em_dir "${CMAKE_C_COMPILER}" DIRECTORY)
+  set(WEB_PACKAGER "${em_dir}/tools/file_packager.py")
+  if(NOT EXISTS "${WEB_PACKAGER}")
+    set(WEB_PACKAGER "/usr/share/emscripten/tools/file_packager.py")
+  endif()
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB_RECURSE WEB_CONTENT_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/content/*.json" "${PROJECT_SOURCE_DIR}/content/*.txt")
+get_filename_component(WEB_ICU_NAME "${WEB_ICU_DATA}" NAME)
+add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DIR}/game.data.js"
+  COMMAND ${Python3_EXECUTABLE} "${WEB_PACKAGER}" "${PROJECT_BINARY_DIR}/game.data"
+    --preload "${PROJECT_SOURCE_DIR}/content@/content" "${PROJECT_BINARY_DIR}/content@/cooked"
+    "${WEB_ICU_DATA}@/icu/${WEB_ICU_NAME}"
+    --exclude "*.svg" "*.md" "CMakeLists.txt" ".stamp"
+    --js-output=${PROJECT_BINARY_DIR}/game.data.js --no-node
+  DEPENDS ${WEB_CONTENT_FILES} "${PROJECT_BINARY_DIR}/content/.stamp" "${WEB_ICU_DATA}" web_cooked_content
+  COMMENT "Packaging content into game.data" VERBATIM)
+
+# index.html: the shell, told which variants this build has.
+if(GAME_WEB_THREADS)
+  set(WEB_VARIANT_SCRIPT "game")
+  set(WEB_VARIANT_NEEDS_ISOLATION "true")
+else()
+  set(WEB_VARIANT_SCRIPT "game")
+  set(WEB_VARIANT_NEEDS_ISOLATION "false")
+endif()
+configure_file("${PROJECT_SOURCE_DIR}/web/shell.html" "${PROJECT_BINARY_DIR}/index.html" @ONLY)
+add_custom_target(web_package ALL DEPENDS "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DIR}/game.data.js")
+add_dependencies(app web_package)
