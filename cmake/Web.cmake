@@ -58,8 +58,10 @@ web_import(PNG::PNG libpng.a DEPS ZLIB::ZLIB)
 web_import(Freetype::Freetype libfreetype.a DEPS ZLIB::ZLIB INCLUDES freetype2)
 # SDL's audio resumes its AudioContext from the first user gesture through
 # these two JS library functions; without them the link leaves them undefined.
+# (Named in a file: their '$' does not survive CMake's and Ninja's quoting.)
+file(WRITE "${PROJECT_BINARY_DIR}/sdl-library-funcs.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 web_import(SDL2::SDL2 libSDL2.a INCLUDES SDL2
-  LINK "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]" -sMAX_WEBGL_VERSION=2)
+  LINK "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/sdl-library-funcs.json" -sMAX_WEBGL_VERSION=2)
 web_import(SDL2_image::SDL2_image libSDL2_image.a DEPS SDL2::SDL2 PNG::PNG INCLUDES SDL2)
 web_import(SDL2_ttf::SDL2_ttf libSDL2_ttf.a DEPS SDL2::SDL2 Freetype::Freetype INCLUDES SDL2)
 web_import(SDL2_mixer::SDL2_mixer libSDL2_mixer.a DEPS SDL2::SDL2 INCLUDES SDL2)

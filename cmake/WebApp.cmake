@@ -2,7 +2,7 @@
 # game.data (loaded by game.data.js), and index.html from web/shell.html.
 set_target_properties(app PROPERTIES OUTPUT_NAME game SUFFIX ".js")
 target_link_options(app PRIVATE
-  -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sSTACK_SIZE=2MB
+  -sENVIRONMENT=web,worker -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=2MB
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -lidbfs.js
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','callMain']")
 

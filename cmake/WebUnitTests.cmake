@@ -34,7 +34,7 @@ function(web_unit_test name)
   set_target_properties(${name} PROPERTIES SUFFIX ".js")
   # The host's files directly (NODERAWFS): fixtures and cooked art where the desktop tests look.
   target_link_options(${name} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
-    -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=8MB "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node-env.js")
+    -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node-env.js")
   add_dependencies(${name} web_cooked_content)
   add_test(NAME ${name} COMMAND ${WEB_NODE} --no-experimental-fetch "$<TARGET_FILE:${name}>")
   set_tests_properties(${name} PROPERTIES LABELS web-unit TIMEOUT 600 ENVIRONMENT

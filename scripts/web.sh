@@ -210,8 +210,15 @@ build_sdl2_image() {
   s="$(unpack libsdl2-image)"
   CC=emcc CC_ARGS=("${CFLAGS_WEB[@]}" -w -I"$s" -I"$s/include" -I"$PREFIX/include" -I"$PREFIX/include/SDL2"
     -DLOAD_PNG -DSDL_IMAGE_SAVE_PNG=1 -DUSE_STBIMAGE=0)
-  local srcs=("$s"/src/IMG.c "$s"/src/IMG_png.c)
-  [ -f "$s/src/IMG.c" ] || srcs=("$s"/IMG.c "$s"/IMG_png.c)
+  # Every format file: IMG.c names each one's detector; only PNG is enabled.
+  local dir="$s/src"
+  [ -f "$dir/IMG.c" ] || dir="$s"
+  local srcs=()
+  local f
+  for f in "$dir"/IMG*.c; do
+    case "$f" in *IMG_WIC.c) continue ;; esac
+    srcs+=("$f")
+  done
   compile_all libSDL2_image.a "${srcs[@]}"
   cp "$(dirname "$(find "$s" -name SDL_image.h | head -1)")/SDL_image.h" "$PREFIX/include/SDL2/"
 }
