@@ -1,17 +1,17 @@
 # game_platform_backends(target...): picks each library's platform backends.
-# A source under a `browser/` folder (`fetch/` in engine/web, named for its
-# backend) is the browser's version of the file of the same name one folder
-# up; one under `nothreads/` is the version for a
+# A source under a `browser/` folder is the browser's version of the file of
+# the same name one folder up; one under `nothreads/` is the version for a
 # browser build without threads (GAME_WEB_THREADS off: pages that are not
 # cross-origin isolated). A build uses a backend in place of the file it
-# replaces; the desktop build compiles none of them.
+# replaces; the desktop build compiles none of them. (engine/web picks its
+# request backend itself: engine/web/fetch/ in a browser.)
 function(game_platform_backends)
   foreach(target IN LISTS ARGN)
     get_target_property(sources ${target} SOURCES)
     set(kept "")
     set(replaced "")
     foreach(source IN LISTS sources)
-      if(source MATCHES "^(.*)/(browser|fetch|nothreads)/([^/]+)$")
+      if(source MATCHES "^(.*)/(browser|nothreads)/([^/]+)$")
         set(parent "${CMAKE_MATCH_1}")
         set(kind "${CMAKE_MATCH_2}")
         set(name "${CMAKE_MATCH_3}")

@@ -18,7 +18,8 @@ class PersistentStorage {
 public:
     /// Makes `folder` ready, then calls `start`. Desktop: at once, returning
     /// its result. Browser: once the mirror is read, from the page's event
-    /// loop; returns 0 at once.
+    /// loop; the call itself does not return (main() hands over to the page's
+    /// event loop, with the runtime kept alive).
     static int OpenThen(const std::filesystem::path& folder, std::function<int()> start);
     /// A file under the folder was written and committed (the settings store
     /// after each commit): it is copied soon. Main thread.

@@ -16,6 +16,7 @@ bool unlocked = false;
 
 // clang-format off
 EM_JS(void, JsInstallAudioUnlock, (), {
+    if (typeof document == "undefined") return;  // no page (node): nothing to unlock
     var events = ["pointerdown", "pointerup", "touchend", "mousedown", "mouseup", "click", "keydown"];
     var finished = false;
     var done = function() {

@@ -119,6 +119,7 @@ EM_JS(void, JsCopyOut, (int generation, char* error, int capacity, int deadlineM
 
 // Hidden and left pages get no more timers: copy from the event itself.
 EM_JS(void, JsWatchPage, (), {
+    if (typeof document == "undefined") return;  // no page (node)
     var leave = function() { _GameStorageLeaving(); };
     document.addEventListener("visibilitychange", function() {
         if (document.visibilityState === "hidden") leave();
