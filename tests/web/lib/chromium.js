@@ -85,7 +85,12 @@ async function Launch() {
       child.kill('SIGKILL');
       await Promise.race([exited, new Promise((r) => setTimeout(r, 5000))]);
     }
-    fs.rmSync(profile, { recursive: true, force: true });
+    try {
+      // Helper processes may still be closing files in it.
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.error(`could not remove the browser profile ${profile}: ${e.message}`);
+    }
   };
   // For a watchdog about to exit the process: no waiting.
   const kill = () => {
