@@ -106,3 +106,9 @@ add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/content/.stamp"
   COMMAND ${CMAKE_COMMAND} -E touch "${PROJECT_BINARY_DIR}/content/.stamp"
   DEPENDS ${WEB_COOKED_FILES} VERBATIM)
 add_custom_target(web_cooked_content DEPENDS "${PROJECT_BINARY_DIR}/content/.stamp")
+
+# clang spells g++'s -Wshadow=local differently; the rest of the set is shared.
+get_target_property(web_warnings game_warnings INTERFACE_COMPILE_OPTIONS)
+list(REMOVE_ITEM web_warnings -Wshadow=local)
+list(APPEND web_warnings -Wshadow-uncaptured-local)
+set_target_properties(game_warnings PROPERTIES INTERFACE_COMPILE_OPTIONS "${web_warnings}")

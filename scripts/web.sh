@@ -276,11 +276,15 @@ build_openssl() {
   [ "$VARIANT" = mt ] && threads=threads
   (
     cd "$s"
+    # Only libcrypto, and of it what the game uses (AES-GCM, SHA-2, HMAC, random
+    # bytes) plus what the default provider needs: half the objects, half the time.
     CC=emcc AR=emar RANLIB=emranlib CFLAGS="-O2 -g0" ./Configure linux-generic32 no-asm $threads no-shared \
-      no-dso no-engine no-tests no-ui-console no-afalgeng no-sock --prefix="$PREFIX" >"$WORK/openssl.log" 2>&1
-    sed -i 's|^CROSS_COMPILE=.*$|CROSS_COMPILE=|' Makefile
-    make -j "$JOBS" build_generated >>"$WORK/openssl.log" 2>&1
-    make -j "$JOBS" libcrypto.a >>"$WORK/openssl.log" 2>&1
+      no-dso no-engine no-tests no-ui-console no-afalgeng no-sock no-cmp no-cms no-ct no-ocsp no-ts no-srp \
+      no-comp no-sm2 no-sm3 no-sm4 no-whirlpool no-idea no-mdc2 no-rc2 no-rc4 no-rc5 no-seed \
+      no-camellia no-aria no-bf no-cast no-md4 no-legacy --prefix="$PREFIX" >"$WORK/openssl.log" 2>&1 \
+      && sed -i 's|^CROSS_COMPILE=.*$|CROSS_COMPILE=|' Makefile \
+      && make -j "$JOBS" build_generated >>"$WORK/openssl.log" 2>&1 \
+      && make -j "$JOBS" libcrypto.a >>"$WORK/openssl.log" 2>&1
   ) || die "openssl build failed ($WORK/openssl.log)"
   mkdir -p "$PREFIX/include/openssl" "$PREFIX/lib"
   cp "$s"/include/openssl/*.h "$PREFIX/include/openssl/"

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 #include <unistd.h>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +32,6 @@ static_assert(std::is_same_v<std::variant_alternative_t<STRING_TYPE, SettingValu
 
 // Floats are stored as their bit pattern: REAL would turn NaN into NULL and may
 // store -0.0 as the integer 0, so only the bits read back identical.
-// (memcpy rather than std::bit_cast, which the web build's library lacks.)
 std::uint32_t FloatBits(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);

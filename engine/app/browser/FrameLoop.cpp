@@ -3,8 +3,11 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/stack.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/app/FixedStepClock.h"
 #include "engine/log/Debug.h"
@@ -19,11 +22,24 @@ struct BrowserLoop {
     FixedStepClock clock;
     bool hidden = false;
     bool ended = false;
+    // The stack pointer inside Run: every later frame must start below it,
+    // or the frames of Run's callers (which `settings` refers to) were freed.
+    std::uintptr_t runStack = 0;
+    bool stackChecked = false;
 };
 
 EM_BOOL OnAnimationFrame(double timeMs, void* data) {
     auto& loop = *static_cast<BrowserLoop*>(data);
     if (loop.ended) return EM_FALSE;
+    if (!loop.stackChecked) {
+        loop.stackChecked = true;
+        if (emscripten_stack_get_current() > loop.runStack) {
+            Debug::LogError("frame loop: the stack of its caller was released on the way to the page's event loop; "
+                            "call FrameLoop::Run with no cleanup pending in the frames above the game's");
+            loop.ended = true;
+            return EM_FALSE;
+        }
+    }
     // Hidden pages get no animation frames in the first place; a late one
     // (the frame the page was hidden in) runs nothing.
     if (loop.hidden) return EM_TRUE;
@@ -54,6 +70,7 @@ int FrameLoop::Run(Settings settings) {
     // Lives as long as the page: the loop outlasts this call's caller.
     auto* loop = new BrowserLoop{std::move(settings), FixedStepClock(DEFAULT_STEP)};
     if (loop->settings.step > 0) loop->clock = FixedStepClock(loop->settings.step);
+    loop->runStack = emscripten_stack_get_current();
     emscripten_set_visibilitychange_callback(loop, EM_FALSE, &OnVisibilityChange);
     emscripten_request_animation_frame_loop(&OnAnimationFrame, loop);
     // Back to the page's event loop without unwinding the caller's stack:

@@ -164,8 +164,13 @@ EMSCRIPTEN_KEEPALIVE void GameStorageRead(int ok) {
     s.lastBackstop = NowSeconds();
     emscripten_set_interval(&Tick, TICK_MS, nullptr);
     JsWatchPage();
-    std::function<int()> start = std::move(s.start);
-    const int code = start ? start() : 0;
+    // The game's frame loop hands over to the page by unwinding with its
+    // caller's stack kept (FrameLoop). With C++ exceptions on, every call
+    // made with a cleanup pending catches the unwinding on its way out and
+    // resets the stack to its own level, which would free the game's frames.
+    // So this frame calls `start` with nothing of its own to clean up.
+    if (!s.start) return;
+    const int code = s.start();
     Debug::Log("the game ended with code " + std::to_string(code));
 }
 

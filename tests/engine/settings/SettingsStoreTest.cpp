@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -23,11 +23,22 @@ namespace fs = std::filesystem;
 using Testing::LogCapture;
 using Testing::TempFolder;
 
+std::uint32_t Bits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+float FromBits(std::uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // Floats compare by bits: -0.0 and NaN payloads must come back unchanged.
 void ExpectSameValue(const SettingValue& expected, const SettingValue& actual, const std::string& key) {
     ASSERT_EQ(expected.index(), actual.index()) << "type of \"" << key << "\"";
     if (const float* f = std::get_if<float>(&expected)) {
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(*f), std::bit_cast<std::uint32_t>(std::get<float>(actual)))
+        EXPECT_EQ(Bits(*f), Bits(std::get<float>(actual)))
             << "bits of \"" << key << "\"";
     } else {
         EXPECT_EQ(expected, actual) << "value of \"" << key << "\"";
@@ -102,7 +113,7 @@ TEST(SettingsStore, ValuesSurviveReopenBitForBit) {
         {"float.denormal", std::numeric_limits<float>::denorm_min()},
         {"float.max", std::numeric_limits<float>::max()},
         {"float.-inf", -std::numeric_limits<float>::infinity()},
-        {"float.nan-payload", std::bit_cast<float>(0x7fc12345u)},
+        {"float.nan-payload", FromBits(0x7fc12345u)},
         {"text.empty", std::string()},
         {"text.unicode", std::string("h\u00e9llo w\u00f6rld \u2014 \u4e16\u754c \U0001F3AE")},
         {"text.quotes", std::string("it's \"quoted\"'); DROP TABLE settings; --")},
@@ -124,8 +135,8 @@ TEST(SettingsStore, ValuesSurviveReopenBitForBit) {
 }
 
 TEST(SettingsStore, LastWriteWinsWithItsType) {
-    const float nanA = std::bit_cast<float>(0x7fc00001u);
-    const float nanB = std::bit_cast<float>(0x7fc00002u);
+    const float nanA = FromBits(0x7fc00001u);
+    const float nanB = FromBits(0x7fc00002u);
     struct Case {
         const char* key;
         std::vector<SettingValue> writes;
