@@ -284,7 +284,13 @@ build_openssl() {
       no-camellia no-aria no-bf no-cast no-md4 no-legacy --prefix="$PREFIX" >"$WORK/openssl.log" 2>&1 \
       && sed -i 's|^CROSS_COMPILE=.*$|CROSS_COMPILE=|' Makefile \
       && make -j "$JOBS" build_generated >>"$WORK/openssl.log" 2>&1 \
-      && make -j "$JOBS" libcrypto.a >>"$WORK/openssl.log" 2>&1
+      && {
+        # Its generated dependency files now and then go missing under a parallel
+        # make ("cannot stat ....d.tmp"); a second pass finishes the rest.
+        make -j "$JOBS" libcrypto.a >>"$WORK/openssl.log" 2>&1 \
+          || make -j "$JOBS" libcrypto.a >>"$WORK/openssl.log" 2>&1 \
+          || make libcrypto.a >>"$WORK/openssl.log" 2>&1
+      }
   ) || die "openssl build failed ($WORK/openssl.log)"
   mkdir -p "$PREFIX/include/openssl" "$PREFIX/lib"
   cp "$s"/include/openssl/*.h "$PREFIX/include/openssl/"
