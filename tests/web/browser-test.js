@@ -23,9 +23,10 @@ const TOTAL_TIMEOUT_MS = 240000;
 // and untouched.
 const COMPARE_AT_SECONDS = 5.0;
 // Tolerances of the comparison: the browser draws through WebGL (SwiftShader),
-// the desktop through SDL's software renderer, so edges and filtering differ slightly.
-const MAX_MEAN_DIFFERENCE = 6.0;
-const MAX_DIFFERING_SHARE = 0.03;
+// the desktop through SDL's software renderer, so edges and glyphs differ slightly
+// (measured: mean 0.15, 0.1 % of pixels; a missing sprite or a shifted frame is far above).
+const MAX_MEAN_DIFFERENCE = 1.5;
+const MAX_DIFFERING_SHARE = 0.01;
 const LEVEL_KEY = 'mLevelMax';
 const MAX_ATTEMPTS = 3;
 
