@@ -179,5 +179,6 @@ Main().then((code) => {
   process.exit(code);
 }, (e) => {
   console.error(`web browser test FAILED at "${step}": ${e.stack || e}`);
+  if (browser) browser.kill();
   process.exit(1);
 });

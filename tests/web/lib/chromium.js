@@ -42,7 +42,16 @@ function Flags(profile) {
 async function Launch() {
   if (!fs.existsSync(CHROMIUM)) throw new Error(`no browser at ${CHROMIUM} (apt-get install chromium)`);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-chromium-'));
-  const child = spawn(CHROMIUM, Flags(profile), { stdio: ['ignore', 'ignore', 'pipe'] });
+  // A process group of its own, so its helper processes go with it.
+  const child = spawn(CHROMIUM, Flags(profile), { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  const exited = new Promise((r) => child.once('exit', r));
+  const killGroup = () => {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch (e) {
+      // The group is gone already.
+    }
+  };
   let stderr = '';
   const port = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`chromium did not start within ${START_TIMEOUT_MS} ms:\n${stderr}`)), START_TIMEOUT_MS);
@@ -80,11 +89,10 @@ async function Launch() {
     } catch (e) {
       // The socket went with the browser.
     }
-    if (child.exitCode === null && child.signalCode === null) {
-      const exited = new Promise((r) => child.once('exit', r));
-      child.kill('SIGKILL');
-      await Promise.race([exited, new Promise((r) => setTimeout(r, 5000))]);
-    }
+    // A clean exit first (the profile's files closed), then nothing left of the group.
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 5000))]);
+    killGroup();
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 2000))]);
     try {
       // Helper processes may still be closing files in it.
       fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
@@ -93,9 +101,7 @@ async function Launch() {
     }
   };
   // For a watchdog about to exit the process: no waiting.
-  const kill = () => {
-    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-  };
+  const kill = killGroup;
   return { client, close, kill, log: () => stderr };
 }
 

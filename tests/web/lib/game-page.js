@@ -84,7 +84,8 @@ class GamePage {
   // Resolves after the page's next `count` animation frames.
   async Frames(count = 1) {
     await this.Evaluate(
-      `new Promise((resolve) => { let n = ${count}; const tick = () => (--n <= 0 ? resolve(true) : requestAnimationFrame(tick)); requestAnimationFrame(tick); })`,
+      `new Promise((resolve) => { const raf = window.__untimedRaf || requestAnimationFrame; let n = ${count};` +
+        ` const tick = () => (--n <= 0 ? resolve(true) : raf(tick)); raf(tick); })`,
       { awaitPromise: true },
     );
   }

@@ -38,6 +38,7 @@ function Resolve(root, urlPath) {
 function Serve(root, { gzip = false } = {}) {
   root = path.resolve(root);
   let sent = 0;
+  const served = new Map();  // path -> bytes sent for it, last time
   const server = http.createServer((req, res) => {
     const headers = {
       'Cross-Origin-Opener-Policy': 'same-origin',
@@ -65,6 +66,7 @@ function Serve(root, { gzip = false } = {}) {
     res.writeHead(200, headers);
     if (req.method === 'HEAD') return res.end();
     sent += body.length;
+    served.set(path.relative(root, file), body.length);
     res.end(body);
   });
   return new Promise((resolve, reject) => {
@@ -74,6 +76,12 @@ function Serve(root, { gzip = false } = {}) {
       resolve({
         url: `http://127.0.0.1:${port}/`,
         bytesSent: () => sent,
+        // The files sent since the last call, with their bytes on the wire.
+        takeServed: () => {
+          const list = [...served.entries()].map(([name, bytes]) => ({ name, bytes }));
+          served.clear();
+          return list;
+        },
         close: () =>
           new Promise((done) => {
             server.close(() => done());
