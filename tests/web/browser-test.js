@@ -29,6 +29,7 @@ const MAX_MEAN_DIFFERENCE = 1.5;
 const MAX_DIFFERING_SHARE = 0.01;
 const LEVEL_KEY = 'mLevelMax';
 const MAX_ATTEMPTS = 3;
+const SYNC_WAIT_MS = 3500;
 
 const [buildWeb, desktopBuild, outArg] = process.argv.slice(2);
 if (!buildWeb || !desktopBuild) {
@@ -136,8 +137,9 @@ async function Main() {
     console.log(`   won at game time ${wonState.time.toFixed(2)} s; stored ${LEVEL_KEY}=${wonState.settings[LEVEL_KEY]}`);
     for (const key of ['scene', 'time', 'frames', 'settings', 'objects'])
       if (!(key in wonState)) throw new Error(`the page's state dump has no "${key}"`);
-    // Stored settings reach IndexedDB after a commit; give the write a moment.
-    await Sleep(1500);
+    // Stored data is copied to IndexedDB at most 2 s after a write (and when
+    // the page hides, which a reload may not wait for): past that and the copy.
+    await Sleep(SYNC_WAIT_MS);
 
     Step('a reload lands in the menu with the progress kept');
     await page.Reload();
