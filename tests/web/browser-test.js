@@ -68,6 +68,19 @@ async function PlayLevel(page, won) {
   throw new Error(`level not won after ${MAX_ATTEMPTS} attempts; last state ${Summary(await page.State())}`);
 }
 
+// The page's state dump against the desktop's --dump-state at the same game
+// time: the same sections, scene and shown objects.
+function CompareStates(web, desktop) {
+  const keys = (o) => Object.keys(o).sort().join(', ');
+  if (keys(web) !== keys(desktop)) throw new Error(`the page's state dump has the sections ${keys(web)}; --dump-state has ${keys(desktop)}`);
+  if (web.scene !== desktop.scene) throw new Error(`the page shows ${web.scene}, the desktop ${desktop.scene}`);
+  const missing = desktop.objects.filter((o) => !web.objects.includes(o));
+  const extra = web.objects.filter((o) => !desktop.objects.includes(o));
+  if (missing.length || extra.length)
+    throw new Error(`the shown objects differ from the desktop's: missing ${JSON.stringify(missing.slice(0, 10))}, extra ${JSON.stringify(extra.slice(0, 10))}`);
+  console.log(`   state dump: the desktop's sections, scene ${web.scene}, the same ${web.objects.length} shown objects`);
+}
+
 async function CompareWithDesktop(page) {
   await page.Hook(`holdAt(${COMPARE_AT_SECONDS})`);
   const clock = await page.WaitFor(`game time ${COMPARE_AT_SECONDS} s`, async () => {
@@ -86,6 +99,7 @@ async function CompareWithDesktop(page) {
   }
   const desktop = DesktopFrame(desktopBuild, clock.time);
   fs.writeFileSync(path.join(outDir, 'desktop.png'), desktop.png);
+  CompareStates(state, desktop.state);
   const result = Compare(web, desktop.png);
   if (!result.sameSize) throw new Error(`the web frame and the desktop frame differ in size: ${result.sizes}`);
   result.WriteDiff(path.join(outDir, 'difference.png'));
