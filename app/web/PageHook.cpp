@@ -59,8 +59,8 @@ std::string PageHook::Gestures(int attempt) {
         for (const auto& p : g.frames) frames.push_back({p.x, p.y});
         planned.push_back({{"frames", std::move(frames)}, {"settle", g.settleSeconds}});
     }
-    const nlohmann::json answer = {{"chapter", NameOf(GameManager::Instance ? GameManager::Instance->currentChapter
-                                                                            : Chapter::Max)},
+    const Chapter chapter = GameManager::Instance ? GameManager::Instance->currentChapter : Chapter::Max;
+    const nlohmann::json answer = {{"chapter", NameOf(chapter)},
                                    {"level", game->currentLevel},
                                    {"mode", NameOf(game->levelManager->mode)},
                                    {"note", note},
