@@ -28,13 +28,15 @@ add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DI
   DEPENDS ${WEB_CONTENT_FILES} "${PROJECT_BINARY_DIR}/content/.stamp" "${WEB_ICU_DATA}" web_cooked_content
   COMMENT "Packaging content into game.data" VERBATIM)
 
-# index.html: the shell, told which variants this build has.
+# index.html: the shell, told which builds sit beside it. A threaded build
+# (GAME_WEB_THREADS) is named game-mt.js and used only on isolated pages.
 if(GAME_WEB_THREADS)
-  set(WEB_VARIANT_SCRIPT "game")
-  set(WEB_VARIANT_NEEDS_ISOLATION "true")
+  set_target_properties(app PROPERTIES OUTPUT_NAME game-mt)
+  set(WEB_SCRIPT "")
+  set(WEB_THREADED_SCRIPT "game-mt")
 else()
-  set(WEB_VARIANT_SCRIPT "game")
-  set(WEB_VARIANT_NEEDS_ISOLATION "false")
+  set(WEB_SCRIPT "game")
+  set(WEB_THREADED_SCRIPT "")
 endif()
 configure_file("${PROJECT_SOURCE_DIR}/web/shell.html" "${PROJECT_BINARY_DIR}/index.html" @ONLY)
 add_custom_target(web_package ALL DEPENDS "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DIR}/game.data.js")

@@ -10,9 +10,11 @@ add_library(web_test_support STATIC "${PROJECT_SOURCE_DIR}/tests/support/LogCapt
 target_include_directories(web_test_support PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(web_test_support PUBLIC engine_core PRIVATE game_warnings)
 
-# web_unit_test(NAME DIRS dir... DEPS target...): one node executable, one CTest test.
+# web_unit_test(NAME DIRS dir... DEPS target... [SKIP gtest-pattern...]): one node
+# executable, one CTest test. SKIP names cases that cannot run in this build
+# (each with its reason beside the call).
 function(web_unit_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SKIP" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -33,15 +35,34 @@ function(web_unit_test name)
     GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GAME_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${name} PROPERTIES SUFFIX ".js")
   # The host's files directly (NODERAWFS): fixtures and cooked art where the desktop tests look.
-  target_link_options(${name} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  # -O1 at link: the objects are optimised already; the whole-module passes
+  # would cost CI a minute per suite and change nothing a test sees.
+  target_link_options(${name} PRIVATE -O1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node-env.js")
   add_dependencies(${name} web_cooked_content)
-  add_test(NAME ${name} COMMAND ${WEB_NODE} --no-experimental-fetch "$<TARGET_FILE:${name}>")
+  set(filter "")
+  if(ARG_SKIP)
+    list(JOIN ARG_SKIP ":" skipped)
+    set(filter "--gtest_filter=-${skipped}")
+  endif()
+  add_test(NAME ${name} COMMAND ${WEB_NODE} --no-experimental-fetch "$<TARGET_FILE:${name}>" ${filter})
+  # The trimmed ICU data from the library cache (the page has it at /icu).
+  get_filename_component(icu_dir "${WEB_ICU_DATA}" DIRECTORY)
   set_tests_properties(${name} PROPERTIES LABELS web-unit TIMEOUT 600 ENVIRONMENT
-    "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GAME_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;GAME_COOKED_DIR=${PROJECT_BINARY_DIR}/content")
+    "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GAME_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;GAME_COOKED_DIR=${PROJECT_BINARY_DIR}/content;ICU_DATA=${icu_dir}")
 endfunction()
 
 find_program(WEB_NODE node REQUIRED)
-web_unit_test(engine_tests DIRS tests/engine DEPS engine)
+# Skipped here: cases that start threads of their own or check that work ran
+# on another thread (the single-threaded build runs worker tasks inline), and
+# the one that opens a window (node has none).
+if(GAME_WEB_THREADS)
+  set(WEB_THREAD_CASES "")
+else()
+  set(WEB_THREAD_CASES DispatcherTest.FeedsFromManyThreadsInOrderPerThread SequenceTest.HopsToWorkerAndBack)
+  set(WEB_AD_THREAD_CASES AdControllerTest.RewardAndClosedStepsRunLaterOnTheMainThreadInDeliveryOrder
+    AdControllerTest.CallbackReactions)
+endif()
+web_unit_test(engine_tests DIRS tests/engine DEPS engine SKIP ${WEB_THREAD_CASES} DisplayWindowTest.*)
 web_unit_test(game_tests DIRS tests/shell tests/levels DEPS game)
-web_unit_test(ads_tests DIRS tests/ads DEPS ads)
+web_unit_test(ads_tests DIRS tests/ads DEPS ads SKIP ${WEB_AD_THREAD_CASES})

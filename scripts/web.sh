@@ -5,6 +5,8 @@
 #                             (cached outside the tree), then build build-web/
 #   scripts/web.sh --serve    serve build-web/ on 127.0.0.1 (COOP/COEP headers set)
 #   scripts/web.sh --deps     only the libraries
+#   scripts/web.sh --threads  the pthread variant instead (build-web-mt/, game-mt.js: only
+#                             for cross-origin isolated pages; CI builds the single-threaded one)
 #
 # Emscripten's own ports download from the internet, which this machine cannot
 # do, so every library comes from Debian's source packages (fetched through a
@@ -20,7 +22,11 @@ BUILD_DIR="${GAME_WEB_BUILD_DIR:-$ROOT/build-web}"
 HOST_DIR="${GAME_WEB_HOST_DIR:-$ROOT/build-web-host}"
 JOBS="${GAME_WEB_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # optimised links need acorn from here
-export CCACHE_DIR="${CCACHE_DIR:-/work/.ccache}"
+# Compiler cache for the game's own sources, kept with the libraries; paths
+# relative to the checkout so that another clone (CI's) hits it too.
+export CCACHE_DIR="${CCACHE_DIR:-$CACHE/ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-3G}"
 export EM_CACHE="${EM_CACHE:-}"  # emscripten's own (frozen) cache; never written
 
 log() { printf '[web] %s\n' "$*" >&2; }
@@ -115,8 +121,10 @@ unpack() {
 # Each recipe builds into $PREFIX (include/, lib/). A stamp holds the key the
 # library was built with: source version, emscripten version, variant, the
 # recipe's own text and the keys of what it links against.
-CFLAGS_WEB=(-O2 -g0 -fno-exceptions)
-EMCC_VERSION="$(emcc --version 2>/dev/null | head -1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/')"
+# -pthread is added for the threaded variant: every object of a shared-memory
+# module needs atomics.
+CFLAGS_WEB=(-O2 -g0)
+EMCC_VERSION=""  # known once emscripten is installed (main)
 
 declare -A KEYS=()
 need_lib() {  # need_lib NAME PKG-OR-VERSION DEP... ; returns 0 when it must be built
@@ -246,7 +254,7 @@ build_sdl2_mixer() {
 build_box2d() {
   local s
   s="$(unpack box2d)"
-  CC=em++ CC_ARGS=(-O2 -g0 -w -std=c++17 -I"$s/include" -I"$s/src")
+  CC=em++ CC_ARGS=("${CFLAGS_WEB[@]}" -w -std=c++17 -I"$s/include" -I"$s/src")
   local srcs
   mapfile -t srcs < <(find "$s/src" -name '*.cpp' | sort)
   compile_all libbox2d.a "${srcs[@]}"
@@ -278,7 +286,7 @@ build_openssl() {
     cd "$s"
     # Only libcrypto, and of it what the game uses (AES-GCM, SHA-2, HMAC, random
     # bytes) plus what the default provider needs: half the objects, half the time.
-    CC=emcc AR=emar RANLIB=emranlib CFLAGS="-O2 -g0" ./Configure linux-generic32 no-asm $threads no-shared \
+    CC=emcc AR=emar RANLIB=emranlib CFLAGS="${CFLAGS_WEB[*]}" ./Configure linux-generic32 no-asm $threads no-shared \
       no-dso no-engine no-tests no-ui-console no-afalgeng no-sock no-cmp no-cms no-ct no-ocsp no-ts no-srp \
       no-comp no-sm2 no-sm3 no-sm4 no-whirlpool no-idea no-mdc2 no-rc2 no-rc4 no-rc5 no-seed \
       no-camellia no-aria no-bf no-cast no-md4 no-legacy --prefix="$PREFIX" >"$WORK/openssl.log" 2>&1 \
@@ -299,9 +307,10 @@ build_openssl() {
 
 # Locales kept in the trimmed ICU data: those a player's browser is likely to
 # report for the game's markets, plus root. Everything else (collation,
-# break iteration, transliteration, names of languages, currencies and units,
+# break iteration, transliteration, names of languages, regions and units,
 # codepage converters) is left out: the game formats numbers and dates only.
-ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE fr fr_FR es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
+# (Number formatting reads the currency tree too: it stays, for these locales.)
+ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE de_AT de_CH fr fr_FR fr_CA fr_CH es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
 build_icu() {
   local s
   s="$(unpack icu)"
@@ -314,7 +323,7 @@ build_icu() {
     --disable-layoutex --enable-static --disable-shared >"$WORK/icu-host.log" 2>&1 \
     && make -j "$JOBS" >>"$WORK/icu-host.log" 2>&1) || die "icu host build failed ($WORK/icu-host.log)"
   (cd "$cross" && CPPFLAGS="-DICU_DATA_DIR=\\\"/icu\\\" -DU_CHARSET_IS_UTF8=1 -DUCONFIG_NO_FILE_IO=0" \
-    CFLAGS="-O2 -g0" CXXFLAGS="-O2 -g0 -std=c++17" emconfigure "$src/configure" --host=i686-pc-linux-gnu \
+    CFLAGS="${CFLAGS_WEB[*]}" CXXFLAGS="${CFLAGS_WEB[*]} -std=c++17" emconfigure "$src/configure" --host=i686-pc-linux-gnu \
     --with-cross-build="$host" --enable-static --disable-shared --disable-tools --disable-tests \
     --disable-samples --disable-extras --disable-icuio --disable-layoutex --disable-dyload \
     --with-data-packaging=archive --prefix="$PREFIX" >"$WORK/icu-web.log" 2>&1 \
@@ -338,7 +347,7 @@ build_icu() {
   local keep_re="^(root|${ICU_KEEP_LOCALES// /|})\\.res\$"
   awk -v keep="$keep_re" '
     { item = $0; base = item; sub(/^.*\//, "", base) }
-    item ~ /^(coll|brkitr|translit|lang|region|curr|unit|rbnf)\// { print; next }
+    item ~ /^(coll|brkitr|translit|lang|region|unit|rbnf)\// { print; next }
     item ~ /\.(cnv|spp|cfu|dict|brk|nrm)$/ && item !~ /^(nfc|nfkc|uts46)\.nrm$/ { print; next }
     item ~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
     item !~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
@@ -351,7 +360,7 @@ build_icu() {
 build_gtest() {
   local s=/usr/src/googletest
   [ -d "$s/googletest/src" ] || die "googletest sources missing (libgtest-dev)"
-  CC=em++ CC_ARGS=(-O2 -g0 -w -std=c++17 -fexceptions -I"$s/googletest/include" -I"$s/googletest" -I"$s/googlemock/include" -I"$s/googlemock")
+  CC=em++ CC_ARGS=("${CFLAGS_WEB[@]}" -w -std=c++17 -fexceptions -I"$s/googletest/include" -I"$s/googletest" -I"$s/googlemock/include" -I"$s/googlemock")
   compile_all libgtest.a "$s/googletest/src/gtest-all.cc"
   compile_all libgtest_main.a "$s/googletest/src/gtest_main.cc"
   compile_all libgmock.a "$s/googlemock/src/gmock-all.cc"
@@ -438,8 +447,8 @@ main() {
     case "$1" in
       --serve) serve ;;
       --deps) only_deps=1 ;;
-      --threads) VARIANT=mt ;;
-      -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+      --threads) VARIANT=mt ;;  # the pthread build: build-web-mt/, game-mt.js
+      -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
       *) die "unknown option $1" ;;
     esac
     shift
@@ -447,6 +456,10 @@ main() {
   local t0=$SECONDS
   install_tools
   EMCC_VERSION="$(emcc --version | head -1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/')"
+  if [ "$VARIANT" = mt ]; then
+    CFLAGS_WEB+=(-pthread)
+    BUILD_DIR="${GAME_WEB_BUILD_DIR:-$ROOT/build-web-mt}"
+  fi
   build_deps
   [ "$only_deps" = 1 ] && exit 0
   cook_content
