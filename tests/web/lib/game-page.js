@@ -47,18 +47,36 @@ class GamePage {
     return reply.result.value;
   }
 
+  // Resolves once the new document has loaded (its scripts fetched).
+  async Loaded(navigate, timeoutMs = 60000) {
+    const loaded = this.client.Page.loadEventFired();
+    await navigate();
+    await Promise.race([
+      loaded,
+      Sleep(timeoutMs).then(() => {
+        throw new Error(`the page did not load within ${timeoutMs} ms`);
+      }),
+    ]);
+  }
+
   async Open(url) {
     this.console.length = 0;
-    await this.client.Page.navigate({ url });
+    await this.Loaded(() => this.client.Page.navigate({ url }));
   }
 
   async Reload() {
-    await this.client.Page.reload({ ignoreCache: true });
+    await this.Loaded(() => this.client.Page.reload({ ignoreCache: true }));
   }
 
-  // A page hook call (see app/web/page-hook.js); undefined until the hook is ready.
+  // A page hook call (see app/web/page-hook.js); undefined until the hook is
+  // ready, and while the page is between two documents.
   async Hook(call) {
-    return this.Evaluate(`(window.Module && Module.gameHook && Module.gameHook.ready()) ? Module.gameHook.${call} : undefined`);
+    try {
+      return await this.Evaluate(`(window.Module && Module.gameHook && Module.gameHook.ready()) ? Module.gameHook.${call} : undefined`);
+    } catch (e) {
+      if (/navigated or closed|context was destroyed|Cannot find context/.test(e.message)) return undefined;
+      throw e;
+    }
   }
 
   async State() {
