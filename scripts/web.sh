@@ -42,7 +42,7 @@ serve() {
 # ---------------------------------------------------------------- packages
 install_tools() {
   local need=(emscripten nodejs cmake ninja-build python3 perl tcl dpkg-dev xz-utils bzip2 ccache
-    libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
+    icu-devtools libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
     fonts-dejavu-core chromium)
   local missing=()
   for p in "${need[@]}"; do
@@ -319,9 +319,14 @@ build_icu() {
   [ -d "$src" ] || src="$(dirname "$(find "$s" -name configure -path '*source*' | head -1)")"
   local host="$WORK/icu-host" cross="$WORK/icu-web"
   mkdir -p "$host" "$cross/lib" "$cross/bin"
+  # A cross build wants a host build beside it, but only for the tools that
+  # build data; the web build takes Debian's prebuilt data and trims it with
+  # Debian's icupkg (icu-devtools, the same ICU), so the host side is just its
+  # configuration (config/icucross.mk), not minutes of compiling.
   (cd "$host" && "$src/configure" --disable-tests --disable-samples --disable-extras --disable-icuio \
     --disable-layoutex --enable-static --disable-shared >"$WORK/icu-host.log" 2>&1 \
-    && make -j "$JOBS" >>"$WORK/icu-host.log" 2>&1) || die "icu host build failed ($WORK/icu-host.log)"
+    && make config/icucross.mk config/icucross.inc >>"$WORK/icu-host.log" 2>&1) \
+    || die "icu host configuration failed ($WORK/icu-host.log)"
   (cd "$cross" && CPPFLAGS="-DICU_DATA_DIR=\\\"/icu\\\" -DU_CHARSET_IS_UTF8=1 -DUCONFIG_NO_FILE_IO=0" \
     CFLAGS="${CFLAGS_WEB[*]}" CXXFLAGS="${CFLAGS_WEB[*]} -std=c++17" emconfigure "$src/configure" --host=i686-pc-linux-gnu \
     --with-cross-build="$host" --enable-static --disable-shared --disable-tools --disable-tests \
@@ -341,8 +346,9 @@ build_icu() {
   dat="$(find "$src/data/in" -name 'icudt*l.dat' | head -1)"
   local name
   name="$(basename "$dat")"
-  local icupkg="$host/bin/icupkg"
-  export LD_LIBRARY_PATH="$host/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+  local icupkg
+  icupkg="$(command -v icupkg || echo /usr/sbin/icupkg)"
+  [ -x "$icupkg" ] || die "icupkg missing (icu-devtools)"
   "$icupkg" -l "$dat" >"$WORK/icu-all.txt"
   local keep_re="^(root|${ICU_KEEP_LOCALES// /|})\\.res\$"
   awk -v keep="$keep_re" '
