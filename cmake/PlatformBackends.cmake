@@ -32,4 +32,11 @@ function(game_platform_backends)
   if(EMSCRIPTEN AND TARGET engine_core)
     target_link_options(engine_core INTERFACE "-lidbfs.js")
   endif()
+  # With threads, their Web Workers are made while the page loads: a worker
+  # made later starts only once the main thread returns to the page, which
+  # the main thread's waits for the worker pool (up to 8 threads) and the ad
+  # network's thread would block.
+  if(EMSCRIPTEN AND GAME_WEB_THREADS AND TARGET engine_core)
+    target_link_options(engine_core INTERFACE "-sPTHREAD_POOL_SIZE=9")
+  endif()
 endfunction()
