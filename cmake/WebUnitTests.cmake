@@ -20,6 +20,17 @@ function(web_unit_test name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
     foreach(src IN LISTS found)
       file(READ "${src}" text)
+      # The test headers it includes count too (two levels: fixtures of fixtures).
+      foreach(level 1 2)
+        string(REGEX MATCHALL "#include \"tests/[^\"]+\\.h\"" included "${text}")
+        foreach(line IN LISTS included)
+          string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" header "${line}")
+          if(EXISTS "${PROJECT_SOURCE_DIR}/${header}")
+            file(READ "${PROJECT_SOURCE_DIR}/${header}" more)
+            string(APPEND text "${more}")
+          endif()
+        endforeach()
+      endforeach()
       if(NOT text MATCHES "${WEB_UNIT_DESKTOP_ONLY}")
         list(APPEND sources "${src}")
       endif()
@@ -66,3 +77,19 @@ endif()
 web_unit_test(engine_tests DIRS tests/engine DEPS engine SKIP ${WEB_THREAD_CASES} DisplayWindowTest.*)
 web_unit_test(game_tests DIRS tests/shell tests/levels DEPS game)
 web_unit_test(ads_tests DIRS tests/ads DEPS ads SKIP ${WEB_AD_THREAD_CASES})
+if(NOT GAME_WEB_THREADS)
+  set(WEB_PLATFORM_THREAD_CASES AdMediationTest.LoadsByItselfAfterTheDelayOnTheSdkThread
+    AdMediationTest.ScriptedModeDeliversOnTheCallersThreadOnly AnalyticsServiceTest.SafeFromSeveralThreads)
+  set(WEB_SERVICES_THREAD_CASES SingletonObject.SameInstanceAndOneOnCreatedAcrossThreads
+    RemoteConfigManagerTest.FailedFetchStillCompletesAndDefaultsWin)
+  set(WEB_ANALYTICS_THREAD_CASES GameAnalyticsTest.TheReadinessFlagWrittenOnAWorkerLandsOnTheMainThread)
+endif()
+# Cases that move the process to another time zone (TZ): the browser's C
+# library has one zone, the page's, and no zone database to switch to.
+set(WEB_ZONE_CASES DateTimeStoredText.DaylightSavingOffsetFollowsTheDate
+  DateTimeStoredText.LocalTimeKeepsTheInstantAcrossZones DateTimeValue.ElapsedTimeBetweenStoredTimesIgnoresAZoneChange
+  StoredDateTime.FirstOpenReadsTheSameInstantAfterAZoneChange)
+web_unit_test(platform_tests DIRS tests/platform DEPS platform SKIP ${WEB_PLATFORM_THREAD_CASES})
+web_unit_test(services_tests DIRS tests/services DEPS services analytics
+  SKIP ${WEB_SERVICES_THREAD_CASES} ${WEB_ZONE_CASES})
+web_unit_test(analytics_tests DIRS tests/analytics DEPS analytics SKIP ${WEB_ANALYTICS_THREAD_CASES})

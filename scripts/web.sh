@@ -57,7 +57,8 @@ install_tools() {
 }
 
 # ---------------------------------------------------------------- sources
-SRC_LIST=/etc/apt/sources.list.d/onelinepuzzle-web-src.sources
+# One list per run (a run of the other variant may be fetching too).
+SRC_LIST=/etc/apt/sources.list.d/onelinepuzzle-web-src-$$.sources
 SRC_LIST_ADDED=0
 cleanup() {
   if [ "$SRC_LIST_ADDED" = 1 ]; then
@@ -391,7 +392,14 @@ dpkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 build_deps() {
   PREFIX="$CACHE/deps-em$EMCC_VERSION-$VARIANT"
   WORK="$CACHE/work-$VARIANT"
-  mkdir -p "$PREFIX" "$WORK"
+  mkdir -p "$PREFIX"
+  # One builder at a time per variant: two runs would share the work folder.
+  exec 9>"$CACHE/lock-$VARIANT"
+  if ! flock -n 9; then
+    log "waiting for another web.sh building the $VARIANT libraries"
+    flock 9
+  fi
+  mkdir -p "$WORK"
   local t0=$SECONDS
   step() {  # step NAME VERSION DEPS...
     local name="$1"
@@ -417,6 +425,7 @@ build_deps() {
   step gtest "$(dpkg_version libgtest-dev)"
   step headers "$(dpkg_version nlohmann-json3-dev) $(dpkg_version libspdlog-dev) $(dpkg_version libfmt-dev) $(dpkg_version libcli11-dev)"
   rm -rf "$WORK"
+  flock -u 9
   log "libraries ready in $PREFIX ($((SECONDS - t0)) s)"
 }
 

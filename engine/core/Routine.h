@@ -1,10 +1,11 @@
 #pragma once
 #include <atomic>
-#include "engine/core/Coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/core/Coroutine.h"
 
 namespace Engine {
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <type_traits>

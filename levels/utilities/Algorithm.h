@@ -21,8 +21,8 @@
 
 #include "engine/data/EnumNames.h"
 #include "levels/utilities/LazyView.h"
-#include "levels/utilities/RangeTraits.h"
 #include "levels/utilities/QueryParameters.h"
+#include "levels/utilities/RangeTraits.h"
 
 U_NAMESPACE_BEGIN
 class RegexPattern;
@@ -197,8 +197,11 @@ public:
     /// A new sequence: the elements, then generator(i) for i from their count
     /// to size - 1.
     template <Ranges::InputRange R, class G>
-    requires(!(std::is_lvalue_reference_v<R> && Growable<std::remove_reference_t<R>, G>)) static std::vector<
-        Ranges::ValueOf<R>> FillToSize(R&& sequence, int size, G generator) {
+    requires(
+        !(std::is_lvalue_reference_v<R> &&
+          Growable<std::remove_reference_t<R>, G>)) static std::vector<Ranges::ValueOf<R>> FillToSize(R&& sequence,
+                                                                                                      int size,
+                                                                                                      G generator) {
         std::vector<Ranges::ValueOf<R>> out;
         for (auto&& item : sequence) out.push_back(item);
         for (auto i = static_cast<long long>(out.size()); i < size; ++i) {
@@ -304,7 +307,7 @@ public:
             return std::pair{kv.first, std::invoke(selector, kv.second)};
         };
         return Ranges::LazyView<M, decltype(select), Ranges::LazyKind::Transform>(std::forward<M>(dictionary),
-                                                                                   std::move(select));
+                                                                                  std::move(select));
     }
 
     /// Every value of an enumeration that names its values for data

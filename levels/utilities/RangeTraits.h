@@ -26,7 +26,9 @@ concept ForwardRange = InputRange<R> && std::forward_iterator<IteratorOf<R>>;
 template <class R>
 concept RandomAccessRange = ForwardRange<R> && std::random_access_iterator<IteratorOf<R>>;
 template <class R>
-concept SizedRange = Range<R> && requires(R& r) { std::size(r); };
+concept SizedRange = Range<R> && requires(R& r) {
+    std::size(r);
+};
 
 template <class R>
 using ValueOf = std::iter_value_t<IteratorOf<R>>;

@@ -87,7 +87,19 @@ bool CreateKeyFile(const std::filesystem::path& file, bool replace, Key& out, bo
         return false;
     }
     int rc = replace ? ::rename(tmp.c_str(), file.c_str()) : ::link(tmp.c_str(), file.c_str());
-    const int linkErrno = errno;
+    int linkErrno = errno;
+    if (rc != 0 && !replace &&
+        (linkErrno == EMLINK || linkErrno == EPERM || linkErrno == ENOSYS || linkErrno == EOPNOTSUPP)) {
+        // A file system without hard links (the browser's in-memory one): move
+        // the file instead, unless a key appeared meanwhile.
+        struct stat existing {};
+        if (::lstat(file.c_str(), &existing) == 0) {
+            linkErrno = EEXIST;
+        } else {
+            rc = ::rename(tmp.c_str(), file.c_str());
+            linkErrno = errno;
+        }
+    }
     if (!replace) ::unlink(tmp.c_str());
     if (rc != 0) {
         if (replace) ::unlink(tmp.c_str());

@@ -38,7 +38,7 @@ TEST(NumberText, ParsesLikeFromChars) {
         {"5.", std::errc{}, 2, 5.0},
         {"1e3", std::errc{}, 3, 1000.0},
         {"2.5E-2", std::errc{}, 6, 0.025},
-        {"1e", std::errc{}, 1, 1.0},     // an exponent without digits is not read
+        {"1e", std::errc{}, 1, 1.0},  // an exponent without digits is not read
         {"1e+", std::errc{}, 1, 1.0},
         {"7x", std::errc{}, 1, 7.0},
         {"12 ", std::errc{}, 2, 12.0},

@@ -38,8 +38,7 @@ float FromBits(std::uint32_t bits) {
 void ExpectSameValue(const SettingValue& expected, const SettingValue& actual, const std::string& key) {
     ASSERT_EQ(expected.index(), actual.index()) << "type of \"" << key << "\"";
     if (const float* f = std::get_if<float>(&expected)) {
-        EXPECT_EQ(Bits(*f), Bits(std::get<float>(actual)))
-            << "bits of \"" << key << "\"";
+        EXPECT_EQ(Bits(*f), Bits(std::get<float>(actual))) << "bits of \"" << key << "\"";
     } else {
         EXPECT_EQ(expected, actual) << "value of \"" << key << "\"";
     }

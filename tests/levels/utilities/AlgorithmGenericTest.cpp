@@ -156,8 +156,7 @@ TEST(AlgorithmGeneric, FillToSizeOfASequenceMakesANewOne) {
     const std::vector<int> fixed{7};
     EXPECT_EQ(Algorithm::FillToSize(fixed, 3, [](int i) { return i * 10; }), (std::vector<int>{7, 10, 20}));
     EXPECT_EQ(fixed, std::vector<int>{7});
-    EXPECT_EQ(Algorithm::FillToSize(Counting(0, 2), 4, [](int i) { return i * 10; }),
-              (std::vector<int>{0, 1, 20, 30}));
+    EXPECT_EQ(Algorithm::FillToSize(Counting(0, 2), 4, [](int i) { return i * 10; }), (std::vector<int>{0, 1, 20, 30}));
     EXPECT_EQ(Algorithm::FillToSize(Counting(0, 3), 1, [](int) { return -1; }), (std::vector<int>{0, 1, 2}));
 }
 
