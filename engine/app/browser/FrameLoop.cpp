@@ -34,8 +34,9 @@ EM_BOOL OnAnimationFrame(double timeMs, void* data) {
     if (!loop.stackChecked) {
         loop.stackChecked = true;
         if (emscripten_stack_get_current() > loop.runStack) {
-            Debug::LogError("frame loop: the stack of its caller was released on the way to the page's event loop; "
-                            "call FrameLoop::Run with no cleanup pending in the frames above the game's");
+            Debug::LogError(
+                "frame loop: the stack of its caller was released on the way to the page's event loop; "
+                "call FrameLoop::Run with no cleanup pending in the frames above the game's");
             loop.ended = true;
             return EM_FALSE;
         }
