@@ -1,0 +1,197 @@
+'use strict';
+// Figures of the web build, printed as a Markdown table and written as JSON:
+//   - transfer size: every file one page load fetches, raw and
+//     gzip-compressed, and the bytes a gzip-encoding local server sent;
+//   - time to the first frame from a local server (fresh browser profile,
+//     from navigation start to the first animation frame after the game's
+//     first step), several runs;
+//   - frame time per level mode in headless Chromium: the first main-line
+//     level of each mode, idle and while the planner's touches play it:
+//     the main-thread time of the game's animation-frame callback (its
+//     fixed steps and the draw calls), the game step alone (input step to
+//     the end of rendering, the page hook's measure), and the interval
+//     between animation frames.
+// Usage: node figures.js <build-web folder> [out.json]  (through run.sh)
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { Serve } = require('./lib/static-server');
+const { Launch } = require('./lib/chromium');
+const { GamePage, Sleep } = require('./lib/game-page');
+
+const LOAD_RUNS = Number(process.env.GAME_WEB_FIGURE_RUNS || 3);
+const IDLE_SECONDS = 3;
+const LEVELS_DIR = path.join(__dirname, '..', '..', 'content', 'resources', 'levels');
+const MODES = ['Draw', 'Drag', 'Delete', 'Search', 'Xray'];
+
+const [buildWeb, outFile] = process.argv.slice(2);
+if (!buildWeb) {
+  console.error('usage: node figures.js <build-web folder> [out.json]');
+  process.exit(2);
+}
+
+function MiB(bytes) {
+  return (bytes / (1024 * 1024)).toFixed(2);
+}
+
+function Quantile(values, q) {
+  if (!values.length) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+function Stats(values) {
+  return { count: values.length, median: Quantile(values, 0.5), p95: Quantile(values, 0.95), max: values.length ? Math.max(...values) : NaN };
+}
+
+// Raw and gzip sizes of the files one page load fetched, with what the server sent.
+function TransferSizes(served) {
+  const rows = served.map(({ name, bytes }) => {
+    const body = fs.readFileSync(path.join(buildWeb, name));
+    return { name, raw: body.length, gzip6: zlib.gzipSync(body, { level: 6 }).length, gzip9: zlib.gzipSync(body, { level: 9 }).length, sent: bytes };
+  });
+  const total = rows.reduce((t, r) => ({ raw: t.raw + r.raw, gzip6: t.gzip6 + r.gzip6, gzip9: t.gzip9 + r.gzip9, sent: t.sent + r.sent }),
+    { raw: 0, gzip6: 0, gzip9: 0, sent: 0 });
+  return { files: rows, total };
+}
+
+// The first main-line level of each mode, from the level templates.
+function LevelPerMode() {
+  const found = {};
+  for (let n = 1; n <= 600 && Object.keys(found).length < MODES.length; ++n) {
+    const file = path.join(LEVELS_DIR, `Level${n}.json`);
+    if (!fs.existsSync(file)) continue;
+    const mode = (/"mode":\s*"([A-Za-z]+)"/.exec(fs.readFileSync(file, 'utf8')) || [])[1];
+    if (mode && MODES.includes(mode) && !found[mode]) found[mode] = n;
+  }
+  return found;
+}
+
+// Times every animation-frame callback the page registers (the game's frame
+// loop among them), before any script of the page runs.
+const CALLBACK_TIMER = `(() => {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.__untimedRaf = raf;  // the measuring scripts' own frames stay out of the figures
+  window.__callbackMs = [];
+  window.requestAnimationFrame = (callback) => raf((time) => {
+    const start = performance.now();
+    try { callback(time); } finally {
+      if (window.__timing) window.__callbackMs.push(performance.now() - start);
+    }
+  });
+})();`;
+
+const FIRST_FRAME_PROBE = `(() => {
+  const tick = () => {
+    try {
+      if (window.Module && Module.gameHook && Module.gameHook.ready()) {
+        const c = Module.gameHook.clock();
+        if (c && c.frames > 0) { window.__firstFrameMs = performance.now(); return; }
+      }
+    } catch (e) {}
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+})();`;
+
+async function FirstFrame(server) {
+  const browser = await Launch();
+  try {
+    const page = new GamePage(browser.client);
+    await browser.client.Page.addScriptToEvaluateOnNewDocument({ source: FIRST_FRAME_PROBE });
+    server.takeServed();
+    await page.Open(server.url + 'index.html');
+    const ms = await page.WaitFor('the first frame', () => page.Evaluate('window.__firstFrameMs'), { timeoutMs: 120000, everyMs: 20 });
+    await Sleep(500);
+    return { ms, served: server.takeServed() };
+  } finally {
+    await browser.close();
+  }
+}
+
+// rAF intervals over `seconds` in the page, and the hook's step times over the same frames.
+async function Measure(page, seconds, during) {
+  await page.Hook('stepTimes()');
+  await page.Evaluate(`(() => {
+    window.__callbackMs = []; window.__timing = true;
+    window.__intervals = []; let last = performance.now(); window.__measuring = true;
+    const raf = window.__untimedRaf || requestAnimationFrame;
+    const tick = (now) => { window.__intervals.push(now - last); last = now; if (window.__measuring) raf(tick); };
+    raf(tick);
+  })()`);
+  const started = Date.now();
+  if (during) await during();
+  const left = seconds * 1000 - (Date.now() - started);
+  if (left > 0) await Sleep(left);
+  const intervals = await page.Evaluate('(window.__measuring = false, window.__intervals.slice(1))');
+  const callbacks = await page.Evaluate('(window.__timing = false, window.__callbackMs)');
+  const steps = await page.Hook('stepTimes()');
+  return { callback: Stats(callbacks), step: Stats(steps), interval: Stats(intervals) };
+}
+
+async function FrameTimes(server) {
+  const levels = LevelPerMode();
+  const browser = await Launch();
+  const results = [];
+  try {
+    const page = new GamePage(browser.client);
+    await browser.client.Page.addScriptToEvaluateOnNewDocument({ source: CALLBACK_TIMER });
+    await page.Open(server.url + 'index.html');
+    await page.WaitFor('the first level', async () => {
+      const s = await page.State();
+      return s && s.scene === 'GamePlay';
+    }, { timeoutMs: 120000 });
+    for (const mode of MODES) {
+      const level = levels[mode];
+      if (!level) continue;
+      const opened = await page.Hook(`openLevel("Max", ${level})`);
+      if (opened !== true) throw new Error(`cannot open level ${level}: ${JSON.stringify(opened)}`);
+      const plan = await page.WaitFor(`level ${level} set up`, async () => {
+        const p = await page.Hook('gestures(0)');
+        return p && p.level === level && p.gestures.length > 0 && p;
+      }, { timeoutMs: 60000, describe: async () => JSON.stringify(await page.Hook("gestures(0)")).slice(0, 300) });
+      if (plan.mode !== mode) console.error(`level ${level} reports mode ${plan.mode}, its template says ${mode}`);
+      await Sleep(1000);  // the level's entrance settles
+      const idle = await Measure(page, IDLE_SECONDS);
+      const playing = await Measure(page, 0, async () => {
+        for (const g of plan.gestures) await page.MouseStroke(g.frames);
+      });
+      results.push({ mode: plan.mode, level, idle, playing });
+    }
+  } finally {
+    await browser.close();
+  }
+  return results;
+}
+
+async function Main() {
+  const figures = {};
+  const server = await Serve(buildWeb, { gzip: true });
+  try {
+    figures.firstFrame = [];
+    for (let i = 0; i < LOAD_RUNS; ++i) figures.firstFrame.push(await FirstFrame(server));
+    figures.transfer = TransferSizes(figures.firstFrame[0].served);
+    figures.frameTimes = await FrameTimes(server);
+  } finally {
+    await server.close();
+  }
+
+  const t = figures.transfer;
+  console.log('| file one load fetches | raw MiB | gzip -6 MiB | gzip -9 MiB | sent (gzip -6) MiB |\n|---|---|---|---|---|');
+  for (const r of t.files) console.log(`| ${r.name} | ${MiB(r.raw)} | ${MiB(r.gzip6)} | ${MiB(r.gzip9)} | ${MiB(r.sent)} |`);
+  console.log(`| **all** | ${MiB(t.total.raw)} | ${MiB(t.total.gzip6)} | ${MiB(t.total.gzip9)} | ${MiB(t.total.sent)} |`);
+  const ff = figures.firstFrame.map((r) => r.ms);
+  console.log(`time to the first frame (fresh profile, local server): ${ff.map((m) => m.toFixed(0) + ' ms').join(', ')}; median ${Quantile(ff, 0.5).toFixed(0)} ms`);
+  console.log('\n| ms, median / p95 | frame callback idle | game step idle | frame interval idle | frame callback playing | game step playing | frame interval playing |');
+  console.log('|---|---|---|---|---|---|---|');
+  const f = (s) => `${s.median.toFixed(2)} / ${s.p95.toFixed(2)}`;
+  for (const r of figures.frameTimes)
+    console.log(`| ${r.mode} (level ${r.level}) | ${f(r.idle.callback)} | ${f(r.idle.step)} | ${f(r.idle.interval)} | ` +
+      `${f(r.playing.callback)} | ${f(r.playing.step)} | ${f(r.playing.interval)} |`);
+  if (outFile) fs.writeFileSync(outFile, JSON.stringify(figures, null, 2) + '\n');
+}
+
+Main().then(() => process.exit(0), (e) => {
+  console.error(`web figures FAILED: ${e.stack || e}`);
+  process.exit(1);
+});
