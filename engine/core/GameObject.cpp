@@ -56,11 +56,11 @@ void* GameObject::FindComponentInChildren(ComponentCast cast, bool includeInacti
     return nullptr;
 }
 
-void GameObject::CollectComponentsInChildren(ComponentCast cast, bool includeInactive,
-                                             std::vector<void*>& out) const {
+void GameObject::CollectComponentsInChildren(ComponentCast cast, bool includeInactive, std::vector<void*>& out) const {
     if (!includeInactive && !activeInHierarchy) return;
     CollectComponents(cast, out);
-    for (Transform* child : transform->Children()) child->gameObject->CollectComponentsInChildren(cast, includeInactive, out);
+    for (Transform* child : transform->Children())
+        child->gameObject->CollectComponentsInChildren(cast, includeInactive, out);
 }
 
 void* GameObject::FindComponentInParent(ComponentCast cast) const {

@@ -82,8 +82,7 @@ private:
     friend class Transform;
     friend class Component;
     friend class Template;
-    friend Component* AttachComponent(GameObject& object, std::unique_ptr<Component> component,
-                                      const TypeInfo* type);
+    friend Component* AttachComponent(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);
 
     explicit GameObject(std::string objectName);
     // The typed look-ups above, compiled once: live components passing `cast`.

@@ -9,10 +9,10 @@
 #include "platform/attribution/InstallAttribution.h"
 #include "platform/servicesplatform/ServicesPlatform.h"
 #include "services/AnalyticsCalls.h"
+#include "services/others/ComponentSingletonSlot.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/StoredKey.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
-#include "services/others/ComponentSingletonSlot.h"
 #include "services/startup/KeepAcrossScenes.h"
 
 namespace ZendrikSDK {

@@ -2,8 +2,8 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
-#include "services/social/GameServices.h"
 #include "services/others/ComponentSingletonSlot.h"
+#include "services/social/GameServices.h"
 #include "services/startup/KeepAcrossScenes.h"
 
 namespace ZendrikSDK {

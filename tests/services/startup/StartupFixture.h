@@ -39,7 +39,8 @@ protected:
     }
 
     ZendrikSDK::SDKInitializer* StartSequence(std::vector<ZendrikSDK::ThirdPartySDK> order) {
-        auto* initializer = Engine::AddComponentTo<ZendrikSDK::SDKInitializer>(*Engine::World::Current().CreateObject("SDKInitializer"));
+        auto* initializer = Engine::AddComponentTo<ZendrikSDK::SDKInitializer>(
+            *Engine::World::Current().CreateObject("SDKInitializer"));
         initializer->initOrder = std::move(order);
         world->Step();  // Start
         return initializer;
