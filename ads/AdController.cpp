@@ -2,7 +2,7 @@
 
 #include "ads/AdsAppKey.h"
 #include "analytics/ServerAnalytics.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
@@ -100,7 +100,7 @@ void AdController::OnMoveToNextLevel(std::int32_t& countLevelShowAds) {
 void AdController::Awake() {
     if (isInitialized) return;
     isInitialized = true;
-    Engine::GameObject::DontDestroyOnLoad(gameObject);
+    Engine::World::Current().DontDestroyOnLoad(gameObject);
 }
 
 void AdController::Start() { InitializeAppodeal(); }

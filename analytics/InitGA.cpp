@@ -1,7 +1,7 @@
 #include "analytics/InitGA.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/WeakRef.h"
+#include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 #include "platform/analytics/GameAnalyticsService.h"
 
@@ -12,11 +12,11 @@ Engine::WeakRef<InitGA> _instance;
 
 void InitGA::Awake() {
     if (_instance) {
-        Engine::GameObject::Destroy(this);
+        Engine::World::Current().Destroy(this);
         return;
     }
     _instance = this;
-    Engine::GameObject::DontDestroyOnLoad(gameObject);
+    Engine::World::Current().DontDestroyOnLoad(gameObject);
 }
 
 void InitGA::Start() {

@@ -8,7 +8,7 @@
 #include "analytics/serverlog/ChannelFile.h"
 #include "analytics/serverlog/ServerLogChannel.h"
 #include "engine/app/Application.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
 #include "services/prefs/CorvanePlayerPrefs.h"

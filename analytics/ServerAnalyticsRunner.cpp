@@ -2,7 +2,7 @@
 
 #include "analytics/ServerAnalytics.h"
 #include "analytics/serverlog/ServerLogChannel.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/World.h"
 
@@ -17,7 +17,7 @@ ServerAnalyticsRunner* ServerAnalyticsRunner::Get() {
     if (!live || owner != world || live->IsDestroyed()) {
         Engine::GameObject* object = world->CreateObject("ServerAnalytics");
         world->DontDestroyOnLoad(object);
-        live = object->AddComponent<ServerAnalyticsRunner>();
+        live = Engine::AddComponentTo<ServerAnalyticsRunner>(*object);
         runner = live;
         owner = world;
     }

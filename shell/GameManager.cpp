@@ -1,7 +1,7 @@
 #include "shell/GameManager.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
@@ -26,7 +26,7 @@ std::string GameManager::LevelKey(Chapter chapter) {
 void GameManager::Awake() {
     // No check for an earlier instance: the first scene is loaded once per run.
     Instance = this;
-    Engine::GameObject::DontDestroyOnLoad(gameObject);
+    Engine::World::Current().DontDestroyOnLoad(gameObject);
 }
 
 void GameManager::Start() {

@@ -1,7 +1,6 @@
 #include "shell/VersionLabel.h"
 
 #include "engine/app/Application.h"
-#include "engine/core/GameObject.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Text.h"
 

@@ -4,7 +4,7 @@
 #include "app/autoplay/ResidentMemory.h"
 #include "app/autoplay/TouchPlanner.h"
 #include "engine/automation/ScriptRunner.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/Shown.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/log/Debug.h"
@@ -22,8 +22,6 @@ using Engine::World;
 namespace {
 constexpr const char* GAMEPLAY_SCENE = "GamePlay";
 constexpr const char* NEXT_BUTTON = "btnNext";
-
-bool Shown(const Engine::GameObject* object) { return object && !object->IsDestroyed() && object->ActiveInHierarchy(); }
 }  // namespace
 
 Autoplay::Autoplay(Settings s) : settings(std::move(s)), sheet(settings.request.contactSheet) {}
@@ -147,11 +145,12 @@ void Autoplay::WonFrame(World& world) {
     if (levelNumber >= settings.request.to) {
         // The last requested level: stop once the game offers what follows a win.
         const bool chapterEnd = levelNumber >= AutoplayRequest::LevelCount(settings.request.chapter);
-        if (Shown(game->btnNext) && (!chapterEnd || Shown(game->popupCompleteChapter))) phase = Phase::Done;
+        if (Engine::IsShown(game->btnNext) && (!chapterEnd || Engine::IsShown(game->popupCompleteChapter)))
+            phase = Phase::Done;
         return;
     }
     if (nextTap == 0) {
-        if (!Shown(game->btnNext)) return;
+        if (!Engine::IsShown(game->btnNext)) return;
         // A real touch on the button's screen rectangle, as `click btnNext` makes it.
         const auto& centre = Engine::ScriptRunner::UiHooks().elementCentre;
         const auto at = centre ? centre(NEXT_BUTTON) : std::nullopt;

@@ -4,7 +4,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonComponent.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/SafeCall.h"
 #include "engine/core/World.h"
 

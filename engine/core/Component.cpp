@@ -36,6 +36,14 @@ void Component::SetEnabled(bool value) {
     }
 }
 
+void* Component::FindOnObject(ComponentCast cast) const {
+    return gameObject ? gameObject->FindComponent(cast) : nullptr;
+}
+
+void* Component::FindInChildren(ComponentCast cast, bool includeInactive) const {
+    return gameObject ? gameObject->FindComponentInChildren(cast, includeInactive) : nullptr;
+}
+
 void Component::Update() { updates = false; }
 void Component::LateUpdate() { lateUpdates = false; }
 

@@ -14,6 +14,13 @@ class Transform;
 class Collider2D;
 class Routine;
 class TypeInfo;
+class Component;
+
+/// The type test behind the typed look-ups: `component` as a T, or null. The
+/// look-up loops themselves are compiled once, in the engine, not per caller.
+using ComponentCast = void* (*)(Component* component);
+template <class T>
+void* CastComponent(Component* component);
 
 /// Base of all components. The engine calls, in this order:
 ///   Awake      when the object is instantiated (or first shown, if created hidden)
@@ -52,11 +59,16 @@ public:
     bool IsStarted() const { return started; }
     bool IsDestroyed() const { return destroyPending; }
 
-    // Defined in GameObject.h, which callers include.
+    /// The first live component of this object that is a T (null when none,
+    /// or when not attached). Needs only this header, not GameObject.h.
     template <class T>
-    T* GetComponent() const;
+    T* GetComponent() const {
+        return static_cast<T*>(FindOnObject(&CastComponent<T>));
+    }
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return static_cast<T*>(FindInChildren(&CastComponent<T>, includeInactive));
+    }
 
     /// The registered type of this component (null for unregistered types).
     const TypeInfo* GetTypeInfo() const { return typeInfo; }
@@ -85,6 +97,9 @@ private:
     friend class World;
     friend class Template;
 
+    void* FindOnObject(ComponentCast cast) const;
+    void* FindInChildren(ComponentCast cast, bool includeInactive) const;
+
     const TypeInfo* typeInfo = nullptr;
     bool enabled = true;
     bool awoken = false;
@@ -97,5 +112,10 @@ private:
     std::size_t updateIndex = 0;
     std::size_t lateUpdateIndex = 0;
 };
+
+template <class T>
+void* CastComponent(Component* component) {
+    return dynamic_cast<T*>(component);
+}
 
 }  // namespace Engine

@@ -35,6 +35,44 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, const TypeIn
     return c;
 }
 
+void* GameObject::FindComponent(ComponentCast cast) const {
+    for (const auto& c : components)
+        if (!c->IsDestroyed())
+            if (void* t = cast(c.get())) return t;
+    return nullptr;
+}
+
+void GameObject::CollectComponents(ComponentCast cast, std::vector<void*>& out) const {
+    for (const auto& c : components)
+        if (!c->IsDestroyed())
+            if (void* t = cast(c.get())) out.push_back(t);
+}
+
+void* GameObject::FindComponentInChildren(ComponentCast cast, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy) return nullptr;
+    if (void* t = FindComponent(cast)) return t;
+    for (Transform* child : transform->Children())
+        if (void* t = child->gameObject->FindComponentInChildren(cast, includeInactive)) return t;
+    return nullptr;
+}
+
+void GameObject::CollectComponentsInChildren(ComponentCast cast, bool includeInactive, std::vector<void*>& out) const {
+    if (!includeInactive && !activeInHierarchy) return;
+    CollectComponents(cast, out);
+    for (Transform* child : transform->Children())
+        child->gameObject->CollectComponentsInChildren(cast, includeInactive, out);
+}
+
+void* GameObject::FindComponentInParent(ComponentCast cast) const {
+    for (const Transform* t = transform; t; t = t->Parent())
+        if (void* c = t->gameObject->FindComponent(cast)) return c;
+    return nullptr;
+}
+
+Component* AttachComponent(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type) {
+    return object.Attach(std::move(component), type);
+}
+
 Component* GameObject::AddComponent(const TypeInfo& type) {
     if (!type.create) return nullptr;
     auto component = type.create();

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/AttachComponent.h"
 #include "engine/core/Component.h"
 #include "engine/core/DefaultFactory.h"
 #include "engine/core/Object.h"
@@ -81,8 +82,15 @@ private:
     friend class Transform;
     friend class Component;
     friend class Template;
+    friend Component* AttachComponent(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);
 
     explicit GameObject(std::string objectName);
+    // The typed look-ups above, compiled once: live components passing `cast`.
+    void* FindComponent(ComponentCast cast) const;
+    void CollectComponents(ComponentCast cast, std::vector<void*>& out) const;
+    void* FindComponentInChildren(ComponentCast cast, bool includeInactive) const;
+    void CollectComponentsInChildren(ComponentCast cast, bool includeInactive, std::vector<void*>& out) const;
+    void* FindComponentInParent(ComponentCast cast) const;
     Component* Attach(std::unique_ptr<Component> component, const TypeInfo* type);
     void OnParentChanged();
     void RefreshActive(bool parentActive);
@@ -107,77 +115,35 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
-    for (const auto& c : components)
-        if (!c->IsDestroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    return static_cast<T*>(FindComponent(&CastComponent<T>));
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
+    std::vector<void*> found;
+    CollectComponents(&CastComponent<T>, found);
     std::vector<T*> out;
-    for (const auto& c : components)
-        if (!c->IsDestroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (void* c : found) out.push_back(static_cast<T*>(c));
     return out;
 }
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy) return nullptr;
-    if (T* t = GetComponent<T>()) return t;
-    for (Transform* child : transform->Children())
-        if (T* t = child->gameObject->GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    return static_cast<T*>(FindComponentInChildren(&CastComponent<T>, includeInactive));
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<void*> found;
+    CollectComponentsInChildren(&CastComponent<T>, includeInactive, found);
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy) return out;
-    for (T* t : GetComponents<T>()) out.push_back(t);
-    for (Transform* child : transform->Children()) {
-        auto more = child->gameObject->GetComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), more.begin(), more.end());
-    }
+    for (void* c : found) out.push_back(static_cast<T*>(c));
     return out;
 }
 
 template <class T>
 T* GameObject::GetComponentInParent() const {
-    for (const Transform* t = transform; t; t = t->Parent())
-        if (T* c = t->gameObject->GetComponent<T>()) return c;
-    return nullptr;
-}
-
-template <class T>
-T* Component::GetComponent() const {
-    return gameObject ? gameObject->GetComponent<T>() : nullptr;
-}
-
-template <class T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
-    return gameObject ? gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
-}
-
-// World's look-ups by component type live here: they need the complete GameObject.
-template <class T>
-T* World::FindObjectOfType(bool includeInactive) const {
-    for (GameObject* go : objectList) {
-        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
-        if (T* c = go->GetComponent<T>()) return c;
-    }
-    return nullptr;
-}
-
-template <class T>
-std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
-    std::vector<T*> out;
-    for (GameObject* go : objectList) {
-        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
-        for (T* c : go->GetComponents<T>()) out.push_back(c);
-    }
-    return out;
+    return static_cast<T*>(FindComponentInParent(&CastComponent<T>));
 }
 
 }  // namespace Engine

@@ -18,4 +18,6 @@ void SetShown(Component* component, bool shown) {
     if (component) component->gameObject->SetActive(shown);
 }
 
+bool IsShown(const GameObject* object) { return object && !object->IsDestroyed() && object->ActiveInHierarchy(); }
+
 }  // namespace Engine

@@ -11,5 +11,8 @@ class Transform;
 void SetShown(GameObject* object, bool shown);
 void SetShown(Transform* node, bool shown);
 void SetShown(Component* component, bool shown);
+/// True for an object that is there, not being destroyed, and shown in the
+/// hierarchy; false for null.
+bool IsShown(const GameObject* object);
 
 }  // namespace Engine

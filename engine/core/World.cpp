@@ -381,4 +381,21 @@ void World::NotifySceneLoaded(const std::string& name) {
     for (auto& m : modules) m->OnSceneLoaded(*this, name);
 }
 
+void* World::FindComponent(ComponentCast cast, bool includeInactive) const {
+    for (GameObject* go : objectList) {
+        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
+        if (void* c = go->FindComponent(cast)) return c;
+    }
+    return nullptr;
+}
+
+std::vector<void*> World::FindComponents(ComponentCast cast, bool includeInactive) const {
+    std::vector<void*> out;
+    for (GameObject* go : objectList) {
+        if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
+        go->CollectComponents(cast, out);
+    }
+    return out;
+}
+
 }  // namespace Engine

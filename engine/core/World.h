@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/InputState.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneLoader.h"
@@ -78,11 +79,18 @@ public:
     const std::vector<GameObject*>& Objects() const { return objectList; }
     std::vector<GameObject*> RootObjects() const;
     GameObject* Find(std::string_view nameOrPath) const;
-    // Defined in GameObject.h, which callers include.
+    /// The first live T on a shown object (or on any, with includeInactive).
     template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const;
+    T* FindObjectOfType(bool includeInactive = false) const {
+        return static_cast<T*>(FindComponent(&CastComponent<T>, includeInactive));
+    }
+    /// Every live T, in object order.
     template <class T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (void* found : FindComponents(&CastComponent<T>, includeInactive)) out.push_back(static_cast<T*>(found));
+        return out;
+    }
 
     // Scenes.
     /// Loads content/scenes/<name>.json at the end of this frame, replacing
@@ -115,6 +123,9 @@ public:
     void Discard(GameObject& root);
 
 private:
+    void* FindComponent(ComponentCast cast, bool includeInactive) const;
+    std::vector<void*> FindComponents(ComponentCast cast, bool includeInactive) const;
+
     struct DelayedDestroy {
         WeakRef<GameObject> object;
         double at;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Color32.h"
 #include "engine/render/LineRenderer.h"

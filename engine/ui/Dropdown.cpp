@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
 #include "engine/ui/ControlFields.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"

@@ -1,6 +1,5 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/render/LineRenderer.h"
 
 namespace {
@@ -35,5 +35,5 @@ void FadingStroke::Update() {
         line->startWidth = fromStartWidth * (1.0f - 0.5f * t);
         line->endWidth = fromEndWidth * (1.0f - 0.5f * t);
     }
-    if (t >= 1.0f) Engine::GameObject::Destroy(gameObject);
+    if (t >= 1.0f) Engine::World::Current().Destroy(gameObject);
 }

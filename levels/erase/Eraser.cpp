@@ -1,7 +1,6 @@
 #include "levels/erase/Eraser.h"
 
 #include "engine/camera/Camera.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"

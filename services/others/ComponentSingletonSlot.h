@@ -1,14 +1,17 @@
 #pragma once
 #include <string>
 
+#include "engine/core/AttachComponent.h"
 #include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
 #include "services/others/SingletonSlot.h"
 #include "services/others/TypeName.h"
 
 namespace ZendrikSDK::Others {
+
+/// A component neither destroyed nor on a destroyed object (pending counts).
+bool IsLiveComponent(const Engine::Component* candidate);
 
 /// The recorded instance of a scene-component singleton of T, shared by both
 /// component bases. A T records itself when it is created (the latest one
@@ -39,7 +42,7 @@ public:
                     Engine::Debug::LogError("Singleton<" + TypeName::Of<T>() + ">.Instance: no running world");
                     return nullptr;
                 }
-                return world->CreateObject(TypeName::Of<T>())->template AddComponent<T>();  // records itself
+                return Engine::AddComponentTo<T>(*world->CreateObject(TypeName::Of<T>()));  // records itself
             },
             [](Engine::Component&) {});
         return static_cast<T*>(found);
@@ -49,10 +52,7 @@ public:
     void Forget(const Engine::Component* self) { slot.Forget(self); }
 
     /// A destroy still pending at the end of the frame already counts.
-    static bool IsLive(const Engine::Component* candidate) {
-        return candidate != nullptr && !candidate->IsDestroyed() &&
-               (candidate->gameObject == nullptr || !candidate->gameObject->IsDestroyed());
-    }
+    static bool IsLive(const Engine::Component* candidate) { return IsLiveComponent(candidate); }
 
 private:
     SingletonSlot<Engine::Component> slot;

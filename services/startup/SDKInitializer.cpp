@@ -9,6 +9,7 @@
 #include "platform/attribution/InstallAttribution.h"
 #include "platform/servicesplatform/ServicesPlatform.h"
 #include "services/AnalyticsCalls.h"
+#include "services/others/ComponentSingletonSlot.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/StoredKey.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
@@ -43,7 +44,7 @@ AnalyticsCalls::Parameters CollectParameters(const SDKInitializer::AttributionDa
 void SDKInitializer::Awake() { KeepFirstAcrossScenes(*this, firstInitializer); }
 
 void SDKInitializer::Start() {
-    if (IsDestroyed() || gameObject->IsDestroyed()) return;  // a second copy of the first scene
+    if (!Others::IsLiveComponent(this)) return;  // a second copy of the first scene
     sdkInitDic = {
         {ThirdPartySDK::FIREBASE, [this] { InitializeFirebase(); }},
         {ThirdPartySDK::FB_SDK, [this] { InitializeFacebook(); }},

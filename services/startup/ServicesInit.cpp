@@ -2,6 +2,7 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
+#include "services/others/ComponentSingletonSlot.h"
 #include "services/social/GameServices.h"
 #include "services/startup/KeepAcrossScenes.h"
 
@@ -13,7 +14,7 @@ Engine::WeakRef<ServicesInit> firstServicesInit;
 void ServicesInit::Awake() { KeepFirstAcrossScenes(*this, firstServicesInit); }
 
 void ServicesInit::Start() {
-    if (IsDestroyed() || gameObject->IsDestroyed()) return;  // a second copy of the first scene
+    if (!Others::IsLiveComponent(this)) return;  // a second copy of the first scene
     if (auto* services = ::ZendrikSDK::Singleton<SocialPlatforms::GameServices>::Instance()) {
         services->Initialize();
     } else {

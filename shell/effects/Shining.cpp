@@ -1,6 +1,5 @@
 #include "shell/effects/Shining.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"

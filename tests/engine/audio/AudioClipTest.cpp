@@ -3,7 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
@@ -68,7 +68,7 @@ TEST_F(AudioClipTest, MissingOrBrokenFilesGiveASilentOneSecondClipAndALogLine) {
 TEST_F(AudioClipTest, MissingClipStillPlaysInTheLogForItsAssumedLength) {
     World world;
     auto* audio = world.AddModule(std::make_unique<AudioModule>(true));
-    auto* source = GameObject::Create("audioWin")->AddComponent<AudioSource>();
+    auto* source = AddComponentTo<AudioSource>(*World::Current().CreateObject("audioWin"));
     source->clip = AudioClip::LoadAsset("sounds/not_made.wav");
     EXPECT_TRUE(LoggedContaining("sounds/not_made.wav", "not found"));
     source->Play();

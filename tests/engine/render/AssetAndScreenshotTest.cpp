@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Template.h"
 #include "engine/log/Debug.h"

@@ -1,4 +1,3 @@
-#include "engine/core/GameObject.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/engine/render/RenderFixture.h"

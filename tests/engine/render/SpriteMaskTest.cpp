@@ -1,4 +1,3 @@
-#include "engine/core/GameObject.h"
 #include "engine/render/SpriteMask.h"
 #include "tests/engine/render/RenderFixture.h"
 

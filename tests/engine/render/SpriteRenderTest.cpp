@@ -1,4 +1,3 @@
-#include "engine/core/GameObject.h"
 #include "engine/input/EventPump.h"
 #include "tests/engine/render/RenderFixture.h"
 

@@ -3,7 +3,6 @@
 // same bytes as drawing every sprite.
 #include <functional>
 
-#include "engine/core/GameObject.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/Texture2D.h"
 #include "tests/engine/render/RenderFixture.h"

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "engine/core/GameObject.h"
 #include "engine/data/Template.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/EventSystem.h"

@@ -1,4 +1,3 @@
-#include "engine/core/GameObject.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"

@@ -1,6 +1,5 @@
 #include "tests/levels/tapmode/TapMode.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"

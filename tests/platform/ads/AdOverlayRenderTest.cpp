@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"

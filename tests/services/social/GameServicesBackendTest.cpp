@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/web/BackendAddress.h"
 #include "services/AnalyticsCalls.h"
@@ -38,7 +38,7 @@ protected:
         Engine::BackendAddress::Set(server.BaseUrl());
         GameServices::ResetForTests();
         ZendrikSDK::AnalyticsCalls::Reset();
-        services = Engine::GameObject::Create("GameServices")->AddComponent<GameServices>();
+        services = Engine::AddComponentTo<GameServices>(*Engine::World::Current().CreateObject("GameServices"));
         world.Step();
     }
     void TearDown() override {

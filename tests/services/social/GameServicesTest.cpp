@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
@@ -44,7 +44,7 @@ protected:
         GameServices::ResetForTests();
         AnalyticsCalls::Reset();
         Engine::Application::SimulateAdvertisingIdentifier(std::nullopt);
-        services = Engine::GameObject::Create("GameServices")->AddComponent<GameServices>();
+        services = Engine::AddComponentTo<GameServices>(*Engine::World::Current().CreateObject("GameServices"));
         world.Step();
     }
     ~GameServicesTest() override {
@@ -202,7 +202,7 @@ TEST_F(GameServicesTest, ASimulatedAdvertisingIdIsSentAndStored) {
 
 TEST_F(GameServicesTest, AnAnswerArrivingAfterTheComponentIsGoneIsStillKept) {
     services->Initialize();
-    Engine::GameObject::Destroy(services->gameObject);
+    Engine::World::Current().Destroy(services->gameObject);
     world.Step();
     ASSERT_TRUE(StepUntil([] { return GameServices::IsInitialized(); }));
     EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 42);
@@ -270,7 +270,7 @@ TEST(GameServicesOnDisk, NoFileHoldsTheSecretInClear) {
         options.dataDir = sandbox.Folder();
         options.persistentSettings = true;
         Engine::World world(options);
-        auto* services = Engine::GameObject::Create("GameServices")->AddComponent<GameServices>();
+        auto* services = Engine::AddComponentTo<GameServices>(*Engine::World::Current().CreateObject("GameServices"));
         world.Step();
         services->Initialize();
         const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -74,7 +74,8 @@ TEST_F(SDKInitializerTest, ACampaignIsStoredOnceAndLetsTheSequenceFinish) {
 
 TEST_F(SDKInitializerTest, ValuesOfEveryKindBecomeTextAndNullsAreSkipped) {
     // Not started: only the data handed in below arrives.
-    auto* initializer = Engine::GameObject::Create("SDKInitializer")->AddComponent<SDKInitializer>();
+    auto* initializer =
+        Engine::AddComponentTo<SDKInitializer>(*Engine::World::Current().CreateObject("SDKInitializer"));
     AnalyticsCalls::AnalyticsReady(true);
     initializer->HandleConversionData(InstallAttribution::Data::parse(
         R"({"campaign_id": 12345, "is_first_launch": false, "cost": 1.5, "media_source": null,

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/threading/WorkerPool.h"
 #include "platform/analytics/AnalyticsService.h"
@@ -39,7 +39,8 @@ protected:
     }
 
     ZendrikSDK::SDKInitializer* StartSequence(std::vector<ZendrikSDK::ThirdPartySDK> order) {
-        auto* initializer = Engine::GameObject::Create("SDKInitializer")->AddComponent<ZendrikSDK::SDKInitializer>();
+        auto* initializer = Engine::AddComponentTo<ZendrikSDK::SDKInitializer>(
+            *Engine::World::Current().CreateObject("SDKInitializer"));
         initializer->initOrder = std::move(order);
         world->Step();  // Start
         return initializer;
