@@ -14,4 +14,7 @@ if(GAME_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -Wno-unknown-warning-option
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # -O1, the level OSS-Fuzz builds at: far quicker to compile than -O2. It
+  # follows the build type's -O2 on the command line, and the last -O wins.
+  add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endif()

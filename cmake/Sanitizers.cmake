@@ -9,3 +9,9 @@ if(GAME_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Sanitizer builds compile at -O1, the level the sanitizers are made for: a
+# good deal faster to build than -O2, with reports just as exact. It follows
+# the build type's -O2 on the command line, and the last -O wins.
+if(GAME_SANITIZE OR GAME_TSAN)
+  add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endif()

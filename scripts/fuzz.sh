@@ -4,15 +4,19 @@
 # committed seed corpus. Fails when any target finds a crash, a leak or a
 # time-out; the input that did it is left in <build>/fuzz-run/<target>/.
 # Usage: scripts/fuzz.sh [SECONDS_EACH]   (default 30)
-# Environment: GAME_FUZZ_BUILD_DIR (default build-fuzz), GAME_FUZZ_JOBS (default 6).
+# Environment: GAME_FUZZ_BUILD_DIR (default build-fuzz), GAME_FUZZ_JOBS (default 6),
+# GAME_FUZZ_CMAKE_ARGS (more CMake flags, e.g. CI's unity build and linker).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 dir="${GAME_FUZZ_BUILD_DIR:-build-fuzz}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Line tables are all a crash report needs (file and line of each frame).
+# shellcheck disable=SC2086
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DGAME_FUZZ=ON -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DGAME_FUZZ=ON -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF -DGAME_DEBUG_INFO=lines "${launcher[@]}" \
+  ${GAME_FUZZ_CMAKE_ARGS:-} >/dev/null
 cmake --build "$dir" --target fuzz_all -j "${GAME_FUZZ_JOBS:-6}"
 
 mapfile -t targets < <(grep -v '^$' "$dir/fuzz-targets.txt")

@@ -14,6 +14,8 @@ PACKAGES=(
 )
 # The server's scaled-out storage and rank index, their throwaway CI servers, and the load benchmark.
 PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
+# CI links with lld: quicker than the default linker on the large test executables.
+PACKAGES+=(lld)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 namespace {
-std::string Fixed(double value, int decimals) {
+std::string FixedDecimals(double value, int decimals) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     return buffer;
@@ -19,14 +19,15 @@ std::string ProgressReporter::Bar(int done, int total) {
 
 void ProgressReporter::LevelWon(int done, const LevelResult& last) {
     const std::string line = Bar(done, total) + " " + std::to_string(done) + "/" + std::to_string(total) + " " +
-                             last.path + " won in " + Fixed(last.gameSecondsToWin, 1) + " s";
+                             last.path + " won in " + FixedDecimals(last.gameSecondsToWin, 1) + " s";
     if (terminal) {
         // Clear what a longer earlier line left behind.
         progress << '\r' << line << "\x1b[K" << std::flush;
         lineOpen = true;
     } else {
-        progress << line << " (switch " << (last.switchMs < 0 ? std::string("-") : Fixed(last.switchMs, 1) + " ms")
-                 << ", rss " << last.rssKiB << " KiB)\n"
+        progress << line << " (switch "
+                 << (last.switchMs < 0 ? std::string("-") : FixedDecimals(last.switchMs, 1) + " ms") << ", rss "
+                 << last.rssKiB << " KiB)\n"
                  << std::flush;
     }
 }
@@ -38,9 +39,10 @@ void ProgressReporter::Finish() {
 
 void ProgressReporter::Summary(const std::vector<LevelResult>& results, double wallSeconds) {
     Finish();
-    summary << "autoplay: " << results.size() << " of " << total << " levels won in " << Fixed(wallSeconds, 1)
+    summary << "autoplay: " << results.size() << " of " << total << " levels won in " << FixedDecimals(wallSeconds, 1)
             << " s wall time";
-    if (wallSeconds > 0) summary << " (" << Fixed(static_cast<double>(results.size()) / wallSeconds, 1) << " levels/s)";
+    if (wallSeconds > 0)
+        summary << " (" << FixedDecimals(static_cast<double>(results.size()) / wallSeconds, 1) << " levels/s)";
     summary << "\n";
     if (results.empty()) return;
 
@@ -57,15 +59,16 @@ void ProgressReporter::Summary(const std::vector<LevelResult>& results, double w
             ++switches;
         }
     }
-    summary << "game time to win: total " << Fixed(totalGame, 1) << " s, slowest "
-            << Fixed(slowest->gameSecondsToWin, 2) << " s (" << slowest->path << ")\n";
+    summary << "game time to win: total " << FixedDecimals(totalGame, 1) << " s, slowest "
+            << FixedDecimals(slowest->gameSecondsToWin, 2) << " s (" << slowest->path << ")\n";
     if (switches > 0)
-        summary << "level switch: worst " << Fixed(worstSwitch, 2) << " ms, mean " << Fixed(switchSum / switches, 2)
-                << " ms over " << switches << " switches\n";
+        summary << "level switch: worst " << FixedDecimals(worstSwitch, 2) << " ms, mean "
+                << FixedDecimals(switchSum / switches, 2) << " ms over " << switches << " switches\n";
     else summary << "level switch: none (one level)\n";
     const long first = results.front().rssKiB;
     const long last = results.back().rssKiB;
     summary << "resident memory: " << first << " KiB at the first level, " << last << " KiB at the last";
-    if (first > 0) summary << " (" << (last >= first ? "+" : "") << Fixed(100.0 * (last - first) / first, 1) << "%)";
+    if (first > 0)
+        summary << " (" << (last >= first ? "+" : "") << FixedDecimals(100.0 * (last - first) / first, 1) << "%)";
     summary << "\n";
 }

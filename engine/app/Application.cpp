@@ -25,7 +25,7 @@ struct AppState {
     int nextId = 1;
 };
 
-AppState& State() {
+AppState& AppStateInstance() {
     static AppState s;
     return s;
 }
@@ -46,14 +46,14 @@ std::string Application::Identifier() { return GAME_PACKAGE_ID; }
 std::string Application::Version() { return GAME_VERSION; }
 
 std::filesystem::path Application::PersistentDataPath() {
-    auto& s = State();
+    auto& s = AppStateInstance();
     std::lock_guard lock(s.mutex);
     if (s.dataPath.empty()) s.dataPath = DefaultDataPath();
     return s.dataPath;
 }
 
 void Application::SetPersistentDataPath(const std::filesystem::path& path) {
-    auto& s = State();
+    auto& s = AppStateInstance();
     std::lock_guard lock(s.mutex);
     s.dataPath = path;
 }
@@ -82,25 +82,25 @@ std::string Application::SystemLanguage() {
 }
 
 std::string Application::AbsoluteURL() {
-    auto& s = State();
+    auto& s = AppStateInstance();
     std::lock_guard lock(s.mutex);
     return s.url;
 }
 
 void Application::SetLaunchLink(const std::string& url) {
-    auto& s = State();
+    auto& s = AppStateInstance();
     std::lock_guard lock(s.mutex);
     s.url = url;
 }
 
 void Application::OpenLink(const std::string& url) {
     {
-        auto& s = State();
+        auto& s = AppStateInstance();
         std::lock_guard lock(s.mutex);
         s.url = url;
     }
     MainThreadDispatcher::Enqueue([url] {
-        auto& s = State();
+        auto& s = AppStateInstance();
         std::vector<std::function<void(const std::string&)>> listeners;
         {
             std::lock_guard lock(s.mutex);
@@ -111,14 +111,14 @@ void Application::OpenLink(const std::string& url) {
 }
 
 int Application::AddDeepLinkListener(std::function<void(const std::string&)> listener) {
-    auto& s = State();
+    auto& s = AppStateInstance();
     std::lock_guard lock(s.mutex);
     s.linkListeners.emplace_back(s.nextId, std::move(listener));
     return s.nextId++;
 }
 
 void Application::RemoveDeepLinkListener(int id) {
-    auto& s = State();
+    auto& s = AppStateInstance();
     std::lock_guard lock(s.mutex);
     std::erase_if(s.linkListeners, [id](const auto& p) { return p.first == id; });
 }

@@ -15,7 +15,7 @@ struct Record {
     std::size_t total = 0;
 };
 
-Record& State() {
+Record& VibrationState() {
     static Record record;
     return record;
 }
@@ -28,7 +28,7 @@ void Vibration::Vibrate(int milliseconds) {
         return;
     }
     Debug::Log("Vibrate " + std::to_string(milliseconds) + " ms (no vibrator on this platform)");
-    auto& s = State();
+    auto& s = VibrationState();
     std::lock_guard lock(s.mutex);
     s.requests.push_back(milliseconds);
     if (s.requests.size() > MAX_REQUESTS) s.requests.pop_front();
@@ -36,20 +36,20 @@ void Vibration::Vibrate(int milliseconds) {
 }
 
 std::vector<int> Vibration::Requests() {
-    auto& s = State();
+    auto& s = VibrationState();
     std::lock_guard lock(s.mutex);
     return {s.requests.begin(), s.requests.end()};
 }
 
 void Vibration::Clear() {
-    auto& s = State();
+    auto& s = VibrationState();
     std::lock_guard lock(s.mutex);
     s.requests.clear();
     s.total = 0;
 }
 
 nlohmann::json Vibration::Summary() {
-    auto& s = State();
+    auto& s = VibrationState();
     std::lock_guard lock(s.mutex);
     return {{"count", s.total}, {"requests", std::vector<int>(s.requests.begin(), s.requests.end())}};
 }

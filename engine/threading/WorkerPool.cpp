@@ -77,7 +77,7 @@ private:
     bool stopping = false;
 };
 
-Pool& Instance() {
+Pool& PoolInstance() {
     static Pool pool;
     return pool;
 }
@@ -85,9 +85,9 @@ Pool& Instance() {
 }  // namespace
 
 void WorkerPool::Run(std::function<void()> work) {
-    if (work) Instance().Run(std::move(work));
+    if (work) PoolInstance().Run(std::move(work));
 }
-void WorkerPool::WaitIdle() { Instance().WaitIdle(); }
-std::size_t WorkerPool::ThreadCount() { return Instance().Count(); }
+void WorkerPool::WaitIdle() { PoolInstance().WaitIdle(); }
+std::size_t WorkerPool::ThreadCount() { return PoolInstance().Count(); }
 
 }  // namespace Engine

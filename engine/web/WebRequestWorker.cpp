@@ -15,7 +15,7 @@ constexpr const char* ABORTED_ERROR = "request aborted: the web layer was shut d
 
 CURLM* AsMulti(void* handle) { return static_cast<CURLM*>(handle); }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool SameHeaderName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
@@ -121,8 +121,8 @@ std::string Configure(CURL* easy, WebRequestWorker::Job& job, curl_slist*& heade
         headerList = grown;
     };
     for (const auto& [name, value] : job.headers) {
-        hasContentType = hasContentType || EqualsNoCase(name, "Content-Type");
-        hasExpect = hasExpect || EqualsNoCase(name, "Expect");
+        hasContentType = hasContentType || SameHeaderName(name, "Content-Type");
+        hasExpect = hasExpect || SameHeaderName(name, "Expect");
         // "Name;" is curl's way of sending a header with an empty value.
         append(value.empty() ? name + ";" : name + ": " + value);
     }

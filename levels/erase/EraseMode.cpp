@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsWon(LevelManager&, float) {
+bool IsEraseWon(LevelManager&, float) {
     const Eraser* eraser = Eraser::Instance;
     if (!eraser) return false;  // no erase tool in this scene: nothing can be rubbed
     // Registration order; the first piece not done ends the check.
@@ -32,7 +32,7 @@ void LevelManager::ShowHintDelete() {
 ModeRules EraseMode::Rules() {
     ModeRules rules;
     rules.mode = GameMode::Delete;
-    rules.isWon = &IsWon;
+    rules.isWon = &IsEraseWon;
     rules.hint = [](LevelManager& level, LevelHost&) { level.ShowHintDelete(); };
     rules.tool = ModeTool::EraseBrush;
     rules.panel = 1;

@@ -19,7 +19,7 @@ namespace {
 constexpr int MAX_LAID_OUT_SLOTS = 4;
 constexpr float SLOT_SPACING = 2.0f;
 
-void Setup(LevelManager& level) {
+void SetupSearch(LevelManager& level) {
     Engine::Transform* destination = level.Destination;
     if (!destination) {
         Engine::Debug::LogWarning("search level \"" + level.gameObject->name +
@@ -49,7 +49,7 @@ void Setup(LevelManager& level) {
     }
 }
 
-bool IsWon(LevelManager& level, float) {
+bool IsSearchWon(LevelManager& level, float) {
     // Found, not arrived: the first arrival after the last find wins.
     for (Engine::GameObject* entry : level.listObjectItem) {
         const ItemSearch* item = entry ? entry->GetComponent<ItemSearch>() : nullptr;
@@ -112,8 +112,8 @@ void LevelManager::SuccessItem(ItemSearch* item) {
 ModeRules SearchMode::Rules() {
     ModeRules rules;
     rules.mode = GameMode::Search;
-    rules.setup = &Setup;
-    rules.isWon = &IsWon;
+    rules.setup = &SetupSearch;
+    rules.isWon = &IsSearchWon;
     rules.hint = [](LevelManager& level, LevelHost&) { level.ShowHintSearch(); };
     rules.tool = ModeTool::SearchGlass;
     rules.panel = 2;

@@ -32,7 +32,7 @@ std::string IdList(const std::vector<PlayerId>& ids) {
     return text + "]";
 }
 
-std::int64_t NowSeconds() {
+std::int64_t NowUnixSeconds() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
@@ -288,7 +288,7 @@ void SqliteStorage::MigrateLocked(Lease& c, int target) {
     for (int version = current + 1; version <= target; ++version) {
         c.connection.Exec(MIGRATIONS[version - 1]);
         Statement mark(c, "INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)");
-        mark.Bind(1, version).Bind(2, NowSeconds()).Step();
+        mark.Bind(1, version).Bind(2, NowUnixSeconds()).Step();
     }
     tx.Commit();
 }
@@ -378,7 +378,7 @@ bool SqliteStorage::Ping() {
 Game SqliteStorage::EnsureGame(const std::string& packageId) {
     auto c = Writer();
     Statement insert(c, "INSERT OR IGNORE INTO games (package_id, created_at) VALUES (?, ?)");
-    insert.Bind(1, packageId).Bind(2, NowSeconds()).Step();
+    insert.Bind(1, packageId).Bind(2, NowUnixSeconds()).Step();
     Statement find(c, "SELECT id FROM games WHERE package_id = ?");
     find.Bind(1, packageId);
     if (!find.Step()) throw StorageError("game vanished after insert");

@@ -11,20 +11,20 @@
 namespace ZendrikSDK::SocialPlatforms {
 namespace {
 
-std::atomic<FacebookHelper*> instance{nullptr};
+std::atomic<FacebookHelper*> facebookInstance{nullptr};
 
 }  // namespace
 
 std::mutex FacebookHelper::instanceLock;
 
 FacebookHelper& FacebookHelper::Instance() {
-    FacebookHelper* current = instance.load(std::memory_order_acquire);
+    FacebookHelper* current = facebookInstance.load(std::memory_order_acquire);
     if (current == nullptr) {
         std::lock_guard lock(instanceLock);
-        current = instance.load(std::memory_order_relaxed);
+        current = facebookInstance.load(std::memory_order_relaxed);
         if (current == nullptr) {
             current = new FacebookHelper();  // lives for the process
-            instance.store(current, std::memory_order_release);
+            facebookInstance.store(current, std::memory_order_release);
         }
     }
     return *current;

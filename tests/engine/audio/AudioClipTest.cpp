@@ -38,7 +38,7 @@ TEST_F(AudioClipTest, LengthComesFromTheFileHeader) {
         EXPECT_NEAR(clip->Length(), c.seconds, 1e-4f);
         EXPECT_EQ(clip->Path(), std::string("sounds/") + c.name);
     }
-    EXPECT_TRUE(Logged().empty());
+    EXPECT_TRUE(AudioTestSupport::Logged().empty());
 }
 
 TEST_F(AudioClipTest, MissingOrBrokenFilesGiveASilentOneSecondClipAndALogLine) {
@@ -55,7 +55,7 @@ TEST_F(AudioClipTest, MissingOrBrokenFilesGiveASilentOneSecondClipAndALogLine) {
          {Case{"sounds/nope.wav", true}, Case{"sounds/truncated.wav", false}, Case{"sounds/noise.wav", false},
           Case{"sounds/empty.ogg", false}, Case{"../outside.wav", true}}) {
         SCOPED_TRACE(c.path);
-        Logged().clear();
+        AudioTestSupport::Logged().clear();
         auto clip = AudioClip::LoadAsset(c.path);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->IsMissing(), c.missing);

@@ -10,13 +10,13 @@ using namespace Engine;
 
 namespace {
 std::vector<std::string> lines;
-void Capture(LogLevel, std::string_view line) { lines.emplace_back(line); }
+void CaptureVibrationLog(LogLevel, std::string_view line) { lines.emplace_back(line); }
 }  // namespace
 
 TEST(VibrationTest, RequestsAreLoggedAndRecordedInOrder) {
     Vibration::Clear();
     lines.clear();
-    Debug::SetCaptureSink(&Capture);
+    Debug::SetCaptureSink(&CaptureVibrationLog);
     Vibration::Vibrate(100);
     Vibration::Vibrate(0);   // ignored
     Vibration::Vibrate(-5);  // ignored

@@ -5,8 +5,6 @@
 namespace Engine::Testing {
 namespace {
 
-constexpr Color RED{1, 0, 0, 1};
-
 using LineAndParticleTest = RenderFixture;
 
 TEST_F(LineAndParticleTest, LineCoversItsWidthAndRoundCapsReachPastTheEnds) {

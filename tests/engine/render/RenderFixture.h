@@ -18,6 +18,11 @@
 
 namespace Engine::Testing {
 
+// Opaque primaries the render tests paint and read back.
+inline constexpr Color RED{1, 0, 0, 1};
+inline constexpr Color GREEN{0, 1, 0, 1};
+inline constexpr Color BLUE{0, 0, 1, 1};
+
 /// A headless frame with a main camera (orthographic size 6.4: 100 frame
 /// pixels per world unit, world origin at the frame centre 360, 640).
 class RenderFixture : public ::testing::Test {

@@ -4,10 +4,6 @@
 namespace Engine::Testing {
 namespace {
 
-constexpr Color RED{1, 0, 0, 1};
-constexpr Color BLUE{0, 0, 1, 1};
-constexpr Color GREEN{0, 1, 0, 1};
-
 // A blue backdrop, a 400x400 red picture over it, and a 200x200 mask at the
 // centre: frame (360, 640) is inside the mask, (360 + 150, 640) only on the picture.
 class SpriteMaskTest : public RenderFixture {

@@ -4,10 +4,6 @@
 namespace Engine::Testing {
 namespace {
 
-constexpr Color RED{1, 0, 0, 1};
-constexpr Color GREEN{0, 1, 0, 1};
-constexpr Color BLUE{0, 0, 1, 1};
-
 using SpriteRenderTest = RenderFixture;
 
 struct SortCase {

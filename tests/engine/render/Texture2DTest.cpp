@@ -5,9 +5,6 @@
 namespace Engine::Testing {
 namespace {
 
-constexpr Color RED{1, 0, 0, 1};
-constexpr Color GREEN{0, 1, 0, 1};
-
 using Texture2DTest = RenderFixture;
 
 TEST_F(Texture2DTest, PixelsRunFromTheBottomRowAndReadsClamp) {

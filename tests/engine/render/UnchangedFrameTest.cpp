@@ -10,9 +10,8 @@
 namespace Engine::Testing {
 namespace {
 
-constexpr Color RED{1, 0, 0, 1};
 constexpr Color HALF_GREEN{0, 1, 0, 0.5f};
-constexpr Color BLUE{0, 0, 1, 0.7f};
+constexpr Color TRANSLUCENT_BLUE{0, 0, 1, 0.7f};
 
 using UnchangedFrameTest = RenderFixture;
 
@@ -38,7 +37,7 @@ TEST_F(UnchangedFrameTest, OnlyAChangeOnScreenDrawsAgain) {
          }},
         {"pixels applied",
          [&] {
-             a->sprite->texture->SetPixel(3, 3, BLUE);
+             a->sprite->texture->SetPixel(3, 3, TRANSLUCENT_BLUE);
              a->sprite->texture->ApplyRect(3, 3, 1, 1);
          }},
         {"hidden", [&] { a->SetEnabled(false); }},
@@ -58,7 +57,7 @@ TEST_F(UnchangedFrameTest, OnlyAChangeOnScreenDrawsAgain) {
     // Pixels changed without Apply do not reach the screen, so nothing is drawn.
     a->SetEnabled(true);
     world.Step();
-    a->sprite->texture->SetPixel(5, 5, BLUE);
+    a->sprite->texture->SetPixel(5, 5, TRANSLUCENT_BLUE);
     world.Step();
     EXPECT_FALSE(render->DrewLastFrame());
 }
@@ -67,10 +66,10 @@ TEST_F(UnchangedFrameTest, StaticLayerGivesTheSameBytesAsDrawingEverySprite) {
     // Overlapping translucent sprites under a moving one, and a glass over a masked run.
     AddSprite("back", SolidSprite(500, 900, RED), {0, 0, 0});
     AddSprite("middle", SolidSprite(300, 300, HALF_GREEN), {0.5f, 1, 0})->sortingOrder = 1;
-    SpriteRenderer* tilted = AddSprite("tilted", SolidSprite(200, 100, BLUE), {-1, -2, 0});
+    SpriteRenderer* tilted = AddSprite("tilted", SolidSprite(200, 100, TRANSLUCENT_BLUE), {-1, -2, 0});
     tilted->sortingOrder = 2;
     tilted->transform->SetLocalRotation(30);
-    SpriteRenderer* mover = AddSprite("mover", SolidSprite(80, 80, BLUE), {0, 0, 0});
+    SpriteRenderer* mover = AddSprite("mover", SolidSprite(80, 80, TRANSLUCENT_BLUE), {0, 0, 0});
     mover->sortingOrder = 3;
     // A busy picture under the glass, so a pixel taken from the wrong place shows.
     auto gradient = std::make_shared<Texture2D>(400, 400, FilterMode::Point);

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float PIXELS_PER_UNIT = 100.0f;
+constexpr float DRAW_PIXELS_PER_UNIT = 100.0f;
 // Markers of DrawThree.
 const Vector2 M0{-2, 0}, M1{0, 2}, M2{2, 0};
 
@@ -50,7 +50,7 @@ protected:
     }
 
     static Vector2 Screen(Vector2 world) {
-        return {360.0f + world.x * PIXELS_PER_UNIT, 640.0f - world.y * PIXELS_PER_UNIT};
+        return {360.0f + world.x * DRAW_PIXELS_PER_UNIT, 640.0f - world.y * DRAW_PIXELS_PER_UNIT};
     }
 
     /// Presses at the first point, moves in small steps through the others and,

@@ -33,8 +33,8 @@ namespace {
 
 // Where the scene's glasses carry their detector and lens, from the glass's node.
 constexpr Vector3 LENS_OFFSET{-0.06f, 0.06f, 0.0f};
-constexpr float PIXELS_PER_UNIT = 100.0f;
-constexpr float EPS = 1e-4f;
+constexpr float SEARCH_PIXELS_PER_UNIT = 100.0f;
+constexpr float SEARCH_EPS = 1e-4f;
 
 class SearchModeTest : public ShellFixture {
 protected:
@@ -60,7 +60,7 @@ protected:
     }
 
     static Vector2 Screen(Vector3 world) {
-        return {360.0f + world.x * PIXELS_PER_UNIT, 640.0f - world.y * PIXELS_PER_UNIT};
+        return {360.0f + world.x * SEARCH_PIXELS_PER_UNIT, 640.0f - world.y * SEARCH_PIXELS_PER_UNIT};
     }
     /// The finger's screen point that puts the glass's lens centre on `world`.
     static Vector2 FingerFor(Vector3 world, GameMode mode) {
@@ -121,9 +121,9 @@ TEST_F(SearchModeTest, GlassSweptOverEverySearchItemWinsAtTheFirstArrivalWhileTh
     ASSERT_EQ(gpm.gameState, GameState::Win);
     EXPECT_NEAR(world->GameTime() - foundA, 0.7, 0.05);
     // A sits scaled in its slot; B is still on its way to the other one.
-    EXPECT_NEAR(a->transform->LocalPosition().x, 0.0f, EPS);
-    EXPECT_NEAR(a->transform->LocalPosition().y, 0.0f, EPS);
-    EXPECT_NEAR(a->transform->LocalScale().x, LevelManager::ITEM_SCALE, EPS);
+    EXPECT_NEAR(a->transform->LocalPosition().x, 0.0f, SEARCH_EPS);
+    EXPECT_NEAR(a->transform->LocalPosition().y, 0.0f, SEARCH_EPS);
+    EXPECT_NEAR(a->transform->LocalScale().x, LevelManager::ITEM_SCALE, SEARCH_EPS);
     EXPECT_TRUE(Engine::Tweens::IsTweening(b->transform));
     EXPECT_TRUE(level->iconSuccess->gameObject->ActiveSelf());
 
@@ -131,7 +131,7 @@ TEST_F(SearchModeTest, GlassSweptOverEverySearchItemWinsAtTheFirstArrivalWhileTh
     world->RunFor(1.0f);
     EXPECT_EQ(gpm.currentLevel, 21);
     EXPECT_EQ(b->transform->Parent(), level->Destination->GetChild(1));
-    EXPECT_NEAR(b->transform->LocalPosition().x, 0.0f, EPS);
+    EXPECT_NEAR(b->transform->LocalPosition().x, 0.0f, SEARCH_EPS);
     EXPECT_FALSE(Shown("modeSearch_Glass"));
 }
 
@@ -246,21 +246,21 @@ TEST_F(SearchModeTest, GlassJumpsToTheHeldFingerAndHidesTheLevel13Overlay) {
 
         Engine::Input::InjectPointerDown({100, 1000});  // world (-2.6, -3.6)
         world->Step();
-        EXPECT_NEAR(glass->Position().x, -2.6f + c.offset.x, EPS);
-        EXPECT_NEAR(glass->Position().y, -3.6f + c.offset.y, EPS);
-        EXPECT_NEAR(glass->Position().z, 0.0f, EPS);
+        EXPECT_NEAR(glass->Position().x, -2.6f + c.offset.x, SEARCH_EPS);
+        EXPECT_NEAR(glass->Position().y, -3.6f + c.offset.y, SEARCH_EPS);
+        EXPECT_NEAR(glass->Position().z, 0.0f, SEARCH_EPS);
         EXPECT_FALSE(gpm.tutorial_lv13->ActiveSelf());
 
         Engine::Input::InjectPointerMove({500, 700});  // world (1.4, -0.6), same frame, no smoothing
         world->Step();
-        EXPECT_NEAR(glass->Position().x, 1.4f + c.offset.x, EPS);
-        EXPECT_NEAR(glass->Position().y, -0.6f + c.offset.y, EPS);
+        EXPECT_NEAR(glass->Position().x, 1.4f + c.offset.x, SEARCH_EPS);
+        EXPECT_NEAR(glass->Position().y, -0.6f + c.offset.y, SEARCH_EPS);
 
         Engine::Input::InjectPointerUp();
         world->Step();
         Engine::Input::InjectPointerMove({300, 300});
         world->Step();
-        EXPECT_NEAR(glass->Position().x, 1.4f + c.offset.x, EPS);
+        EXPECT_NEAR(glass->Position().x, 1.4f + c.offset.x, SEARCH_EPS);
     }
 }
 

@@ -35,7 +35,7 @@ using ZendrikSDK::SocialPlatforms::RenamePlayerTask;
 
 constexpr const char* REGISTER = "/v3/games/players";
 constexpr const char* RENAME = "/v3/games/players/name";
-constexpr const char* SECRET = "k9-Secret-For-Player-42";
+constexpr const char* PLAYER_SECRET = "k9-Secret-For-Player-42";
 
 class GameServicesTest : public ::testing::Test {
 protected:
@@ -94,8 +94,8 @@ protected:
 
 TEST_F(GameServicesTest, FirstStartRegistersTheDeviceAndKeepsTheAnswer) {
     backend.SetRegistrationReply(
-        {200, std::string(R"({"playerId": 42, "deviceId": "dev-42", "name": "Player 42", "secret": ")") + SECRET +
-                  R"(", "extra": [1, 2]})"});
+        {200, std::string(R"({"playerId": 42, "deviceId": "dev-42", "name": "Player 42", "secret": ")") +
+                  PLAYER_SECRET + R"(", "extra": [1, 2]})"});
     const DateTime before = DateTime::Now();
     InitializeAndWait();
 
@@ -120,7 +120,7 @@ TEST_F(GameServicesTest, FirstStartRegistersTheDeviceAndKeepsTheAnswer) {
     EXPECT_EQ(Engine::PlayerPrefs::GetInt("corvane_player_id", -1), 42);
     EXPECT_EQ(CorvanePlayerPrefs::DeviceId(), "dev-42");
     EXPECT_EQ(CorvanePlayerPrefs::PlayerName(), std::optional<std::string>("Player 42"));
-    EXPECT_EQ(CorvanePlayerPrefs::PlayerSecret(), SECRET);
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerSecret(), PLAYER_SECRET);
     EXPECT_GE(CorvanePlayerPrefs::FirstOpen().Ticks(), before.Ticks() - 10'000'000);
     EXPECT_TRUE(GameServices::IsInitialized());
     EXPECT_FALSE(services->IsInitializing());
@@ -241,28 +241,30 @@ TEST_F(GameServicesTest, RenameSendsTheIdAndNameAndCallsOneCallback) {
 
 TEST_F(GameServicesTest, TheSecretIsSealedSentAsAHeaderAndNeverLoggedOrStoredInClear) {
     backend.SetRegistrationReply(
-        {200, std::string(R"({"playerId": 42, "deviceId": "dev-42", "name": "P", "secret": ")") + SECRET + "\"}"});
+        {200,
+         std::string(R"({"playerId": 42, "deviceId": "dev-42", "name": "P", "secret": ")") + PLAYER_SECRET + "\"}"});
     InitializeAndWait();
-    ASSERT_EQ(CorvanePlayerPrefs::PlayerSecret(), SECRET);
+    ASSERT_EQ(CorvanePlayerPrefs::PlayerSecret(), PLAYER_SECRET);
     EXPECT_FALSE(backend.Requests().back().authorization);  // registration goes without
 
     bool renamed = false;
     RenamePlayerTask task([](std::string) {}, [&] { renamed = true; });
     task.Rename("Renamed");
     ASSERT_TRUE(StepUntil([&] { return renamed; }));
-    EXPECT_EQ(backend.Requests().back().authorization, std::optional<std::string>(std::string("Bearer ") + SECRET));
+    EXPECT_EQ(backend.Requests().back().authorization,
+              std::optional<std::string>(std::string("Bearer ") + PLAYER_SECRET));
 
-    EXPECT_EQ(log.Count(SECRET), 0u);
+    EXPECT_EQ(log.Count(PLAYER_SECRET), 0u);
     const std::string stored = Engine::PlayerPrefs::GetString("corvane_player_secret", "");
     EXPECT_TRUE(stored.starts_with("v1:"));
-    EXPECT_EQ(stored.find(SECRET), std::string::npos);
+    EXPECT_EQ(stored.find(PLAYER_SECRET), std::string::npos);
 }
 
 // The same with settings on disk: no file of the data folder holds it.
 TEST(GameServicesOnDisk, NoFileHoldsTheSecretInClear) {
     SdkTest::SdkSandbox sandbox;
     SdkTest::FakeGameBackend backend;
-    backend.SetRegistrationReply({200, std::string(R"({"playerId": 3, "secret": ")") + SECRET + "\"}"});
+    backend.SetRegistrationReply({200, std::string(R"({"playerId": 3, "secret": ")") + PLAYER_SECRET + "\"}"});
     Engine::BackendAddress::Set(backend.BaseUrl());
     GameServices::ResetForTests();
     {
@@ -287,7 +289,7 @@ TEST(GameServicesOnDisk, NoFileHoldsTheSecretInClear) {
         ++files;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(content.find(SECRET), std::string::npos) << entry.path();
+        EXPECT_EQ(content.find(PLAYER_SECRET), std::string::npos) << entry.path();
     }
     EXPECT_GT(files, 0);
     Engine::BackendAddress::Set("");

@@ -1,0 +1,21 @@
+# Included by ctest after the discovered tests are added. A handful of tests
+# run far longer than the rest (tens of seconds under the sanitizers); ctest -j
+# starts tests in descending COST, so these go first instead of being left
+# running alone at the end on a machine with few cores. COST is roughly the
+# seconds each takes under AddressSanitizer. A name that is not a test of the
+# build is ignored.
+set(GAME_SLOW_TESTS
+  "LeaderboardResponseTest.BadBodiesNeverCrashAndCallBackExactlyOnce=110"
+  "ServerAnalyticsCrashTest.KilledAtRandomMomentsTheFileStaysLoadableWithEveryAcknowledgedRecord=40"
+  "PlayerJourneyTest.FirstLaunchRegistersAndLevelOneReachesTheServerOnce=12"
+  "ScreenshotsTest.AfterTheEraseWinNothingOfTheCoverIsLeftOverThePrize=10"
+  "ScreenshotsTest.UnderTheXrayLensTheRightBagShowsTheKeyAndTheWrongOneDoesNot=10"
+  "ScreenshotsTest.TheSettingsTogglesAreDrawnOverTheQuestCard=10"
+  "ScreenshotsTest.TheDrawHintFlashesTheDotsInStrokeOrder=10"
+  "DiskAudioTest.TheWinClipOfLevelOneReachesTheAudioDevice=8")
+foreach(entry IN LISTS GAME_SLOW_TESTS)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 name)
+  list(GET pair 1 cost)
+  set_tests_properties("${name}" PROPERTIES COST "${cost}")
+endforeach()
