@@ -59,8 +59,13 @@ function(web_unit_test name)
   add_test(NAME ${name} COMMAND ${WEB_NODE} --no-experimental-fetch "$<TARGET_FILE:${name}>" ${filter})
   # The trimmed ICU data from the library cache (the page has it at /icu).
   get_filename_component(icu_dir "${WEB_ICU_DATA}" DIRECTORY)
+  # A temporary folder per suite and build: in wasm every process id is the
+  # same, so the fixtures' "name + pid" folders would collide between suites
+  # running at once (and between checkouts on one machine).
+  set(tmp "${CMAKE_CURRENT_BINARY_DIR}/tmp/${name}")
+  file(MAKE_DIRECTORY "${tmp}")
   set_tests_properties(${name} PROPERTIES LABELS web-unit TIMEOUT 600 ENVIRONMENT
-    "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GAME_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;GAME_COOKED_DIR=${PROJECT_BINARY_DIR}/content;ICU_DATA=${icu_dir}")
+    "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GAME_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;GAME_COOKED_DIR=${PROJECT_BINARY_DIR}/content;ICU_DATA=${icu_dir};TMPDIR=${tmp}")
 endfunction()
 
 find_program(WEB_NODE node REQUIRED)
