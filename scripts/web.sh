@@ -6,7 +6,8 @@
 #   scripts/web.sh --serve    serve build-web/ on 127.0.0.1 (COOP/COEP headers set)
 #   scripts/web.sh --deps     only the libraries
 #   scripts/web.sh --threads  the pthread variant instead (build-web-mt/, game-mt.js: only
-#                             for cross-origin isolated pages; CI builds the single-threaded one)
+#                             for cross-origin isolated pages; CI builds the single-threaded one;
+#                             `--threads --serve` serves it)
 #
 # Emscripten's own ports download from the internet, which this machine cannot
 # do, so every library comes from Debian's source packages (fetched through a
@@ -462,7 +463,7 @@ main() {
     case "$1" in
       --serve) serve ;;
       --deps) only_deps=1 ;;
-      --threads) VARIANT=mt ;;  # the pthread build: build-web-mt/, game-mt.js
+      --threads) VARIANT=mt; BUILD_DIR="${GAME_WEB_BUILD_DIR:-$ROOT/build-web-mt}" ;;  # the pthread build (--threads --serve serves it)
       -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
       *) die "unknown option $1" ;;
     esac
