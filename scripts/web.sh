@@ -452,7 +452,7 @@ build_game() {
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   emcmake cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DGAME_WEB_DEPS="$PREFIX" -DGAME_WEB_COOKED_DIR="$COOKED" -DGAME_WEB_THREADS="$([ "$VARIANT" = mt ] && echo ON || echo OFF)" \
-    -DGAME_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+    -DGAME_BUILD_BENCH=OFF "${launcher[@]}" ${GAME_WEB_CMAKE_ARGS:-} >/dev/null  # e.g. CI's unity build
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 

@@ -22,7 +22,7 @@ constexpr const char* GAMEPLAY_SCENE = "GamePlay";
 
 // Text from stored settings or level data may not be valid UTF-8: replaced, never thrown.
 template <class Json>
-std::string Text(const Json& value) {
+std::string JsonText(const Json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -44,7 +44,7 @@ std::string PageHook::State() {
     Engine::World* world = Engine::World::CurrentOrNull();
     if (!world) return "null";
     Module(*world);
-    return Text(Engine::StateDump::Build(*world));
+    return JsonText(Engine::StateDump::Build(*world));
 }
 
 std::string PageHook::Gestures(int attempt) {
@@ -65,23 +65,23 @@ std::string PageHook::Gestures(int attempt) {
                                    {"mode", NameOf(game->levelManager->mode)},
                                    {"note", note},
                                    {"gestures", std::move(planned)}};
-    return Text(answer);
+    return JsonText(answer);
 }
 
 std::string PageHook::ElementCentre(const std::string& name) {
     const auto& centre = Engine::ScriptRunner::UiHooks().elementCentre;
     const auto at = centre ? centre(name) : std::nullopt;
     if (!at) return "null";
-    return Text(nlohmann::json::array({at->x, at->y}));
+    return JsonText(nlohmann::json::array({at->x, at->y}));
 }
 
 std::string PageHook::OpenLevel(const std::string& chapterName, int number) {
     Engine::World* world = Engine::World::CurrentOrNull();
     std::string error;
     const auto request = AutoplayRequest::Make(chapterName, number, number, "", error);
-    if (!request) return Text(nlohmann::json{{"error", error}});
+    if (!request) return JsonText(nlohmann::json{{"error", error}});
     if (!world || !GameManager::Instance)
-        return Text(nlohmann::json{{"error", "the game manager is not set up yet (first scene not run)"}});
+        return JsonText(nlohmann::json{{"error", "the game manager is not set up yet (first scene not run)"}});
     Engine::Debug::Log("page hook: opening " + GamePlayManager::LevelPath(request->chapter, number));
     GameManager::Instance->currentChapter = request->chapter;
     Engine::PlayerPrefs::SetInt(GameManager::LevelKey(request->chapter), number);
@@ -98,11 +98,11 @@ std::string PageHook::Clock() {
     Engine::World* world = Engine::World::CurrentOrNull();
     if (!world) return "null";
     const bool held = Module(*world)->Held();
-    return Text(nlohmann::json{{"held", held}, {"time", world->GameTime()}, {"frames", world->FrameCount()}});
+    return JsonText(nlohmann::json{{"held", held}, {"time", world->GameTime()}, {"frames", world->FrameCount()}});
 }
 
 std::string PageHook::TakeStepTimes() {
     Engine::World* world = Engine::World::CurrentOrNull();
     if (!world) return "[]";
-    return Text(nlohmann::json(Module(*world)->TakeStepTimes()));
+    return JsonText(nlohmann::json(Module(*world)->TakeStepTimes()));
 }

@@ -37,7 +37,7 @@ constexpr std::size_t ERROR_CAPACITY = 512;
 constexpr int READ_DEADLINE_MS = 8000;
 constexpr int COPY_DEADLINE_MS = 15000;
 
-struct State {
+struct StorageState {
     std::filesystem::path folder;
     std::function<int()> start;
     SyncSchedule schedule;
@@ -50,8 +50,8 @@ struct State {
     char error[ERROR_CAPACITY] = {};
 };
 
-State& S() {
-    static auto* state = new State();  // never destroyed: the page's callbacks outlive main
+StorageState& Storage() {
+    static auto* state = new StorageState();  // never destroyed: the page's callbacks outlive main
     return *state;
 }
 
@@ -63,7 +63,7 @@ double NowSeconds() { return emscripten_get_now() / 1000.0; }
 // unchanged and never be copied. Each reported write gets a strictly later
 // stamp than the one before.
 void StampWrite(const std::filesystem::path& file) {
-    State& s = S();
+    StorageState& s = Storage();
     const auto nowMs = static_cast<std::int64_t>(emscripten_date_now());
     std::int64_t& last = s.stamps[file.string()];
     const std::int64_t stamp = std::max(nowMs, last + 1);
@@ -129,7 +129,7 @@ EM_JS(void, JsWatchPage, (), {
 // clang-format on
 
 void StartCopyIfDue(double now) {
-    State& s = S();
+    StorageState& s = Storage();
     if (!s.mirrored || !s.schedule.ShouldStart(now)) return;
     s.schedule.Started(now);
     s.error[0] = '\0';
@@ -137,7 +137,7 @@ void StartCopyIfDue(double now) {
 }
 
 void Tick(void*) {
-    State& s = S();
+    StorageState& s = Storage();
     const double now = NowSeconds();
     if (now - s.lastBackstop >= BACKSTOP_SECONDS) {
         s.lastBackstop = now;
@@ -151,7 +151,7 @@ void Tick(void*) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void GameStorageRead(int ok) {
-    State& s = S();
+    StorageState& s = Storage();
     s.opened = true;
     s.mirrored = ok != 0;
     if (s.mirrored) {
@@ -175,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE void GameStorageRead(int ok) {
 }
 
 EMSCRIPTEN_KEEPALIVE void GameStorageCopied(int generation, int ok) {
-    State& s = S();
+    StorageState& s = Storage();
     if (generation != s.copyGeneration) return;
     const double now = NowSeconds();
     if (!ok) {
@@ -191,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE void GameStorageLeaving() { PersistentStorage::FlushNow(); 
 }  // extern "C"
 
 int PersistentStorage::OpenThen(const std::filesystem::path& folder, std::function<int()> start) {
-    State& s = S();
+    StorageState& s = Storage();
     s.folder = folder;
     s.start = std::move(start);
     std::error_code ec;
@@ -207,7 +207,7 @@ void PersistentStorage::NoteWritten(const std::filesystem::path& file) {
         MainThreadDispatcher::Enqueue([file] { NoteWritten(file); });
         return;
     }
-    State& s = S();
+    StorageState& s = Storage();
     if (!s.opened) return;
     StampWrite(file);
     s.schedule.NoteWrite(NowSeconds());
@@ -218,7 +218,7 @@ void PersistentStorage::FlushNow() {
         MainThreadDispatcher::Enqueue([] { FlushNow(); });
         return;
     }
-    State& s = S();
+    StorageState& s = Storage();
     if (!s.opened) return;
     const double now = NowSeconds();
     s.schedule.RequestNow(now);

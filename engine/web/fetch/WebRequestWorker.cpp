@@ -41,7 +41,7 @@ struct FetchState {
     int nextId = 1;
 };
 
-FetchState& State() {
+FetchState& Fetches() {
     static auto* state = new FetchState();  // answers may arrive until the page goes
     return *state;
 }
@@ -160,7 +160,7 @@ EM_JS(void, JsFetchAbortAll, (), {
 // clang-format on
 
 void StartOnMainThread(WebRequestWorker::Job job) {
-    FetchState& s = State();
+    FetchState& s = Fetches();
     const int id = s.nextId++;
     std::string headerLines;
     for (const auto& [name, value] : job.headers) headerLines += name + '\n' + value + '\n';
@@ -176,7 +176,7 @@ void StartOnMainThread(WebRequestWorker::Job job) {
 }
 
 void StartQueued() {
-    FetchState& s = State();
+    FetchState& s = Fetches();
     std::vector<WebRequestWorker::Job> jobs;
     {
         std::lock_guard lock(s.mutex);
@@ -189,7 +189,7 @@ void StartQueued() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void GameFetchDone(int id, int status, int bodyLength, int errorLength) {
-    FetchState& s = State();
+    FetchState& s = Fetches();
     const auto it = s.active.find(id);
     if (it == s.active.end()) return;  // aborted by Shutdown, already answered
     Completion onComplete = std::move(it->second.onComplete);
@@ -219,7 +219,7 @@ void WebRequestWorker::Add(Job job) {
         StartOnMainThread(std::move(job));
         return;
     }
-    FetchState& s = State();
+    FetchState& s = Fetches();
     {
         std::lock_guard lock(s.mutex);
         s.queued.push_back(std::move(job));
@@ -233,7 +233,7 @@ void WebRequestWorker::Shutdown() {
         MainThreadDispatcher::Enqueue([] { Instance().Shutdown(); });
         return;
     }
-    FetchState& s = State();
+    FetchState& s = Fetches();
     JsFetchAbortAll();
     std::map<int, BrowserTransfer> aborted;
     aborted.swap(s.active);
@@ -248,7 +248,7 @@ void WebRequestWorker::Shutdown() {
 }
 
 std::size_t WebRequestWorker::InFlight() const {
-    FetchState& s = State();
+    FetchState& s = Fetches();
     std::lock_guard lock(s.mutex);
     // `active` is read here from the main thread only (Add and Shutdown change it there).
     return s.active.size() + s.queuedCount;
