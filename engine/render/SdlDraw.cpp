@@ -73,26 +73,46 @@ void RecordColor(SdlRenderer& r, Color c) {
     r.Record(v, sizeof v);
 }
 
+/// Where a sprite lands on the screen: its unturned box, pivot, turn and
+/// turned bounds. False when it has no size.
+struct SpriteOnScreen {
+    bool flipX = false, flipY = false;
+    SDL_FPoint center{0.0f, 0.0f};
+    SDL_FRect dst{0.0f, 0.0f, 0.0f, 0.0f};
+    double angle = 0.0;
+    SDL_FRect box{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+bool PlaceSprite(const Sprite& sprite, const Camera& camera, const SpritePlacement& place, SpriteOnScreen& g) {
+    const float ppu = camera.PixelsPerUnit();
+    const float w = sprite.rect.width / sprite.pixelsPerUnit * std::fabs(place.scale.x) * ppu;
+    const float h = sprite.rect.height / sprite.pixelsPerUnit * std::fabs(place.scale.y) * ppu;
+    if (w <= 0.0f || h <= 0.0f) return false;
+    g.flipX = place.flipX != (place.scale.x < 0.0f);
+    g.flipY = place.flipY != (place.scale.y < 0.0f);
+    // A flip mirrors about the pivot, so the pivot's place in the box mirrors too.
+    const float px = g.flipX ? 1.0f - sprite.pivot.x : sprite.pivot.x;
+    const float py = g.flipY ? 1.0f - sprite.pivot.y : sprite.pivot.y;
+    g.center = {px * w, (1.0f - py) * h};
+    const Vector3 s = camera.WorldToScreenPoint(place.position);
+    g.dst = {s.x - g.center.x, s.y - g.center.y, w, h};
+    g.angle = -place.rotation;
+    g.box = TurnedBox(g.dst, g.center, g.angle);
+    return true;
+}
+
 }  // namespace
 
 bool SdlDraw::WorldSprite(SdlRenderer& r, const Sprite& sprite, const Camera& camera, const SpritePlacement& place,
                           Color color, SDL_FRect* bounds) {
     if (!sprite.texture || color.a <= 0.0f) return false;
-    const float ppu = camera.PixelsPerUnit();
-    const float w = sprite.rect.width / sprite.pixelsPerUnit * std::fabs(place.scale.x) * ppu;
-    const float h = sprite.rect.height / sprite.pixelsPerUnit * std::fabs(place.scale.y) * ppu;
-    if (w <= 0.0f || h <= 0.0f) return false;
-    const bool flipX = place.flipX != (place.scale.x < 0.0f);
-    const bool flipY = place.flipY != (place.scale.y < 0.0f);
-    // A flip mirrors about the pivot, so the pivot's place in the box mirrors too.
-    const float px = flipX ? 1.0f - sprite.pivot.x : sprite.pivot.x;
-    const float py = flipY ? 1.0f - sprite.pivot.y : sprite.pivot.y;
-    const SDL_FPoint center{px * w, (1.0f - py) * h};
-    const Vector3 s = camera.WorldToScreenPoint(place.position);
-    const SDL_FRect dst{s.x - center.x, s.y - center.y, w, h};
-    const double angle = -place.rotation;
-    const SDL_FRect box = TurnedBox(dst, center, angle);
-    if (!OnFrame(r, box)) return false;
+    SpriteOnScreen g;
+    if (!PlaceSprite(sprite, camera, place, g) || !OnFrame(r, g.box)) return false;
+    const bool flipX = g.flipX, flipY = g.flipY;
+    const SDL_FPoint center = g.center;
+    const SDL_FRect dst = g.dst;
+    const double angle = g.angle;
+    const SDL_FRect box = g.box;
     const SDL_Rect src{static_cast<int>(sprite.rect.x),
                        static_cast<int>(sprite.texture->Height() - (sprite.rect.y + sprite.rect.height)),
                        static_cast<int>(sprite.rect.width), static_cast<int>(sprite.rect.height)};
@@ -121,17 +141,9 @@ bool SdlDraw::WorldSprite(SdlRenderer& r, const Sprite& sprite, const Camera& ca
 bool SdlDraw::WorldSpriteBox(const SdlRenderer& r, const Sprite& sprite, const Camera& camera,
                              const SpritePlacement& place, SDL_FRect& box) {
     if (!sprite.texture) return false;
-    const float ppu = camera.PixelsPerUnit();
-    const float w = sprite.rect.width / sprite.pixelsPerUnit * std::fabs(place.scale.x) * ppu;
-    const float h = sprite.rect.height / sprite.pixelsPerUnit * std::fabs(place.scale.y) * ppu;
-    if (w <= 0.0f || h <= 0.0f) return false;
-    const bool flipX = place.flipX != (place.scale.x < 0.0f);
-    const bool flipY = place.flipY != (place.scale.y < 0.0f);
-    const float px = flipX ? 1.0f - sprite.pivot.x : sprite.pivot.x;
-    const float py = flipY ? 1.0f - sprite.pivot.y : sprite.pivot.y;
-    const SDL_FPoint center{px * w, (1.0f - py) * h};
-    const Vector3 s = camera.WorldToScreenPoint(place.position);
-    box = TurnedBox({s.x - center.x, s.y - center.y, w, h}, center, -place.rotation);
+    SpriteOnScreen g;
+    if (!PlaceSprite(sprite, camera, place, g)) return false;
+    box = g.box;
     return OnFrame(r, box);
 }
 

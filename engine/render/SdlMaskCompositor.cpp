@@ -173,17 +173,10 @@ int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
     // This run's composite replaces what the scratch texture held.
     SdlRenderer::MaskRunPixels& remembered = renderer.LastMaskRunPixels();
     if (pixelsCached) {
-        hasBounds = remembered.hasRect;
-        minX = remembered.rect.x, minY = remembered.rect.y;
-        maxX = remembered.rect.x + remembered.rect.w, maxY = remembered.rect.y + remembered.rect.h;
-        drawn = remembered.drawn;
+        drawn = RestoreRememberedRun(remembered);
     } else if (pixelsKey != 0) {
-        remembered.valid = true;
-        remembered.key = pixelsKey;
-        remembered.hasRect = hasBounds;
-        remembered.drawn = drawn;
+        RememberRun(remembered, drawn);
         if (hasBounds) {
-            remembered.rect = {minX, minY, maxX - minX, maxY - minY};
             remembered.pixels.resize(static_cast<std::size_t>(remembered.rect.w) * remembered.rect.h * 4);
             SDL_RenderReadPixels(n, &remembered.rect, SDL_PIXELFORMAT_RGBA32, remembered.pixels.data(),
                                  remembered.rect.w * 4);
@@ -245,6 +238,21 @@ int SdlMaskCompositor::EndGroup(bool inside, int drawn) {
     return drawn;
 }
 
+int SdlMaskCompositor::RestoreRememberedRun(const SdlRenderer::MaskRunPixels& remembered) {
+    hasBounds = remembered.hasRect;
+    minX = remembered.rect.x, minY = remembered.rect.y;
+    maxX = remembered.rect.x + remembered.rect.w, maxY = remembered.rect.y + remembered.rect.h;
+    return remembered.drawn;
+}
+
+void SdlMaskCompositor::RememberRun(SdlRenderer::MaskRunPixels& remembered, int drawn) {
+    remembered.valid = true;
+    remembered.key = pixelsKey;
+    remembered.hasRect = hasBounds;
+    remembered.drawn = drawn;
+    if (hasBounds) remembered.rect = {minX, minY, maxX - minX, maxY - minY};
+}
+
 bool SdlMaskCompositor::OnGpu() const { return !renderer.IsRecording() && renderer.GpuMaskModes() != nullptr; }
 
 SDL_Texture* SdlMaskCompositor::GroupTarget() const {
@@ -295,18 +303,11 @@ int SdlMaskCompositor::FinishGroup(bool inside, int drawn) {
     }
     SdlRenderer::MaskRunPixels& remembered = renderer.LastMaskRunPixels();
     if (pixelsCached) {
-        hasBounds = remembered.hasRect;
-        minX = remembered.rect.x, minY = remembered.rect.y;
-        maxX = remembered.rect.x + remembered.rect.w, maxY = remembered.rect.y + remembered.rect.h;
-        drawn = remembered.drawn;
+        drawn = RestoreRememberedRun(remembered);
     } else if (pixelsKey != 0) {
         // The run's own pixels stay in their target (scratch 4) for the next frames.
-        remembered.valid = true;
-        remembered.key = pixelsKey;
-        remembered.hasRect = hasBounds;
-        remembered.drawn = drawn;
+        RememberRun(remembered, drawn);
         std::vector<std::uint8_t>().swap(remembered.pixels);
-        if (hasBounds) remembered.rect = {minX, minY, maxX - minX, maxY - minY};
     }
     last = {runCacheKey != 0, runCacheKey, false, {0, 0, 0, 0}, drawn};
     if (inside && hasBounds) {

@@ -59,6 +59,10 @@ private:
     void MakeHardMask(const SdlRenderer::MaskBlendModes& modes);
     /// Copies `rect` of `from` into the current target with `mode`.
     void CopyRect(SDL_Texture* from, const SDL_Rect& rect, SDL_BlendMode mode);
+    /// Takes the bounds of the last drawing of the same pixels; returns its drawn count.
+    int RestoreRememberedRun(const SdlRenderer::MaskRunPixels& remembered);
+    /// Remembers this run's bounds and drawn count under `pixelsKey`.
+    void RememberRun(SdlRenderer::MaskRunPixels& remembered, int drawn);
 
     SdlRenderer& renderer;
     const Camera& camera;
