@@ -205,17 +205,21 @@ struct Stamp {
     }
 };
 
-/// floor(n / d) and ceil(n / d) for d > 0, from a product with 1 / d made exact.
+/// floor(n / d) and ceil(n / d) for d > 0, from a product with 1 / d made
+/// exact (a truncation, not std::floor: that is a library call without SSE4.1).
 long long FloorDiv(long long n, long long d, double inverse) {
-    auto q = static_cast<long long>(std::floor(static_cast<double>(n) * inverse));
+    auto q = static_cast<long long>(static_cast<double>(n) * inverse);
     while (q * d > n) --q;
     while ((q + 1) * d <= n) ++q;
     return q;
 }
 long long CeilDiv(long long n, long long d, double inverse) { return -FloorDiv(-n, d, inverse); }
-
-/// No bound on that side.
-constexpr long long UNBOUNDED = std::numeric_limits<long long>::max() / 4;
+/// floor(v) and ceil(v) for |v| well inside the integer range, likewise without the library call.
+long long FloorOf(double v) {
+    const auto q = static_cast<long long>(v);
+    return static_cast<double>(q) > v ? q - 1 : q;
+}
+long long CeilOf(double v) { return -FloorOf(-v); }
 
 /// A stamp whose covered pixels on a row are found with integer arithmetic
 /// except where the per-pixel rule's rounding matters. The rule clamps the
@@ -230,6 +234,8 @@ struct ExactStamp {
     int r = 0, ox = 0, oy = 0, tx = 0, ty = 0;
     long long dx = 0, dy = 0, len2 = 0;
     double inverseDx = 0, inverseDy = 0;
+    /// r |d|: the band's half width times |d|.
+    double rl = 0;
 
     ExactStamp(const Stamp& s, const std::vector<int>& half, int radius, int fromX, int fromY)
         : stamp(s), halfWidths(half), r(radius), ox(fromX), oy(fromY), tx(s.cx), ty(s.cy) {
@@ -237,6 +243,7 @@ struct ExactStamp {
         dx = tx - ox, dy = ty - oy, len2 = dx * dx + dy * dy;
         inverseDx = dx != 0 ? 1.0 / static_cast<double>(std::llabs(dx)) : 0.0;
         inverseDy = dy != 0 ? 1.0 / static_cast<double>(dy) : 0.0;
+        rl = static_cast<double>(r) * std::sqrt(static_cast<double>(len2));
     }
 
     /// The rule's float values are exact integers (or, for squares, rounded
@@ -246,20 +253,6 @@ struct ExactStamp {
         const long long ax = std::llabs(dx), ay = std::llabs(dy);
         return radius >= 0 && radius <= 2048 && ax < LIMIT && ay < LIMIT &&
                ax * ax + ay * ay + static_cast<long long>(radius) * (ax + ay) < LIMIT;
-    }
-
-    /// Narrows [lo, hi] to the x where low <= dx * x + base <= high.
-    bool Within(long long base, long long low, long long high, long long& lo, long long& hi) const {
-        long long a = dx;
-        if (a < 0) {
-            a = -a, base = -base;
-            std::swap(low, high);
-            low = -low, high = -high;
-        }
-        if (a == 0) return low <= base && base <= high && lo <= hi;
-        if (low > -UNBOUNDED) lo = std::max(lo, CeilDiv(low - base, a, inverseDx));
-        if (high < UNBOUNDED) hi = std::min(hi, FloorDiv(high - base, a, inverseDx));
-        return lo <= hi;
     }
 
     /// Row y's disc around (px, py), within [lo, hi].
@@ -274,22 +267,38 @@ struct ExactStamp {
     /// The covered pixels of row y within [xa, xb]: false when none.
     bool Span(int y, int xa, int xb, int& a, int& b) const {
         long long lo = LLONG_MAX, hi = LLONG_MIN;
-        const auto join = [&](long long pa, long long pb) { lo = std::min(lo, pa), hi = std::max(hi, pb); };
+        const auto join = [&](long long pa, long long pb) {
+            if (pa <= pb) lo = std::min(lo, pa), hi = std::max(hi, pb);
+        };
         if (!stamp.capsule) {
             long long pa = xa, pb = xb;
             if (Disc(tx, ty, y, pa, pb)) join(pa, pb);
         } else {
-            // dot(x) = dx * x + base on this row.
+            // dot(x) = dx * x + base on this row; where it is <= 0 the rule's
+            // t is 0, where it is >= len2 t is 1, between them is the band.
             const long long base = dy * (y - oy) - dx * ox;
-            long long pa = xa, pb = xb;
-            if (Disc(ox, oy, y, pa, pb) && Within(base, -UNBOUNDED, 0, pa, pb)) join(pa, pb);
-            pa = xa, pb = xb;
-            if (Disc(tx, ty, y, pa, pb) && Within(base, len2, UNBOUNDED, pa, pb)) join(pa, pb);
-            long long ba = xa, bb = xb;
-            if (Within(base, 1, len2 - 1, ba, bb)) {
-                int fa = 0, fb = 0;
-                if (Band(y, ba, bb, fa, fb)) join(fa, fb);
+            long long t0a = xa, t0b = xb, t1a = xa, t1b = xb, ba = xa, bb = xb;
+            if (dx > 0) {
+                const long long last0 = FloorDiv(-base, dx, inverseDx), first1 = CeilDiv(len2 - base, dx, inverseDx);
+                t0b = std::min(t0b, last0), t1a = std::max(t1a, first1);
+                ba = std::max(ba, last0 + 1), bb = std::min(bb, first1 - 1);
+            } else if (dx < 0) {
+                const long long first0 = CeilDiv(base, -dx, inverseDx),
+                                last1 = FloorDiv(base - len2, -dx, inverseDx);
+                t0a = std::max(t0a, first0), t1b = std::min(t1b, last1);
+                ba = std::max(ba, last1 + 1), bb = std::min(bb, first0 - 1);
+            } else {
+                // The same t all along the row.
+                if (base > 0) t0a = LLONG_MAX;
+                if (base < len2) t1a = LLONG_MAX;
+                if (base <= 0 || base >= len2) ba = LLONG_MAX;
             }
+            if (t0a <= t0b && Disc(ox, oy, y, t0a, t0b)) join(t0a, t0b);
+            if (t1a <= t1b && Disc(tx, ty, y, t1a, t1b)) join(t1a, t1b);
+            // The band matters only where it reaches past the discs' parts:
+            // the span is filled between its ends anyway.
+            int fa = 0, fb = 0;
+            if (ba <= bb && !(lo <= ba && bb <= hi) && Band(y, ba, bb, fa, fb)) join(fa, fb);
         }
         if (lo > hi) return false;
         a = static_cast<int>(lo), b = static_cast<int>(hi);
@@ -303,7 +312,6 @@ struct ExactStamp {
         // cross(x) = dy * x + e on this row.
         const double e = -static_cast<double>(ox) * static_cast<double>(dy) -
                          static_cast<double>(y - oy) * static_cast<double>(dx);
-        const double rl = static_cast<double>(r) * std::sqrt(static_cast<double>(len2));
         if (dy != 0) {
             double p = (-rl - e) * inverseDy, q = (rl - e) * inverseDy;
             if (p > q) std::swap(p, q);
@@ -311,9 +319,10 @@ struct ExactStamp {
         } else if (std::fabs(e) > rl + 1.0) {
             return false;
         }
+        // The estimate's ends, rounded inwards; the walks make them exact.
         const auto inward = [&](double widen) {
-            a = static_cast<int>(std::max(static_cast<double>(ba), std::ceil(ea - widen)));
-            b = static_cast<int>(std::min(static_cast<double>(bb), std::floor(eb + widen)));
+            a = static_cast<int>(CeilOf(std::max(static_cast<double>(ba), ea - widen)));
+            b = static_cast<int>(FloorOf(std::min(static_cast<double>(bb), eb + widen)));
             while (a <= b && !stamp.Covers(a, y)) ++a;
             while (b >= a && !stamp.Covers(b, y)) --b;
             return a <= b;
@@ -468,37 +477,47 @@ void ObjectEraser::UpdateTexture() {
         }
     }
     const ExactStamp shape(stamp, halfWidths, r, oldX, oldY);
-    Box changed;
+    // First every row's span (arithmetic only), then one tight pass over the
+    // pixels: the rows' memory accesses are independent and close together,
+    // so their cache misses overlap instead of waiting on each row's sums.
     clearedSpans.clear();
-    const auto erase = [&](Color32* row, int y, int a, int b) {
-        if (a > b) return;
-        // Outside the inner rows the inner range is empty.
-        const bool innerRow = y >= marginY && y < height - marginY;
-        const int ia = innerRow ? std::max(a, marginX) - a : 1,
-                  ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
-        int opaque = 0;
-        if (!ClearSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // it was erased already: nothing changed
-        innerTransparent += opaque;
-        changed.AddSpan(a, b, y);
-        clearedSpans.push_back({y, a, b + 1});
+    const auto add = [&](int y, int a, int b) {
+        if (a <= b) clearedSpans.push_back({y, a, b + 1});
     };
     for (int y = y0; y < y1; ++y) {
         int a = 0, b = 0;
         if (exact ? !shape.Span(y, x0, x1 - 1, a, b) : !WalkedSpan(stamp, y, x0, x1, a, b)) continue;
-
-        Color32* row = m_Colors.data() + static_cast<std::size_t>(y) * width;
         const int oy = y - oldY;
         // A stamp's box ends one pixel short of its discs' right and top
         // edges, so only the old disc's part inside [-r, r) around it is known erased.
         if (skipOldDisc && oy >= -r && oy < r) {
             const int half = exact ? halfWidths[static_cast<std::size_t>(std::abs(oy))] : DiscHalfWidth(r, oy);
             const int da = oldX - half, db = std::min(oldX + half, oldX + r - 1);
-            erase(row, y, a, std::min(b, da - 1));
-            erase(row, y, std::max(a, db + 1), b);
+            add(y, a, std::min(b, da - 1));
+            add(y, std::max(a, db + 1), b);
         } else {
-            erase(row, y, a, b);
+            add(y, a, b);
         }
     }
+    // Spans that were erased already change nothing: they are dropped, and
+    // the rest go to the screen copy.
+    Box changed;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < clearedSpans.size(); ++i) {
+        const Engine::Texture2D::RowSpan span = clearedSpans[i];
+        const int y = span.y, a = span.x0, b = span.x1 - 1;
+        // Outside the inner rows the inner range is empty.
+        const bool innerRow = y >= marginY && y < height - marginY;
+        const int ia = innerRow ? std::max(a, marginX) - a : 1,
+                  ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
+        int opaque = 0;
+        if (!ClearSpan(m_Colors.data() + static_cast<std::size_t>(y) * width + a, b - a + 1, ia, ib, opaque))
+            continue;
+        innerTransparent += opaque;
+        changed.AddSpan(a, b, y);
+        clearedSpans[kept++] = span;
+    }
+    clearedSpans.resize(kept);
     if (changed.Empty()) return;
     m_Texture->ApplyClearedSpans(clearedSpans);
     changedSinceRestore.Add(changed);
