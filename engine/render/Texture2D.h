@@ -55,10 +55,11 @@ public:
     struct RowSpan {
         int y = 0, x0 = 0, x1 = 0;
     };
-    /// The CPU pixels of these spans (rows in increasing order) were set to
-    /// transparent black: the screen copy follows. Where it is plain memory
-    /// the spans are zeroed there too, without reading the CPU pixels back;
-    /// elsewhere the spans' bounding rectangles of a few rows are sent.
+    /// The CPU pixels of these spans were set to transparent black: the
+    /// screen copy follows (spans are clipped to the texture). Where it is
+    /// plain memory the spans are zeroed there too, without reading the CPU
+    /// pixels back; elsewhere the bounding rectangles of runs of spans a few
+    /// rows apart are sent (fewest when the rows come in increasing order).
     void ApplyClearedSpans(std::span<const RowSpan> spans);
     /// Pixels sent to the screen copy so far (uploads are counted, for tests and benchmarks).
     std::uint64_t UploadedPixels() const { return uploadedPixels; }
