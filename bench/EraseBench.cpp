@@ -5,12 +5,12 @@
 // same done answer after every stamp. Targets: stamps 20x, done tests 500x.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <memory>
 #include <string>
 #include <tuple>

@@ -283,8 +283,7 @@ struct ExactStamp {
                 t0b = std::min(t0b, last0), t1a = std::max(t1a, first1);
                 ba = std::max(ba, last0 + 1), bb = std::min(bb, first1 - 1);
             } else if (dx < 0) {
-                const long long first0 = CeilDiv(base, -dx, inverseDx),
-                                last1 = FloorDiv(base - len2, -dx, inverseDx);
+                const long long first0 = CeilDiv(base, -dx, inverseDx), last1 = FloorDiv(base - len2, -dx, inverseDx);
                 t0a = std::max(t0a, first0), t1b = std::min(t1b, last1);
                 ba = std::max(ba, last1 + 1), bb = std::min(bb, first0 - 1);
             } else {
@@ -310,8 +309,8 @@ struct ExactStamp {
     bool Band(int y, long long ba, long long bb, int& a, int& b) const {
         double ea = static_cast<double>(ba), eb = static_cast<double>(bb);
         // cross(x) = dy * x + e on this row.
-        const double e = -static_cast<double>(ox) * static_cast<double>(dy) -
-                         static_cast<double>(y - oy) * static_cast<double>(dx);
+        const double e =
+            -static_cast<double>(ox) * static_cast<double>(dy) - static_cast<double>(y - oy) * static_cast<double>(dx);
         if (dy != 0) {
             double p = (-rl - e) * inverseDy, q = (rl - e) * inverseDy;
             if (p > q) std::swap(p, q);
@@ -511,8 +510,7 @@ void ObjectEraser::UpdateTexture() {
         const int ia = innerRow ? std::max(a, marginX) - a : 1,
                   ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
         int opaque = 0;
-        if (!ClearSpan(m_Colors.data() + static_cast<std::size_t>(y) * width + a, b - a + 1, ia, ib, opaque))
-            continue;
+        if (!ClearSpan(m_Colors.data() + static_cast<std::size_t>(y) * width + a, b - a + 1, ia, ib, opaque)) continue;
         innerTransparent += opaque;
         changed.AddSpan(a, b, y);
         clearedSpans[kept++] = span;

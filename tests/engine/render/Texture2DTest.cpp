@@ -106,13 +106,14 @@ TEST_F(Texture2DTest, ClearedSpansShowTheSameFrameAsAWholeUploadAndCountOnlyThei
 
     // Single pixels, the texture's corners and edges, far apart rows, and
     // spans reaching outside (clipped) or wholly outside (dropped).
-    const std::vector<Texture2D::RowSpan> spans = {{0, 0, 1},     {0, W - 5, W + 9}, {3, 40, 41},  {4, 39, 42},
-                                                   {60, -7, 20},  {60, 30, 31},      {61, 0, W},   {H - 1, 100, 103},
-                                                   {H, 10, 20},   {-1, 10, 20},      {90, 50, 50}, {95, 70, 60}};
+    const std::vector<Texture2D::RowSpan> spans = {{0, 0, 1},    {0, W - 5, W + 9}, {3, 40, 41},  {4, 39, 42},
+                                                   {60, -7, 20}, {60, 30, 31},      {61, 0, W},   {H - 1, 100, 103},
+                                                   {H, 10, 20},  {-1, 10, 20},      {90, 50, 50}, {95, 70, 60}};
     std::uint64_t inside = 0;
     for (const Texture2D::RowSpan s : spans) {
         if (s.y < 0 || s.y >= H) continue;
-        for (int x = std::max(s.x0, 0); x < std::min(s.x1, W); ++x, ++inside) t->SetPixel32(x, s.y, Color32(0, 0, 0, 0));
+        for (int x = std::max(s.x0, 0); x < std::min(s.x1, W); ++x, ++inside)
+            t->SetPixel32(x, s.y, Color32(0, 0, 0, 0));
     }
     const std::uint64_t sent = t->UploadedPixels();
     const std::uint64_t version = t->ContentVersion();

@@ -332,7 +332,8 @@ TEST_F(ObjectEraserTest, RubsAtManyRadiiAndDirectionsEraseExactlyThePixelsOfTheP
     std::vector<P> scribble = {{100, 100}};
     for (int i = 0; i < 40; ++i) {
         const P last = scribble.back();
-        scribble.push_back({std::clamp(last.x + next(81) - 40, 0, W - 1), std::clamp(last.y + next(81) - 40, 0, H - 1)});
+        scribble.push_back(
+            {std::clamp(last.x + next(81) - 40, 0, W - 1), std::clamp(last.y + next(81) - 40, 0, H - 1)});
     }
     rubs.push_back(scribble);
 
