@@ -380,6 +380,13 @@ struct Made {
     ObjectEraser::PixelPoint from, to;
     bool first;
 };
+/// Room for n stamps with its pages already written, so that filling it
+/// times no page faults.
+std::vector<Made> MadeList(std::size_t n) {
+    std::vector<Made> made(n);
+    made.clear();
+    return made;
+}
 Made Stamped(ObjectEraser* piece, BoxCollider2D* collider, const RubPoint& p) {
     const ObjectEraser::PixelPoint from = piece->lastPos;
     OurStamp(piece, collider, p);
@@ -426,8 +433,7 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
     {
         auto [go, collider, piece] = fresh();
         const int cell = 2 * radius + 2, per = BIG / cell;
-        std::vector<Made> made;
-        made.reserve(static_cast<std::size_t>(per) * per);
+        std::vector<Made> made = MadeList(static_cast<std::size_t>(per) * per);
         const std::uint64_t sent = piece->m_Texture->UploadedPixels();
         const long faults = MinorFaults();
         const double t0 = CpuSeconds();
@@ -448,9 +454,8 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
     const auto rub = [&](int step, CaseCost& out) {
         auto [go, collider, piece] = fresh();
         const int rowGap = 2 * radius + 2;
-        std::vector<Made> made;
-        // Room for every stamp, so that no growth of the list is timed.
-        made.reserve(static_cast<std::size_t>(BIG / rowGap + 1) * static_cast<std::size_t>(BIG / step + 2));
+        std::vector<Made> made =
+            MadeList(static_cast<std::size_t>(BIG / rowGap + 1) * static_cast<std::size_t>(BIG / step + 2));
         int timed = 0, erased = 0;
         std::uint64_t sent = 0;
         double seconds = 0;
