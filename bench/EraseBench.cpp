@@ -5,6 +5,7 @@
 // same done answer after every stamp. Targets: stamps 20x, done tests 500x.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -284,7 +285,10 @@ BENCHMARK(BM_EraseRub1024)->Iterations(3)->Unit(benchmark::kMillisecond);
 //    grows with the brush, so the new pixels per stamp grow 16x as well);
 //    kept for comparison with earlier figures, no growth target.
 // Every case's stamps are at most MEMCPY_TARGET times a memcpy of their box.
-// Times are this thread's CPU time. Per case the benchmark also reports the
+// Times are this thread's CPU time. The memcpy runs once untimed before it is
+// timed, as the stamps run on pixels their set-up has just written, and the
+// page faults of every timed part are counted (none is expected: a fault
+// would time the kernel, not the copy). Per case the benchmark also reports the
 // new pixels' growth and the pixels uploaded per new pixel. Untimed, each
 // case's pixels and count of transparent inner pixels are compared with the
 // per-pixel rule applied to the same stamps.
@@ -302,9 +306,17 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+/// This thread's minor page faults so far.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
 struct CaseCost {
     double us = 0;         // per stamp
     double memcpyUs = 0;   // a memcpy of one stamp's box
+    long faults = 0;       // page faults while the stamps or the memcpy were timed
     double newPixels = 0;  // pixels erased per stamp
     double uploaded = 0;   // pixels sent to the screen copy per stamp
     bool identical = true;
@@ -315,21 +327,30 @@ struct StampCost {
 
 /// Copying the box's rows out of a picture of the piece's size into another,
 /// at the places the stamps were made (boxes `stepX` apart along rows that
-/// are `stepY` apart): the bytes a stamp's box touches.
-double MemcpyUs(int boxW, int boxH, int stepX, int stepY) {
+/// are `stepY` apart): the bytes a stamp's box touches. The second of two
+/// passes is timed; `faults` gets its page faults.
+double MemcpyUs(int boxW, int boxH, int stepX, int stepY, long& faults) {
     static std::vector<Color32> from(static_cast<std::size_t>(BIG) * BIG, Color32(1, 2, 3, 4)),
         to(static_cast<std::size_t>(BIG) * BIG);
-    int n = 0;
+    const auto pass = [&] {
+        int n = 0;
+        for (int y0 = 0; y0 + boxH <= BIG; y0 += stepY)
+            for (int x0 = 0; x0 + boxW <= BIG; x0 += stepX, ++n)
+                for (int y = y0; y < y0 + boxH; ++y) {
+                    const std::size_t at = static_cast<std::size_t>(y) * BIG + static_cast<std::size_t>(x0);
+                    std::memcpy(to.data() + at, from.data() + at, static_cast<std::size_t>(boxW) * sizeof(Color32));
+                }
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        return n;
+    };
+    pass();
+    const long faultsBefore = MinorFaults();
     const double t0 = CpuSeconds();
-    for (int y0 = 0; y0 + boxH <= BIG; y0 += stepY)
-        for (int x0 = 0; x0 + boxW <= BIG; x0 += stepX, ++n)
-            for (int y = y0; y < y0 + boxH; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * BIG + static_cast<std::size_t>(x0);
-                std::memcpy(to.data() + at, from.data() + at, static_cast<std::size_t>(boxW) * sizeof(Color32));
-            }
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-    return (CpuSeconds() - t0) / n * 1e6;
+    const int n = pass();
+    const double seconds = CpuSeconds() - t0;
+    faults += MinorFaults() - faultsBefore;
+    return seconds / n * 1e6;
 }
 
 /// The per-pixel rule over the stamp's whole box (as the test's direct form):
@@ -359,6 +380,13 @@ struct Made {
     ObjectEraser::PixelPoint from, to;
     bool first;
 };
+/// Room for n stamps with its pages already written, so that filling it
+/// times no page faults.
+std::vector<Made> MadeList(std::size_t n) {
+    std::vector<Made> made(n);
+    made.clear();
+    return made;
+}
 Made Stamped(ObjectEraser* piece, BoxCollider2D* collider, const RubPoint& p) {
     const ObjectEraser::PixelPoint from = piece->lastPos;
     OurStamp(piece, collider, p);
@@ -405,15 +433,16 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
     {
         auto [go, collider, piece] = fresh();
         const int cell = 2 * radius + 2, per = BIG / cell;
-        std::vector<Made> made;
-        made.reserve(static_cast<std::size_t>(per) * per);
+        std::vector<Made> made = MadeList(static_cast<std::size_t>(per) * per);
         const std::uint64_t sent = piece->m_Texture->UploadedPixels();
+        const long faults = MinorFaults();
         const double t0 = CpuSeconds();
         for (int j = 0; j < per; ++j)
             for (int i = 0; i < per; ++i)
                 made.push_back(
                     Stamped(piece, collider, {at(collider, radius + 1 + i * cell, radius + 1 + j * cell), true}));
         cost.first.us = (CpuSeconds() - t0) / static_cast<double>(made.size()) * 1e6;
+        cost.first.faults += MinorFaults() - faults;
         cost.first.newPixels = static_cast<double>(ErasedPixels(piece)) / static_cast<double>(made.size());
         cost.first.uploaded =
             static_cast<double>(piece->m_Texture->UploadedPixels() - sent) / static_cast<double>(made.size());
@@ -425,7 +454,8 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
     const auto rub = [&](int step, CaseCost& out) {
         auto [go, collider, piece] = fresh();
         const int rowGap = 2 * radius + 2;
-        std::vector<Made> made;
+        std::vector<Made> made =
+            MadeList(static_cast<std::size_t>(BIG / rowGap + 1) * static_cast<std::size_t>(BIG / step + 2));
         int timed = 0, erased = 0;
         std::uint64_t sent = 0;
         double seconds = 0;
@@ -434,10 +464,12 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
             const int before = ErasedPixels(piece);
             const std::size_t rowStart = made.size();
             const std::uint64_t sentBefore = piece->m_Texture->UploadedPixels();
+            const long faults = MinorFaults();
             const double t0 = CpuSeconds();
             for (int x = radius + 1 + step; x + radius < BIG; x += step)
                 made.push_back(Stamped(piece, collider, {at(collider, x, y), false}));
             seconds += (CpuSeconds() - t0);
+            out.faults += MinorFaults() - faults;
             sent += piece->m_Texture->UploadedPixels() - sentBefore;
             timed += static_cast<int>(made.size() - rowStart);
             erased += ErasedPixels(piece) - before;
@@ -452,9 +484,11 @@ StampCost MeasureStamps(Scene& scene, const std::shared_ptr<Texture2D>& opaque, 
     rub(STROKE_STEP, cost.stroke);
     rub(radius / 2, cost.halfRadius);
 
-    cost.first.memcpyUs = MemcpyUs(2 * radius, 2 * radius, 2 * radius + 2, 2 * radius + 2);
-    cost.stroke.memcpyUs = MemcpyUs(2 * radius + STROKE_STEP, 2 * radius, STROKE_STEP, 2 * radius + 2);
-    cost.halfRadius.memcpyUs = MemcpyUs(2 * radius + radius / 2, 2 * radius, radius / 2, 2 * radius + 2);
+    cost.first.memcpyUs = MemcpyUs(2 * radius, 2 * radius, 2 * radius + 2, 2 * radius + 2, cost.first.faults);
+    cost.stroke.memcpyUs =
+        MemcpyUs(2 * radius + STROKE_STEP, 2 * radius, STROKE_STEP, 2 * radius + 2, cost.stroke.faults);
+    cost.halfRadius.memcpyUs =
+        MemcpyUs(2 * radius + radius / 2, 2 * radius, radius / 2, 2 * radius + 2, cost.halfRadius.faults);
     return cost;
 }
 
@@ -478,6 +512,7 @@ void BM_StampAgainstMemcpy(benchmark::State& state) {
                         {"halfRadius", small.halfRadius, large.halfRadius}};
     double worst = 0;
     bool identical = true;
+    long faults = 0;
     for (const Row& row : rows) {
         const std::string n = row.name;
         state.counters[n + "65_us"] = row.at65.us;
@@ -488,8 +523,11 @@ void BM_StampAgainstMemcpy(benchmark::State& state) {
         state.counters[n + "_new_px_growth"] = row.at260.newPixels / row.at65.newPixels;
         state.counters[n + "65_sent_per_new_px"] = row.at65.uploaded / row.at65.newPixels;
         state.counters[n + "260_sent_per_new_px"] = row.at260.uploaded / row.at260.newPixels;
+        state.counters[n + "65_faults"] = static_cast<double>(row.at65.faults);
+        state.counters[n + "260_faults"] = static_cast<double>(row.at260.faults);
         worst = std::max({worst, row.at65.us / row.at65.memcpyUs, row.at260.us / row.at260.memcpyUs});
         identical = identical && row.at65.identical && row.at260.identical;
+        faults += row.at65.faults + row.at260.faults;
         std::printf(
             "erase stamp, %-10s: 65 px %7.1f us (%4.2fx memcpy, %6.0f new px), 260 px %7.1f us (%4.2fx memcpy, "
             "%6.0f new px); 260/65: cost %5.2fx, new pixels %5.2fx\n",
@@ -500,10 +538,12 @@ void BM_StampAgainstMemcpy(benchmark::State& state) {
     const double growth = large.stroke.us / small.stroke.us;
     state.counters["worst_memcpy_x"] = worst;
     state.counters["identical"] = identical ? 1 : 0;
+    state.counters["timed_page_faults"] = static_cast<double>(faults);
     state.counters["targets_met"] = worst <= MEMCPY_TARGET && growth <= GROWTH_TARGET ? 1 : 0;
     std::printf(
-        "erase stamp: worst %.2fx memcpy (target %.0fx), stroke 260/65 %.2fx (target %.0fx), pixels and counts %s\n",
-        worst, MEMCPY_TARGET, growth, GROWTH_TARGET, identical ? "identical" : "DIFFER");
+        "erase stamp: worst %.2fx memcpy (target %.0fx), stroke 260/65 %.2fx (target %.0fx), pixels and counts %s, "
+        "%ld page faults while timed\n",
+        worst, MEMCPY_TARGET, growth, GROWTH_TARGET, identical ? "identical" : "DIFFER", faults);
     if (!identical) state.SkipWithError("stamps differ from the per-pixel rule");
 }
 BENCHMARK(BM_StampAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -121,4 +121,10 @@ void Texture2D::ApplyRect(int x, int y, int w, int h) {
     TextureBackend::Upload(*this, x0, y0, x1 - x0, y1 - y0);
 }
 
+void Texture2D::ApplyClearedSpans(std::span<const RowSpan> spans) {
+    if (spans.empty()) return;
+    ++contentVersion;
+    TextureBackend::UploadCleared(*this, spans);
+}
+
 }  // namespace Engine

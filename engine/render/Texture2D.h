@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -50,11 +51,21 @@ public:
     void Apply();
     /// Sends only the rectangle (x, y from the bottom-left; clipped to the texture).
     void ApplyRect(int x, int y, int w, int h);
+    /// Pixels x0..x1 (x1 excluded) of row y (from the bottom).
+    struct RowSpan {
+        int y = 0, x0 = 0, x1 = 0;
+    };
+    /// The CPU pixels of these spans were set to transparent black: the
+    /// screen copy follows (spans are clipped to the texture). Where it is
+    /// plain memory the spans are zeroed there too, without reading the CPU
+    /// pixels back; elsewhere the bounding rectangles of runs of spans a few
+    /// rows apart are sent (fewest when the rows come in increasing order).
+    void ApplyClearedSpans(std::span<const RowSpan> spans);
     /// Pixels sent to the screen copy so far (uploads are counted, for tests and benchmarks).
     std::uint64_t UploadedPixels() const { return uploadedPixels; }
     /// Unique for the process's lifetime (an address can be reused, this cannot).
     std::uint64_t ContentId() const { return contentId; }
-    /// Grows at every Apply or ApplyRect: a frame that shows the same textures
+    /// Grows at every Apply, ApplyRect or ApplyClearedSpans: a frame that shows the same textures
     /// at the same versions in the same places looks the same.
     std::uint64_t ContentVersion() const { return contentVersion; }
 

@@ -1,5 +1,6 @@
 #include "engine/render/TextureBackend.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -109,6 +110,63 @@ void TextureBackend::Upload(Texture2D& texture, int x, int y, int w, int h) {
     }
     if (texture.gpu->dirty) return;  // a full upload is pending anyway
     Send(texture, *texture.gpu, x, y, w, h, texture.uploadedPixels);
+}
+
+void TextureBackend::UploadCleared(Texture2D& texture, std::span<const Texture2D::RowSpan> spans) {
+    // Spans outside the texture are dropped, like ApplyRect's clipping.
+    const auto clipped = [&](Texture2D::RowSpan s) {
+        s.x0 = std::max(s.x0, 0);
+        s.x1 = std::min(s.x1, texture.Width());
+        return s.y >= 0 && s.y < texture.Height() && s.x0 < s.x1 ? s : Texture2D::RowSpan{};
+    };
+    int minX = texture.Width(), maxX = 0, minY = texture.Height(), maxY = -1;
+    for (const Texture2D::RowSpan& span : spans) {
+        const Texture2D::RowSpan s = clipped(span);
+        if (s.x0 >= s.x1) continue;
+        minX = std::min(minX, s.x0), maxX = std::max(maxX, s.x1);
+        minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
+    }
+    if (maxY < minY) return;
+    if (!texture.gpu || !Valid(*texture.gpu)) {
+        if (texture.gpu) texture.gpu->dirty = true;
+        return;
+    }
+    Texture2D::Gpu& gpu = *texture.gpu;
+    if (gpu.dirty) return;  // a full upload is pending anyway
+    if (gpu.streaming) {
+        // Transparent black is all zero bytes in either byte order, so the
+        // screen copy's spans are zeroed directly: no read of the CPU pixels.
+        const SDL_Rect rect{minX, texture.Height() - 1 - maxY, maxX - minX, maxY - minY + 1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(gpu.texture, &rect, &pixels, &pitch) == 0) {
+            auto* top = static_cast<std::uint8_t*>(pixels);
+            for (const Texture2D::RowSpan& span : spans) {
+                const Texture2D::RowSpan s = clipped(span);
+                if (s.x0 >= s.x1) continue;
+                std::memset(top + static_cast<std::ptrdiff_t>(maxY - s.y) * pitch + (s.x0 - minX) * 4, 0,
+                            static_cast<std::size_t>(s.x1 - s.x0) * 4);
+                texture.uploadedPixels += static_cast<std::uint64_t>(s.x1 - s.x0);
+            }
+            SDL_UnlockTexture(gpu.texture);
+            return;
+        }
+    }
+    // Elsewhere: the bounding rectangle of each band of rows, so that a disc
+    // sends little more than its own pixels.
+    constexpr int BAND = 16;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = -1;
+    for (const Texture2D::RowSpan& span : spans) {
+        const Texture2D::RowSpan s = clipped(span);
+        if (s.x0 >= s.x1) continue;
+        if (y1 >= y0 && s.y >= y0 && s.y < y0 + BAND) {
+            x0 = std::min(x0, s.x0), x1 = std::max(x1, s.x1), y1 = std::max(y1, s.y);
+            continue;
+        }
+        if (y1 >= y0) Send(texture, gpu, x0, y0, x1 - x0, y1 - y0 + 1, texture.uploadedPixels);
+        x0 = s.x0, x1 = s.x1, y0 = y1 = s.y;
+    }
+    if (y1 >= y0) Send(texture, gpu, x0, y0, x1 - x0, y1 - y0 + 1, texture.uploadedPixels);
 }
 
 bool TextureBackend::IsUploaded(const Texture2D& texture, const SdlRenderer& renderer) {

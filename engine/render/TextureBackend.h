@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <span>
 
 #include "engine/render/Texture2D.h"
 
@@ -27,6 +28,8 @@ public:
     static SDL_Texture* Acquire(Texture2D& texture, SdlRenderer& renderer);
     /// Uploads the rectangle (bottom-left origin) if the screen copy exists; else marks it dirty.
     static void Upload(Texture2D& texture, int x, int y, int w, int h);
+    /// Follows spans of the CPU pixels that were set to all zero bytes (see Texture2D::ApplyClearedSpans).
+    static void UploadCleared(Texture2D& texture, std::span<const Texture2D::RowSpan> spans);
     static void Release(Texture2D& texture);
     /// The texture has an up-to-date screen copy on this renderer.
     static bool IsUploaded(const Texture2D& texture, const SdlRenderer& renderer);

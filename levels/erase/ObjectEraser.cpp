@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -203,6 +205,134 @@ struct Stamp {
     }
 };
 
+/// floor(n / d) and ceil(n / d) for d > 0, from a product with 1 / d made
+/// exact (a truncation, not std::floor: that is a library call without SSE4.1).
+long long FloorDiv(long long n, long long d, double inverse) {
+    auto q = static_cast<long long>(static_cast<double>(n) * inverse);
+    while (q * d > n) --q;
+    while ((q + 1) * d <= n) ++q;
+    return q;
+}
+long long CeilDiv(long long n, long long d, double inverse) { return -FloorDiv(-n, d, inverse); }
+/// floor(v) and ceil(v) for |v| well inside the integer range, likewise without the library call.
+long long FloorOf(double v) {
+    const auto q = static_cast<long long>(v);
+    return static_cast<double>(q) > v ? q - 1 : q;
+}
+long long CeilOf(double v) { return -FloorOf(-v); }
+
+/// A stamp whose covered pixels on a row are found with integer arithmetic
+/// except where the per-pixel rule's rounding matters. The rule clamps the
+/// segment parameter t = dot / len2: where the integer dot is <= 0 (t = 0)
+/// or >= len2 (t = 1) it is an exact integer disc test, and only the band
+/// 0 < dot < len2 between the discs needs the rule's own float test at its
+/// ends. Valid while every value the rule forms stays below 2^24 (see Fits).
+struct ExactStamp {
+    const Stamp& stamp;
+    /// halfWidths[|dy|]: the widest h with h^2 + dy^2 <= r^2.
+    const std::vector<int>& halfWidths;
+    int r = 0, ox = 0, oy = 0, tx = 0, ty = 0;
+    long long dx = 0, dy = 0, len2 = 0;
+    double inverseDx = 0, inverseDy = 0;
+    /// r |d|: the band's half width times |d|.
+    double rl = 0;
+
+    ExactStamp(const Stamp& s, const std::vector<int>& half, int radius, int fromX, int fromY)
+        : stamp(s), halfWidths(half), r(radius), ox(fromX), oy(fromY), tx(s.cx), ty(s.cy) {
+        if (!s.capsule) return;
+        dx = tx - ox, dy = ty - oy, len2 = dx * dx + dy * dy;
+        inverseDx = dx != 0 ? 1.0 / static_cast<double>(std::llabs(dx)) : 0.0;
+        inverseDy = dy != 0 ? 1.0 / static_cast<double>(dy) : 0.0;
+        rl = static_cast<double>(r) * std::sqrt(static_cast<double>(len2));
+    }
+
+    /// The rule's float values are exact integers (or, for squares, rounded
+    /// only far beyond r^2): r^2 <= 2^22 and every dot product below 2^24.
+    static bool Fits(int radius, long long dx, long long dy) {
+        constexpr long long LIMIT = 1LL << 24;
+        const long long ax = std::llabs(dx), ay = std::llabs(dy);
+        return radius >= 0 && radius <= 2048 && ax < LIMIT && ay < LIMIT &&
+               ax * ax + ay * ay + static_cast<long long>(radius) * (ax + ay) < LIMIT;
+    }
+
+    /// Row y's disc around (px, py), within [lo, hi].
+    bool Disc(int px, int py, int y, long long& lo, long long& hi) const {
+        const int ey = std::abs(y - py);
+        if (ey > r) return false;
+        const int h = halfWidths[static_cast<std::size_t>(ey)];
+        lo = std::max(lo, static_cast<long long>(px) - h), hi = std::min(hi, static_cast<long long>(px) + h);
+        return lo <= hi;
+    }
+
+    /// The covered pixels of row y within [xa, xb]: false when none.
+    bool Span(int y, int xa, int xb, int& a, int& b) const {
+        long long lo = LLONG_MAX, hi = LLONG_MIN;
+        const auto join = [&](long long pa, long long pb) {
+            if (pa <= pb) lo = std::min(lo, pa), hi = std::max(hi, pb);
+        };
+        if (!stamp.capsule) {
+            long long pa = xa, pb = xb;
+            if (Disc(tx, ty, y, pa, pb)) join(pa, pb);
+        } else {
+            // dot(x) = dx * x + base on this row; where it is <= 0 the rule's
+            // t is 0, where it is >= len2 t is 1, between them is the band.
+            const long long base = dy * (y - oy) - dx * ox;
+            long long t0a = xa, t0b = xb, t1a = xa, t1b = xb, ba = xa, bb = xb;
+            if (dx > 0) {
+                const long long last0 = FloorDiv(-base, dx, inverseDx), first1 = CeilDiv(len2 - base, dx, inverseDx);
+                t0b = std::min(t0b, last0), t1a = std::max(t1a, first1);
+                ba = std::max(ba, last0 + 1), bb = std::min(bb, first1 - 1);
+            } else if (dx < 0) {
+                const long long first0 = CeilDiv(base, -dx, inverseDx), last1 = FloorDiv(base - len2, -dx, inverseDx);
+                t0a = std::max(t0a, first0), t1b = std::min(t1b, last1);
+                ba = std::max(ba, last1 + 1), bb = std::min(bb, first0 - 1);
+            } else {
+                // The same t all along the row.
+                if (base > 0) t0a = LLONG_MAX;
+                if (base < len2) t1a = LLONG_MAX;
+                if (base <= 0 || base >= len2) ba = LLONG_MAX;
+            }
+            if (t0a <= t0b && Disc(ox, oy, y, t0a, t0b)) join(t0a, t0b);
+            if (t1a <= t1b && Disc(tx, ty, y, t1a, t1b)) join(t1a, t1b);
+            // The band matters only where it reaches past the discs' parts:
+            // the span is filled between its ends anyway.
+            int fa = 0, fb = 0;
+            if (ba <= bb && !(lo <= ba && bb <= hi) && Band(y, ba, bb, fa, fb)) join(fa, fb);
+        }
+        if (lo > hi) return false;
+        a = static_cast<int>(lo), b = static_cast<int>(hi);
+        return true;
+    }
+
+    /// The band's covered pixels of row y within [ba, bb] by the rule's own
+    /// test, walked from the exact-arithmetic estimate |cross| <= r |d|.
+    bool Band(int y, long long ba, long long bb, int& a, int& b) const {
+        double ea = static_cast<double>(ba), eb = static_cast<double>(bb);
+        // cross(x) = dy * x + e on this row.
+        const double e =
+            -static_cast<double>(ox) * static_cast<double>(dy) - static_cast<double>(y - oy) * static_cast<double>(dx);
+        if (dy != 0) {
+            double p = (-rl - e) * inverseDy, q = (rl - e) * inverseDy;
+            if (p > q) std::swap(p, q);
+            ea = std::max(ea, p), eb = std::min(eb, q);
+        } else if (std::fabs(e) > rl + 1.0) {
+            return false;
+        }
+        // The estimate's ends, rounded inwards; the walks make them exact.
+        const auto inward = [&](double widen) {
+            a = static_cast<int>(CeilOf(std::max(static_cast<double>(ba), ea - widen)));
+            b = static_cast<int>(FloorOf(std::min(static_cast<double>(bb), eb + widen)));
+            while (a <= b && !stamp.Covers(a, y)) ++a;
+            while (b >= a && !stamp.Covers(b, y)) --b;
+            return a <= b;
+        };
+        if (!inward(0.0) && !inward(1.0)) return false;
+        while (a > ba && stamp.Covers(a - 1, y)) --a;
+        while (b < bb && stamp.Covers(b + 1, y)) ++b;
+        return true;
+    }
+};
+
 /// Over n pixels: ORs their bytes into `any`, with COUNT adds how many
 /// are opaque, and clears them (clearing pixels already all zero changes
 /// nothing, so the read and the write share one pass). Four pixels per step
@@ -255,6 +385,35 @@ bool ClearSpan(Color32* p, int n, int innerA, int innerB, int& opaque) {
     return any != 0;
 }
 
+/// The covered pixels of row y within [x0, x1) for stamps too large for
+/// ExactStamp: a rough span in exact arithmetic whose ends are walked with
+/// the rule's own test, usually one test inside and one outside each end.
+bool WalkedSpan(const Stamp& stamp, int y, int x0, int x1, int& a, int& b) {
+    float lo = 0, hi = 0;
+    if (!stamp.RoughSpan(y, lo, hi)) return false;
+    // A span of a pixel or two that the estimate's rounding misses is looked for again a pixel wider.
+    const auto inward = [&](float widen) {
+        a = std::max(x0, static_cast<int>(std::ceil(lo - widen)));
+        b = std::min(x1 - 1, static_cast<int>(std::floor(hi + widen)));
+        while (a <= b && !stamp.Covers(a, y)) ++a;
+        while (b >= a && !stamp.Covers(b, y)) --b;
+        return a <= b;
+    };
+    if (!inward(0.0f) && !inward(1.0f)) return false;
+    while (a > x0 && stamp.Covers(a - 1, y)) --a;
+    while (b + 1 < x1 && stamp.Covers(b + 1, y)) ++b;
+    return true;
+}
+
+/// The widest h with h^2 + dy^2 <= r^2 (integer arithmetic).
+int DiscHalfWidth(int r, int dy) {
+    const long long r2 = static_cast<long long>(r) * r, dy2 = static_cast<long long>(dy) * dy;
+    auto half = static_cast<long long>(std::sqrt(static_cast<double>(r2 - dy2)));
+    while ((half + 1) * (half + 1) + dy2 <= r2) ++half;
+    while (half > 0 && half * half + dy2 > r2) --half;
+    return static_cast<int>(half);
+}
+
 }  // namespace
 
 void ObjectEraser::UpdateTexture() {
@@ -297,78 +456,68 @@ void ObjectEraser::UpdateTexture() {
     const int oldX = lastPos.x, oldY = lastPos.y;
     lastPos = c;
 
-    // Per row: the covered span once (its ends checked with the exact test;
-    // the shape is convex, so everything between them is covered), then a
-    // plain fill of the texture's pixels. The changed rectangle is the union of
-    // the spans that held a visible pixel.
+    // Per row: the covered span once, then one pass that reads, counts and
+    // clears it. The shape is convex, so everything between a span's exact
+    // ends is covered. The changed rectangle is the union of the spans that
+    // held a visible pixel, and those spans alone go to the screen copy.
     // Within a rub the previous stamp ended with the whole disc at the old
     // point erased, so on each row only the capsule's span outside that disc
     // can hold a visible pixel: a rub's cost follows the finger's travel, not
     // the brush's area.
     const bool skipOldDisc = stamp.capsule && lastRadius == r;
     lastRadius = r;
-    Box changed;
-    // Rows are uploaded in bands, each as wide as its own changes.
-    constexpr int BAND = 16;
-    Box band;
-    int bandStart = y0;
-    const auto flushBand = [&] {
-        if (band.Empty()) return;
-        m_Texture->ApplyRect(band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0);
-        changed.Add(band);
-        band = {};
+    const bool exact = ExactStamp::Fits(r, c.x - oldX, c.y - oldY);
+    if (exact && static_cast<int>(halfWidths.size()) != r + 1) {
+        halfWidths.assign(static_cast<std::size_t>(r) + 1, 0);
+        int h = r;
+        for (int dy = 0; dy <= r; ++dy) {
+            while (h * h + dy * dy > r * r) --h;
+            halfWidths[static_cast<std::size_t>(dy)] = h;
+        }
+    }
+    const ExactStamp shape(stamp, halfWidths, r, oldX, oldY);
+    // First every row's span (arithmetic only), then one tight pass over the
+    // pixels: the rows' memory accesses are independent and close together,
+    // so their cache misses overlap instead of waiting on each row's sums.
+    clearedSpans.clear();
+    const auto add = [&](int y, int a, int b) {
+        if (a <= b) clearedSpans.push_back({y, a, b + 1});
     };
-    const auto erase = [&](Color32* row, int y, int a, int b) {
-        if (a > b) return;
+    for (int y = y0; y < y1; ++y) {
+        int a = 0, b = 0;
+        if (exact ? !shape.Span(y, x0, x1 - 1, a, b) : !WalkedSpan(stamp, y, x0, x1, a, b)) continue;
+        const int oy = y - oldY;
+        // A stamp's box ends one pixel short of its discs' right and top
+        // edges, so only the old disc's part inside [-r, r) around it is known erased.
+        if (skipOldDisc && oy >= -r && oy < r) {
+            const int half = exact ? halfWidths[static_cast<std::size_t>(std::abs(oy))] : DiscHalfWidth(r, oy);
+            const int da = oldX - half, db = std::min(oldX + half, oldX + r - 1);
+            add(y, a, std::min(b, da - 1));
+            add(y, std::max(a, db + 1), b);
+        } else {
+            add(y, a, b);
+        }
+    }
+    // Spans that were erased already change nothing: they are dropped, and
+    // the rest go to the screen copy.
+    Box changed;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < clearedSpans.size(); ++i) {
+        const Engine::Texture2D::RowSpan span = clearedSpans[i];
+        const int y = span.y, a = span.x0, b = span.x1 - 1;
         // Outside the inner rows the inner range is empty.
         const bool innerRow = y >= marginY && y < height - marginY;
         const int ia = innerRow ? std::max(a, marginX) - a : 1,
                   ib = innerRow ? std::min(b, width - marginX - 1) - a : 0;
         int opaque = 0;
-        if (!ClearSpan(row + a, b - a + 1, ia, ib, opaque)) return;  // it was erased already: nothing changed
+        if (!ClearSpan(m_Colors.data() + static_cast<std::size_t>(y) * width + a, b - a + 1, ia, ib, opaque)) continue;
         innerTransparent += opaque;
-        band.AddSpan(a, b, y);
-    };
-    for (int y = y0; y < y1; ++y) {
-        if (y - bandStart >= BAND) {
-            flushBand();
-            bandStart = y;
-        }
-        float lo = 0, hi = 0;
-        if (!stamp.RoughSpan(y, lo, hi)) continue;
-        // Walks from the estimate's pixels make the ends exact: usually one
-        // test inside and one outside each end. A span of a pixel or two that
-        // the estimate's rounding misses is looked for again a pixel wider.
-        int a = 0, b = 0;
-        const auto inward = [&](float widen) {
-            a = std::max(x0, static_cast<int>(std::ceil(lo - widen)));
-            b = std::min(x1 - 1, static_cast<int>(std::floor(hi + widen)));
-            while (a <= b && !stamp.Covers(a, y)) ++a;
-            while (b >= a && !stamp.Covers(b, y)) --b;
-            return a <= b;
-        };
-        if (!inward(0.0f) && !inward(1.0f)) continue;
-        while (a > x0 && stamp.Covers(a - 1, y)) --a;
-        while (b + 1 < x1 && stamp.Covers(b + 1, y)) ++b;
-
-        Color32* row = m_Colors.data() + static_cast<std::size_t>(y) * width;
-        const int oy = y - oldY;
-        // A stamp's box ends one pixel short of its discs' right and top
-        // edges, so only the old disc's part inside [-r, r) around it is known erased.
-        if (skipOldDisc && oy >= -r && oy < r) {
-            // The old disc's span on this row, exactly (integer arithmetic).
-            int half = static_cast<int>(std::sqrt(static_cast<double>(r * r - oy * oy)));
-            while ((half + 1) * (half + 1) + oy * oy <= r * r) ++half;
-            while (half > 0 && half * half + oy * oy > r * r) --half;
-            const int da = oldX - half, db = std::min(oldX + half, oldX + r - 1);
-            erase(row, y, a, std::min(b, da - 1));
-            erase(row, y, std::max(a, db + 1), b);
-        } else {
-            erase(row, y, a, b);
-        }
+        changed.AddSpan(a, b, y);
+        clearedSpans[kept++] = span;
     }
-    flushBand();
+    clearedSpans.resize(kept);
     if (changed.Empty()) return;
+    m_Texture->ApplyClearedSpans(clearedSpans);
     changedSinceRestore.Add(changed);
 }
 

@@ -7,11 +7,11 @@
 #include "engine/core/Component.h"
 #include "engine/math/Vector2.h"
 #include "engine/render/Color32.h"
+#include "engine/render/Texture2D.h"
 
 namespace Engine {
 class Collider2D;
 class SpriteRenderer;
-class Texture2D;
 }  // namespace Engine
 class HintObject;
 
@@ -24,8 +24,9 @@ class HintObject;
 /// are exactly the sprite's area and it is not rotated: brush points map from
 /// the collider's bounds onto the texture.
 ///
-/// Cost: a stamp fills the covered span of each row of its box (the span is
-/// worked out once per row) and uploads only the rectangle the spans changed;
+/// Cost: a stamp clears the covered span of each row of its box (the span is
+/// worked out once per row, in integer arithmetic except at the rule's
+/// rounded band ends) and sends only the spans it changed to the screen copy;
 /// the done test is O(1) because the count of transparent inner pixels is
 /// kept up to date as pixels change. The working pixels are the texture's own
 /// CPU pixels, so a changed pixel is written once before its upload.
@@ -122,4 +123,8 @@ private:
     int defaultInnerTransparent = 0;
     /// Every pixel changed since the picture was last whole (what a decoy restores).
     Box changedSinceRestore;
+    /// The spans a stamp cleared, for the upload: kept between stamps so that a rub allocates nothing.
+    std::vector<Engine::Texture2D::RowSpan> clearedSpans;
+    /// For the brush radius r: the widest h with h^2 + dy^2 <= r^2, by |dy| (0..r).
+    std::vector<int> halfWidths;
 };

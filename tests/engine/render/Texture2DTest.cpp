@@ -1,5 +1,8 @@
 #include "engine/render/Texture2D.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/engine/render/RenderFixture.h"
 
 namespace Engine::Testing {
@@ -80,6 +83,43 @@ TEST_F(Texture2DTest, RectUploadsShowTheSameFrameAsAWholeUpload) {
             for (int x = r.x; x < std::min(W, r.x + r.w); ++x) t->SetPixel32(x, y, pattern(x, y, 77));
         t->ApplyRect(r.x, r.y, r.w, r.h);
     }
+    Frame();
+    const std::vector<Color32> partial = frame;
+    EXPECT_NE(partial, before);
+    t->Apply();
+    Frame();
+    EXPECT_EQ(partial, frame);
+}
+
+TEST_F(Texture2DTest, ClearedSpansShowTheSameFrameAsAWholeUploadAndCountOnlyTheirPixels) {
+    const auto pattern = [](int x, int y) {
+        return Color32(static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 5),
+                       static_cast<std::uint8_t>(255 - x), 255);
+    };
+    constexpr int W = 203, H = 151;
+    auto t = std::make_shared<Texture2D>(W, H, FilterMode::Point);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) t->SetPixel32(x, y, pattern(x, y));
+    AddSprite("s", Sprite::Create(t), {0, 0, 0});
+    Frame();
+    const std::vector<Color32> before = frame;
+
+    // Single pixels, the texture's corners and edges, far apart rows, and
+    // spans reaching outside (clipped) or wholly outside (dropped).
+    const std::vector<Texture2D::RowSpan> spans = {{0, 0, 1},    {0, W - 5, W + 9}, {3, 40, 41},  {4, 39, 42},
+                                                   {60, -7, 20}, {60, 30, 31},      {61, 0, W},   {H - 1, 100, 103},
+                                                   {H, 10, 20},  {-1, 10, 20},      {90, 50, 50}, {95, 70, 60}};
+    std::uint64_t inside = 0;
+    for (const Texture2D::RowSpan s : spans) {
+        if (s.y < 0 || s.y >= H) continue;
+        for (int x = std::max(s.x0, 0); x < std::min(s.x1, W); ++x, ++inside)
+            t->SetPixel32(x, s.y, Color32(0, 0, 0, 0));
+    }
+    const std::uint64_t sent = t->UploadedPixels();
+    const std::uint64_t version = t->ContentVersion();
+    t->ApplyClearedSpans(spans);
+    EXPECT_EQ(t->UploadedPixels() - sent, inside);
+    EXPECT_GT(t->ContentVersion(), version);
     Frame();
     const std::vector<Color32> partial = frame;
     EXPECT_NE(partial, before);

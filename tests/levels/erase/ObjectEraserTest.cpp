@@ -308,3 +308,59 @@ TEST_F(ObjectEraserTest, RubsAcrossEdgesAndCornersEraseExactlyThePixelsOfThePerP
         for (int x = mx; x < W - mx; ++x) inner += expected[static_cast<std::size_t>(y) * W + x].a < 255 ? 1 : 0;
     EXPECT_EQ(piece->TransparentInnerCount(), inner);
 }
+
+TEST_F(ObjectEraserTest, RubsAtManyRadiiAndDirectionsEraseExactlyThePixelsOfThePerPixelRule) {
+    // Short and long moves in every direction, steps of one pixel, moves along
+    // rows and columns, points on and near the edges; radii from a pixel to
+    // more than the piece (the largest takes the stamp's general path).
+    constexpr int W = 257, H = 183;
+    const auto fill = [](int x, int y) { return (x / 9 + y / 4) % 5 == 0 ? Color32(10, 200, 90, 120) : OPAQUE_RED; };
+    using P = ObjectEraser::PixelPoint;
+    std::vector<std::vector<P>> rubs = {
+        {{128, 90}, {129, 90}, {129, 91}, {128, 92}, {127, 92}, {126, 91}, {126, 90}, {127, 89}},
+        {{20, 20}, {20, 160}, {230, 160}, {230, 20}, {21, 21}},
+        {{0, 0}, {256, 182}, {0, 182}, {256, 0}},
+        {{60, 100}, {72, 100}, {84, 101}, {96, 103}, {108, 106}, {117, 115}, {120, 127}, {119, 139}},
+        {{200, 40}, {188, 40}, {176, 52}, {176, 64}, {164, 76}, {150, 77}, {137, 64}},
+    };
+    // A deterministic scribble of moves from 1 to 40 pixels.
+    unsigned seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    std::vector<P> scribble = {{100, 100}};
+    for (int i = 0; i < 40; ++i) {
+        const P last = scribble.back();
+        scribble.push_back(
+            {std::clamp(last.x + next(81) - 40, 0, W - 1), std::clamp(last.y + next(81) - 40, 0, H - 1)});
+    }
+    rubs.push_back(scribble);
+
+    for (const int r : {1, 2, 3, 6, 17, 65, 130, 2100}) {
+        SCOPED_TRACE(r);
+        ObjectEraser* piece = MakePiece(W, H, {0, 0}, true, fill);
+        piece->erSize = r;
+        std::vector<Color32> expected(static_cast<std::size_t>(W) * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) expected[static_cast<std::size_t>(y) * W + x] = fill(x, y);
+        for (const auto& rub : rubs) {
+            for (std::size_t i = 0; i < rub.size(); ++i) {
+                const Vector2 at = FingerFor(piece, static_cast<float>(rub[i].x), static_cast<float>(rub[i].y));
+                if (i == 0) Down(at);
+                else Move(at);
+                DirectStamp(expected, W, H, i == 0 ? rub[i] : rub[i - 1], rub[i], i == 0, r);
+            }
+            Up();
+            ASSERT_TRUE(piece->m_Texture->GetPixels32() == expected);
+        }
+        const int mx = static_cast<int>(W * ObjectEraser::BORDER_FRACTION),
+                  my = static_cast<int>(H * ObjectEraser::BORDER_FRACTION);
+        int inner = 0;
+        for (int y = my; y < H - my; ++y)
+            for (int x = mx; x < W - mx; ++x) inner += expected[static_cast<std::size_t>(y) * W + x].a < 255 ? 1 : 0;
+        EXPECT_EQ(piece->TransparentInnerCount(), inner);
+        Engine::GameObject::Destroy(piece->gameObject);
+        world->Step();
+    }
+}
