@@ -8,8 +8,8 @@
 #include "levels/draw/DrawLine.h"
 
 void Point::Awake() {
-    anim = Engine::ComponentOf<Engine::Animator>(gameObject);
-    sprite = Engine::ComponentOf<Engine::SpriteRenderer>(gameObject);
+    anim = GetComponent<Engine::Animator>();
+    sprite = GetComponent<Engine::SpriteRenderer>();
     if (sprite) sprite->SetEnabled(false);
 }
 

@@ -11,7 +11,7 @@
 
 void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
     if (!other || !other->CompareTag(ITEM_TAG)) return;
-    auto* item = Engine::ComponentOf<ItemSearch>(other->gameObject);
+    auto* item = other->GetComponent<ItemSearch>();
     if (!item) {
         Engine::Debug::LogWarning("\"" + Engine::NameOf(other->gameObject) + "\" is tagged " + ITEM_TAG +
                                   " but has no ItemSearch; ignored");
@@ -19,7 +19,7 @@ void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
     }
     item->done = true;
     // Items hidden by a disabled renderer show up once found.
-    if (auto* renderer = Engine::ComponentOf<Engine::SpriteRenderer>(other->gameObject)) renderer->SetEnabled(true);
+    if (auto* renderer = other->GetComponent<Engine::SpriteRenderer>()) renderer->SetEnabled(true);
     if (LevelHost* host = LevelHost::Instance())
         if (LevelManager* level = host->CurrentLevelManager()) level->SuccessItem(item);
 }

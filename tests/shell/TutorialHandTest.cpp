@@ -22,7 +22,7 @@ class TutorialHandTest : public ShellFixture {
 protected:
     /// The fingertip in world units (the hand's pivot sits on it).
     static Engine::Vector3 Fingertip(const TutorialHand& hand) {
-        const auto* rect = Engine::ComponentOf<Engine::UIRect>(hand.gameObject);
+        const auto* rect = hand.GetComponent<Engine::UIRect>();
         const Engine::Rect r = rect->ScreenRect();
         const Engine::Vector3 screen{r.x + rect->pivot.x * r.width, r.y + (1.0f - rect->pivot.y) * r.height, 10};
         return Engine::Camera::Main()->ScreenToWorldPoint(screen);
