@@ -1,6 +1,6 @@
 #include "samples/PopupManager.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Shown.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 
@@ -11,7 +11,7 @@ void PopupManager::ShowPopUp() {
         Engine::Debug::LogWarning("PopupManager.ShowPopUp: no popup set");
         return;
     }
-    popup->SetActive(true);
+    Engine::SetShown(popup, true);
 }
 
 void PopupManager::ClosePopUp() {
@@ -19,7 +19,7 @@ void PopupManager::ClosePopUp() {
         Engine::Debug::LogWarning("PopupManager.ClosePopUp: no popup set");
         return;
     }
-    popup->SetActive(false);
+    Engine::SetShown(popup, false);
 }
 
 void PopupManager::RegisterType() {

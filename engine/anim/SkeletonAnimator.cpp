@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 
@@ -30,7 +30,7 @@ void SkeletonAnimator::Advance(float /*dt*/) {
         shown = state.name.empty() ? nullptr : skeleton->Data().FindAnimation(state.name);
         if (!shown && !state.name.empty() && warnedFor != state.name) {
             warnedFor = state.name;
-            Debug::LogWarning("SkeletonAnimator on \"" + gameObject->Path() + "\": skeleton \"" +
+            Debug::LogWarning("SkeletonAnimator on \"" + PathOf(gameObject) + "\": skeleton \"" +
                               skeleton->Data().name + "\" has no animation \"" + state.name + "\"");
         }
     }

@@ -1,7 +1,7 @@
 #include "engine/anim/SkeletonComponent.h"
 
 #include "engine/anim/AnimationModule.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 
 namespace Engine {
 
@@ -14,7 +14,7 @@ void SkeletonComponent::Initialize(bool overwrite) {
     if (!overwrite && skeletonDataAsset == builtFrom && (skeleton || !skeletonDataAsset)) return;
     builtFrom = skeletonDataAsset;
     skeleton.reset();
-    if (skeletonDataAsset && gameObject && !gameObject->IsDestroyed()) {
+    if (skeletonDataAsset && gameObject && !IsPendingDestroy(gameObject)) {
         skeleton = std::make_unique<Engine::Skeleton>(skeletonDataAsset);
         skeleton->Realise(*gameObject);
     }

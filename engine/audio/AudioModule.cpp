@@ -11,7 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioUnlock.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
 
@@ -127,7 +127,7 @@ void AudioModule::StartPlayback(AudioSource& source) {
     p.onDevice = false;
 
     AudioPlayEvent e;
-    e.source = source.gameObject ? source.gameObject->name : std::string();
+    e.source = NameOf(source.gameObject);
     e.clip = source.clip ? source.clip->Path() : std::string();
     e.volume = std::isfinite(source.Volume()) ? std::clamp(source.Volume(), 0.0f, 1.0f) : 0.0f;
     e.muted = source.IsMuted();
@@ -190,7 +190,7 @@ nlohmann::json AudioModule::Summary(const World& world) const {
     for (const auto& e : impl->log) log.push_back(e.ToJson());
     nlohmann::json sources = nlohmann::json::array();
     for (AudioSource* s : world.FindObjectsOfType<AudioSource>(true)) {
-        sources.push_back({{"object", s->gameObject->Path()},
+        sources.push_back({{"object", PathOf(s->gameObject)},
                            {"clip", s->clip ? s->clip->Path() : std::string()},
                            {"volume", s->Volume()},
                            {"mute", s->IsMuted()},

@@ -5,7 +5,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioModule.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
@@ -16,7 +16,7 @@ void AudioSource::Play() {
     World* world = World::CurrentOrNull();
     if (!gameObject || IsDestroyed() || !world) return;
     if (!IsActiveAndEnabled()) {
-        Debug::LogWarning("AudioSource on \"" + gameObject->name + "\": cannot play while disabled or hidden");
+        Debug::LogWarning("AudioSource on \"" + NameOf(gameObject) + "\": cannot play while disabled or hidden");
         return;
     }
     Stop();

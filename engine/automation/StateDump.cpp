@@ -3,7 +3,8 @@
 #include <fstream>
 #include <map>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Shown.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
@@ -34,7 +35,7 @@ nlohmann::ordered_json StateDump::Build(const World& world) {
     doc["settings"] = settings;
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (GameObject* go : world.Objects())
-        if (go && go->ActiveInHierarchy() && !go->IsDestroyed()) objects.push_back(go->Path());
+        if (IsShown(go)) objects.push_back(PathOf(go));
     doc["objects"] = objects;
     for (const auto& [name, producer] : Sections()) {
         try {

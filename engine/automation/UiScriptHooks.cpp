@@ -1,7 +1,7 @@
 #include "engine/automation/UiScriptHooks.h"
 
 #include "engine/automation/ScriptRunner.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/World.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
@@ -17,8 +17,8 @@ UIRect* ShownElement(const std::string& name) {
     if (!world) return nullptr;
     UIRect* found = nullptr;
     for (GameObject* go : world->Objects()) {
-        if (!go || go->name != name || !go->ActiveInHierarchy() || go->IsDestroyed()) continue;
-        if (auto* rect = go->GetComponent<UIRect>()) found = rect;  // the last made is on top
+        if (!go || NameOf(go) != name || !IsActiveInHierarchy(go) || IsPendingDestroy(go)) continue;
+        if (auto* rect = ComponentOf<UIRect>(go)) found = rect;  // the last made is on top
     }
     return found;
 }
@@ -27,7 +27,7 @@ template <class C>
 C* ShownControl(const std::string& name) {
     UIRect* rect = ShownElement(name);
     if (!rect) return nullptr;
-    C* control = rect->gameObject->GetComponent<C>();
+    C* control = ComponentOf<C>(rect->gameObject);
     return control && control->IsActiveAndEnabled() ? control : nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "engine/camera/Camera.h"
 
 #include "engine/camera/Screen.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 
@@ -13,7 +13,7 @@ Camera* Camera::Main() {
     Camera* first = nullptr;
     for (Camera* c : w->FindObjectsOfType<Camera>()) {
         if (!c->IsEnabled()) continue;
-        if (c->gameObject->CompareTag("MainCamera")) return c;
+        if (HasTag(c->gameObject, "MainCamera")) return c;
         if (!first) first = c;
     }
     return first;

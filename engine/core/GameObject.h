@@ -83,6 +83,8 @@ private:
     friend class Component;
     friend class Template;
     friend Component* AttachComponent(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);
+    friend void* FindComponentOn(const GameObject* object, ComponentCast cast);
+    friend void* FindComponentInChildrenOf(const GameObject* object, ComponentCast cast, bool includeInactive);
 
     explicit GameObject(std::string objectName);
     // The typed look-ups above, compiled once: live components passing `cast`.

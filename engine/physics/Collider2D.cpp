@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Mathf.h"
@@ -48,14 +48,11 @@ bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
     return module && module->ColliderContains(*this, worldPoint);
 }
 
-const std::string& Collider2D::Tag() const {
-    static const std::string none;
-    return gameObject ? gameObject->tag : none;
-}
+const std::string& Collider2D::Tag() const { return TagOf(gameObject); }
 
-int Collider2D::Layer() const { return gameObject ? gameObject->layer : 0; }
+int Collider2D::Layer() const { return LayerOf(gameObject); }
 
-bool Collider2D::CompareTag(std::string_view tag) const { return gameObject && gameObject->CompareTag(tag); }
+bool Collider2D::CompareTag(std::string_view tag) const { return HasTag(gameObject, tag); }
 
 void Collider2D::OnEnable() {
     if (PhysicsModule* module = PhysicsModule::Current()) module->Register(*this);

@@ -1,6 +1,5 @@
 #include "engine/tween/Tween.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/log/Debug.h"
 #include "engine/tween/TweenCore.h"
 #include "engine/tween/TweenModule.h"
@@ -38,10 +37,7 @@ Tween& Tween::OnComplete(std::function<void()> action) {
 }
 
 Tween& Tween::SetLink(GameObject* object) {
-    if (auto* c = core.get(); c && c->Alive()) {
-        c->link = WeakRef<GameObject>(object);
-        c->hasLink = object != nullptr;
-    }
+    if (auto* c = core.get(); c && c->Alive()) c->LinkTo(object);
     return *this;
 }
 

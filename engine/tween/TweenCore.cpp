@@ -35,6 +35,11 @@ void TweenCore::Release() {
     onComplete = nullptr;
 }
 
+void TweenCore::LinkTo(GameObject* object) {
+    link = WeakRef<GameObject>(object);
+    hasLink = object != nullptr;
+}
+
 bool TweenCore::TargetsGone() const {
     if (!hasLink) return false;
     GameObject* go = link.Get();

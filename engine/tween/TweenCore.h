@@ -44,6 +44,8 @@ public:
     bool busy = false;         ///< being advanced right now
     WeakRef<GameObject> link;  ///< optional object whose end also ends this one
     bool hasLink = false;
+    /// Links it to `object` (null: no link); set here, where GameObject is known.
+    void LinkTo(GameObject* object);
 
     /// All passes, seconds (infinite when looping forever).
     double Total() const;

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
 #include "engine/tween/SequenceCore.h"
@@ -18,7 +19,7 @@ Tween Make(Transform* target, TransformTweenCore::Property property, Vector3 to,
         Debug::LogError(std::string("Tweens::") + what + " with no World running");
         return {};
     }
-    if (!target || !target->gameObject || target->gameObject->IsDestroyed()) {
+    if (!target || !target->gameObject || IsPendingDestroy(target->gameObject)) {
         Debug::LogWarning(std::string("Tweens::") + what + " on a missing or destroyed node is ignored");
         return {};
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/camera/Screen.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 
@@ -11,8 +11,8 @@ namespace Engine {
 namespace {
 const UIRect* ParentRect(const UIRect& r) {
     for (const Transform* t = r.transform->Parent(); t; t = t->Parent()) {
-        if (t->gameObject->GetComponent<Canvas>()) return nullptr;
-        if (const UIRect* p = t->gameObject->GetComponent<UIRect>()) return p;
+        if (ComponentOf<Canvas>(t->gameObject)) return nullptr;
+        if (const UIRect* p = ComponentOf<UIRect>(t->gameObject)) return p;
     }
     return nullptr;
 }

@@ -1,6 +1,6 @@
 #include "engine/ui/UiModule.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/World.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/CanvasOrder.h"
@@ -19,8 +19,8 @@ UiModule::UiModule() {
 }
 
 Selectable* UiModule::ControlOf(GameObject* hit) {
-    for (Transform* t = hit ? hit->transform : nullptr; t; t = t->Parent())
-        if (auto* s = t->gameObject->GetComponent<Selectable>(); s && s->IsEnabled()) return s;
+    for (Transform* t = hit ? TransformOf(hit) : nullptr; t; t = t->Parent())
+        if (auto* s = ComponentOf<Selectable>(t->gameObject); s && s->IsEnabled()) return s;
     return nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "levels/core/LevelManager.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
@@ -57,7 +57,7 @@ void LevelManager::ShowSuccess() {
     if (posSuccessXray) {
         const Engine::Vector3 spot = posSuccessXray->Position();
         if (iconSuccess) iconSuccess->SetPosition(spot);
-        if (Engine::GameObject* glass = host->Tool(ModeTool::XrayGlass)) glass->transform->SetPosition(spot);
+        if (Engine::GameObject* glass = host->Tool(ModeTool::XrayGlass)) Engine::TransformOf(glass)->SetPosition(spot);
     }
     if (posSuccessDrag && iconSuccess) iconSuccess->SetPosition(posSuccessDrag->Position());
 

@@ -1,6 +1,6 @@
 #include "levels/drag/ItemDrag.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Vector2.h"
@@ -20,7 +20,7 @@ void ItemDrag::Update() {
     const Engine::Vector3 item = transform->Position();
     const Engine::Vector3 target = level->posSuccessDrag->Position();
     if (Engine::Vector2::Distance({item.x, item.y}, {target.x, target.y}) < REACH) {
-        gameObject->SetActive(false);
+        Engine::SetShown(this, false);
         level->checkWin(0.0f);
     }
 }

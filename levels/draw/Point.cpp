@@ -1,21 +1,21 @@
 #include "levels/draw/Point.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/draw/DrawLine.h"
 
 void Point::Awake() {
-    anim = gameObject->GetComponent<Engine::Animator>();
-    sprite = gameObject->GetComponent<Engine::SpriteRenderer>();
+    anim = GetComponent<Engine::Animator>();
+    sprite = GetComponent<Engine::SpriteRenderer>();
     if (sprite) sprite->SetEnabled(false);
 }
 
 void Point::OnTriggerEnter2D(Engine::Collider2D* other) {
     // Only the stroke counts; a re-entry just sets the flag again.
-    if (other && other->gameObject->name == DrawLine::LINE_NAME) isDirty = true;
+    if (other && Engine::NameOf(other->gameObject) == DrawLine::LINE_NAME) isDirty = true;
 }
 
 void Point::PlayAnim(int delay) {

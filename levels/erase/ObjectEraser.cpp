@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/Time.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
@@ -50,14 +50,14 @@ void ObjectEraser::Start() {
     if (Eraser::Instance) {
         Eraser::Instance->objectErasers.push_back(this);
     } else {
-        Engine::Debug::LogWarning("erasable piece \"" + gameObject->name +
+        Engine::Debug::LogWarning("erasable piece \"" + Engine::NameOf(gameObject) +
                                   "\": no eraser in the scene, so no win check will ask it");
     }
 
     spriteRend = GetComponent<Engine::SpriteRenderer>();
     const std::shared_ptr<Engine::Sprite> source = spriteRend ? spriteRend->sprite : nullptr;
     if (!source || !source->texture) {
-        Engine::Debug::LogError("erasable piece \"" + gameObject->name +
+        Engine::Debug::LogError("erasable piece \"" + Engine::NameOf(gameObject) +
                                 "\" has no sprite renderer with a picture; it cannot be erased and counts as done");
         return;
     }

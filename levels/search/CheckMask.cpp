@@ -1,6 +1,6 @@
 #include "levels/search/CheckMask.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/physics/Collider2D.h"
@@ -11,15 +11,15 @@
 
 void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
     if (!other || !other->CompareTag(ITEM_TAG)) return;
-    auto* item = other->gameObject->GetComponent<ItemSearch>();
+    auto* item = other->GetComponent<ItemSearch>();
     if (!item) {
-        Engine::Debug::LogWarning("\"" + other->gameObject->name + "\" is tagged " + ITEM_TAG +
+        Engine::Debug::LogWarning("\"" + Engine::NameOf(other->gameObject) + "\" is tagged " + ITEM_TAG +
                                   " but has no ItemSearch; ignored");
         return;
     }
     item->done = true;
     // Items hidden by a disabled renderer show up once found.
-    if (auto* renderer = other->gameObject->GetComponent<Engine::SpriteRenderer>()) renderer->SetEnabled(true);
+    if (auto* renderer = other->GetComponent<Engine::SpriteRenderer>()) renderer->SetEnabled(true);
     if (LevelHost* host = LevelHost::Instance())
         if (LevelManager* level = host->CurrentLevelManager()) level->SuccessItem(item);
 }

@@ -1,6 +1,6 @@
 #include "levels/search/XrayMode.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/WeakRef.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
@@ -20,7 +20,7 @@ Engine::Routine BlinkVisibility(Engine::WeakRef<Engine::SpriteRenderer> renderer
 
 void LevelManager::ShowHintXray() {
     if (listObjectRemove_Xray.empty() || !listObjectRemove_Xray.front()) return;
-    StartCoroutine(BlinkVisibility(listObjectRemove_Xray.front()->GetComponent<Engine::SpriteRenderer>()));
+    StartCoroutine(BlinkVisibility(Engine::ComponentOf<Engine::SpriteRenderer>(listObjectRemove_Xray.front())));
 }
 
 ModeRules XrayMode::Rules() {

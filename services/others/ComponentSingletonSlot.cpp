@@ -1,12 +1,11 @@
 #include "services/others/ComponentSingletonSlot.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 
 namespace ZendrikSDK::Others {
 
 bool IsLiveComponent(const Engine::Component* candidate) {
-    return candidate != nullptr && !candidate->IsDestroyed() &&
-           (candidate->gameObject == nullptr || !candidate->gameObject->IsDestroyed());
+    return candidate != nullptr && !candidate->IsDestroyed() && !Engine::IsPendingDestroy(candidate->gameObject);
 }
 
 }  // namespace ZendrikSDK::Others

@@ -8,7 +8,7 @@
 
 #include "ads/AdController.h"
 #include "ads/AdsAppKey.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/threading/MainThreadDispatcher.h"
 #include "platform/ads/AdJournal.h"
@@ -33,7 +33,7 @@ protected:
             std::lock_guard lock(eventsMutex);
             events.push_back(name);
         });
-        first = Engine::GameObject::Create("Ads")->AddComponent<AdController>();
+        first = Engine::AddComponentTo<AdController>(*world.CreateObject("Ads"));
         world.Step();  // Start: the SDK comes up
     }
     void TearDown() override {
@@ -89,13 +89,13 @@ TEST_F(AdControllerTest, TheAppKeyIsFortyEightLowerCaseHexCharacters) {
 }
 
 TEST_F(AdControllerTest, ASecondControllerNeitherInitialisesAgainNorTakesTheCallbacks) {
-    auto* second = Engine::GameObject::Create("Ads2")->AddComponent<AdController>();
+    auto* second = Engine::AddComponentTo<AdController>(*world.CreateObject("Ads2"));
     world.Step();
     EXPECT_EQ(Calls("Initialize"), 1);
     EXPECT_EQ(Calls("SetRewardedVideoCallbacks"), 1);
     EXPECT_FALSE(second->IsDestroyed());
     // When the second goes, the SDK still calls the first one back.
-    Engine::GameObject::Destroy(second->gameObject);
+    world.Destroy(second->gameObject);
     world.Step();
     Sdk().CompleteLoad(AdTypes::REWARDED_VIDEO);
     Ads().ShowRewardBasedVideo([this] { ran.push_back("reward"); }, nullptr);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/EngineSetup.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/Shown.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GamePlayManager.h"
 #include "tests/app/AutoplayFixture.h"
@@ -67,7 +67,7 @@ TEST_F(AutoplayTest, ConsecutiveLevelsAreReachedThroughTheNextButton) {
     }
     // It stops after the last requested level: Next is offered but not taken.
     ASSERT_NE(GamePlayManager::Instance, nullptr);
-    EXPECT_TRUE(GamePlayManager::Instance->btnNext->ActiveInHierarchy());
+    EXPECT_TRUE(Engine::IsShown(GamePlayManager::Instance->btnNext));
     EXPECT_EQ(GamePlayManager::Instance->currentLevel, XRAY + 1);
 }
 

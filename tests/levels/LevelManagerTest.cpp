@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Transform.h"
 #include "engine/device/Vibration.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Text.h"
@@ -18,10 +19,10 @@ TEST_F(LevelManagerTest, SetUpHidesTheSuccessPartsAndReportsOnce) {
     GamePlayManager& gpm = StartGamePlay(Chapter::Max, 4);
     LevelManager* level = gpm.levelManager;
     ASSERT_NE(level, nullptr);
-    EXPECT_FALSE(level->iconSuccess->gameObject->ActiveSelf());
-    EXPECT_FALSE(level->posEmoji->gameObject->ActiveSelf());
-    EXPECT_FALSE(level->success->ActiveSelf());
-    EXPECT_TRUE(level->first->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(level->iconSuccess->gameObject));
+    EXPECT_FALSE(Engine::IsActiveSelf(level->posEmoji->gameObject));
+    EXPECT_FALSE(Engine::IsActiveSelf(level->success));
+    EXPECT_TRUE(Engine::IsActiveSelf(level->first));
     EXPECT_EQ(gpm.textQuest->text, "Drag quest");
 }
 
@@ -42,10 +43,10 @@ TEST_F(LevelManagerTest, SuccessShowsTheTickMovesItToTheDragTargetAndHandsOverTh
     GamePlayManager& gpm = StartGamePlay(Chapter::Max, 4);
     LevelManager* level = gpm.levelManager;
     level->checkWin(0);
-    EXPECT_TRUE(level->iconSuccess->gameObject->ActiveSelf());
-    EXPECT_TRUE(level->posEmoji->gameObject->ActiveSelf());
-    EXPECT_TRUE(level->success->ActiveSelf());
-    EXPECT_FALSE(level->first->ActiveSelf());
+    EXPECT_TRUE(Engine::IsActiveSelf(level->iconSuccess->gameObject));
+    EXPECT_TRUE(Engine::IsActiveSelf(level->posEmoji->gameObject));
+    EXPECT_TRUE(Engine::IsActiveSelf(level->success));
+    EXPECT_FALSE(Engine::IsActiveSelf(level->first));
     EXPECT_FLOAT_EQ(level->iconSuccess->Position().x, level->posSuccessDrag->Position().x);
     EXPECT_TRUE(GameManager::Instance->audioWin->IsPlaying());
     EXPECT_EQ(Engine::PlayerPrefs::GetInt("mLevelMax", 0), 5);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/EngineSetup.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
@@ -53,9 +53,9 @@ protected:
     void Tap(const std::string& path) {
         GameObject* button = world->Find(path);
         ASSERT_NE(button, nullptr) << path;
-        auto* rect = button->GetComponent<UIRect>();
+        auto* rect = Engine::ComponentOf<UIRect>(button);
         ASSERT_NE(rect, nullptr) << path;
-        ASSERT_NE(button->GetComponent<Button>(), nullptr) << path;
+        ASSERT_NE(Engine::ComponentOf<Button>(button), nullptr) << path;
         const Rect r = rect->ScreenRect();
         Input::InjectPointerDown({r.x + r.width / 2, r.y + r.height / 2});
         world->Step();
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(MainControllerTest, LoginButtonHandsLoggingCallbacksToTheSocialHelperAndSendsNothing) {
     ASSERT_NE(world->Find("MainController"), nullptr);
-    EXPECT_NE(world->Find("MainController")->GetComponent<ZendrikSDK::Samples::MainController>(), nullptr);
+    EXPECT_NE(Engine::ComponentOf<ZendrikSDK::Samples::MainController>(world->Find("MainController")), nullptr);
     FacebookHelper::Instance().onLoginFailed = nullptr;
     FacebookHelper::Instance().onLoginSuccess = nullptr;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Shown.h"
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 #include "samples/PopupManager.h"
@@ -13,19 +15,19 @@ using ZendrikSDK::Demo::PopupManager;
 
 TEST(PopupManager, ShowsAndHidesItsPopup) {
     Engine::World world;
-    auto* manager = Engine::GameObject::Create("popups")->AddComponent<PopupManager>();
-    manager->popup = Engine::GameObject::Create("popup");
-    manager->popup->SetActive(false);
+    auto* manager = Engine::AddComponentTo<PopupManager>(*world.CreateObject("popups"));
+    manager->popup = world.CreateObject("popup");
+    Engine::SetShown(manager->popup, false);
     manager->ShowPopUp();
-    EXPECT_TRUE(manager->popup->ActiveSelf());
+    EXPECT_TRUE(Engine::IsActiveSelf(manager->popup));
     manager->ClosePopUp();
-    EXPECT_FALSE(manager->popup->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(manager->popup));
 }
 
 TEST(PopupManager, WithoutAPopupOnlyLogs) {
     Engine::World world;
     SdkTest::LogRecorder log;
-    auto* manager = Engine::GameObject::Create("popups")->AddComponent<PopupManager>();
+    auto* manager = Engine::AddComponentTo<PopupManager>(*world.CreateObject("popups"));
     manager->ShowPopUp();
     manager->ClosePopUp();
     EXPECT_EQ(log.Count("no popup set"), 2u);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
@@ -15,7 +15,7 @@ class GameManagerTest : public ShellFixture {};
 void ExpectEffects(const GameManager& gm, float volume) {
     for (auto* source : {gm.audioButton, gm.audioWin, gm.audioOutLevel, gm.audioAchieved, gm.audioItems}) {
         ASSERT_NE(source, nullptr);
-        EXPECT_FLOAT_EQ(source->Volume(), volume) << source->gameObject->name;
+        EXPECT_FLOAT_EQ(source->Volume(), volume) << Engine::NameOf(source->gameObject);
     }
 }
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/log/Debug.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/settings/PlayerPrefs.h"
@@ -52,12 +52,12 @@ TEST_F(GamePlayLoopTest, EachModeShowsItsToolAndPanel) {
 
 TEST_F(GamePlayLoopTest, TutorialOverlaysFollowTheMainLineOnly) {
     GamePlayManager& main4 = StartGamePlay(Chapter::Max, 4);
-    EXPECT_TRUE(main4.tutorial_lv3->ActiveSelf());
-    EXPECT_FALSE(main4.tutorial_lv1->ActiveSelf());
+    EXPECT_TRUE(Engine::IsActiveSelf(main4.tutorial_lv3));
+    EXPECT_FALSE(Engine::IsActiveSelf(main4.tutorial_lv1));
     GamePlayManager& themed4 = StartGamePlay(Chapter::Cheating, 4);
     for (auto* overlay : {themed4.tutorial_lv1, themed4.tutorial_lv3, themed4.tutorial_lv7, themed4.tutorial_lv8,
                           themed4.tutorial_lv13})
-        EXPECT_FALSE(overlay->ActiveSelf()) << overlay->name;
+        EXPECT_FALSE(Engine::IsActiveSelf(overlay)) << Engine::NameOf(overlay);
 }
 
 TEST_F(GamePlayLoopTest, WinOnAChaptersLastLevelOffersNextThenThePopup) {
@@ -83,7 +83,7 @@ TEST_F(GamePlayLoopTest, WinOnAChaptersLastLevelOffersNextThenThePopup) {
     gpm.ClickButtonNext();
     world->Step();
     ASSERT_NE(gpm.levelManager, nullptr);
-    EXPECT_EQ(gpm.levelManager->gameObject->name, "Level50(Clone)");
+    EXPECT_EQ(Engine::NameOf(gpm.levelManager->gameObject), "Level50(Clone)");
     EXPECT_EQ(CountLevels(), 1);
 }
 
@@ -138,8 +138,8 @@ TEST_F(GamePlayLoopTest, XrayWinKeepsTheGlassAndOtherWinsHideEveryTool) {
             EXPECT_EQ(Shown(tool), level == 5 && std::string(tool) == "modeXray_Glass") << level << " " << tool;
     }
     // The X-ray glass sits on the level's success spot.
-    const auto spot = world->Find("posSuccessXray")->transform->Position();
-    const auto glass = GamePlayManager::Instance->modeXray_Glass->transform->Position();
+    const auto spot = Engine::TransformOf(world->Find("posSuccessXray"))->Position();
+    const auto glass = Engine::TransformOf(GamePlayManager::Instance->modeXray_Glass)->Position();
     EXPECT_FLOAT_EQ(glass.x, spot.x);
     EXPECT_FLOAT_EQ(glass.y, spot.y);
 }
@@ -176,7 +176,7 @@ TEST_F(GamePlayLoopTest, QuickDoubleTapOnNextCreatesOneLevel) {
     world->Step();
     EXPECT_EQ(CountLevels(), 1);
     ASSERT_NE(gpm.levelManager, nullptr);
-    EXPECT_EQ(gpm.levelManager->gameObject->name, "Level5(Clone)");
+    EXPECT_EQ(Engine::NameOf(gpm.levelManager->gameObject), "Level5(Clone)");
     EXPECT_EQ(gpm.currentLevel, 5);
 }
 
@@ -191,7 +191,7 @@ TEST_F(GamePlayLoopTest, NextPlaysButtonAndNextSoundsAndLogsTheNewLevel) {
     Tap("btnNext");
     EXPECT_TRUE(GameManager::Instance->audioNext->IsPlaying());
     EXPECT_TRUE(GameManager::Instance->audioButton->IsPlaying());
-    EXPECT_EQ(gpm.levelManager->gameObject->name, "Level5(Clone)");
+    EXPECT_EQ(Engine::NameOf(gpm.levelManager->gameObject), "Level5(Clone)");
 }
 
 TEST_F(GamePlayLoopTest, SettingsAndMenuButtons) {

@@ -9,7 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/TrackEntry.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/Transform.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Dropdown.h"
@@ -128,8 +128,8 @@ TEST_F(MenuTest, ChapterButtonsWorkOutLockAndCompletionFromStoredProgress) {
             EXPECT_EQ(item->isLock, expected.first);
             ASSERT_NE(item->unLockNow, nullptr);
             ASSERT_NE(item->complete, nullptr);
-            EXPECT_EQ(item->unLockNow->ActiveSelf(), expected.first);
-            EXPECT_EQ(item->complete->ActiveSelf(), expected.second);
+            EXPECT_EQ(Engine::IsActiveSelf(item->unLockNow), expected.first);
+            EXPECT_EQ(Engine::IsActiveSelf(item->complete), expected.second);
             // Opening through the main line writes nothing: the chapter still starts at 1.
             if (!c.stored.count(GameManager::LevelKey(chapter))) {
                 EXPECT_FALSE(PlayerPrefs::HasKey(GameManager::LevelKey(chapter)));
@@ -143,9 +143,9 @@ TEST_F(MenuTest, LockedChapterOpensForOneRewardedVideoAndStartsAtLevelOne) {
     OpenMenu();
     Tap("chapterHuman");
     ASSERT_TRUE(Shown("popupUnlock"));
-    EXPECT_EQ(world->Find("textPopupUnlock")->GetComponent<Engine::Text>()->text,
+    EXPECT_EQ(Engine::ComponentOf<Engine::Text>(world->Find("textPopupUnlock"))->text,
               std::to_string(Item(Chapter::Human)->levelRequiceUnlock));
-    EXPECT_EQ(world->Find("iconModePopupUnlock")->GetComponent<Engine::Image>()->sprite,
+    EXPECT_EQ(Engine::ComponentOf<Engine::Image>(world->Find("iconModePopupUnlock"))->sprite,
               MenuManager::Instance->iconChapter.at(static_cast<std::size_t>(Chapter::Human)));
     EXPECT_EQ(MenuManager::Instance->itemCurrent, Item(Chapter::Human));
     EXPECT_EQ(world->ActiveSceneName(), "Menu1");
@@ -160,7 +160,7 @@ TEST_F(MenuTest, LockedChapterOpensForOneRewardedVideoAndStartsAtLevelOne) {
 
     EXPECT_EQ(PlayerPrefs::GetInt("mLevelHuman", -1), 1);
     EXPECT_FALSE(Item(Chapter::Human)->isLock);
-    EXPECT_FALSE(Item(Chapter::Human)->unLockNow->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(Item(Chapter::Human)->unLockNow));
     EXPECT_TRUE(Shown("popupUnlock"));  // stays until the player closes it
     EXPECT_TRUE(Item(Chapter::Circle)->isLock);
 
@@ -243,7 +243,7 @@ TEST_F(MenuTest, NoVideoOrOneClosedEarlyLeavesTheChapterLockedAndThePopupOpen) {
         world->RunFor(0.2f);
         EXPECT_FALSE(PlayerPrefs::HasKey("mLevelCircle"));
         EXPECT_TRUE(Item(Chapter::Circle)->isLock);
-        EXPECT_TRUE(Item(Chapter::Circle)->unLockNow->ActiveSelf());
+        EXPECT_TRUE(Engine::IsActiveSelf(Item(Chapter::Circle)->unLockNow));
         EXPECT_TRUE(Shown("popupUnlock"));
         EXPECT_EQ(world->ActiveSceneName(), "Menu1");
     }
@@ -346,12 +346,12 @@ TEST_F(MenuTest, CharacterIsRebuiltAsALoopingSkeleton) {
     world->RunFor(0.1f);
     MenuManager& menu = *MenuManager::Instance;
     ASSERT_NE(menu.anim, nullptr);
-    EXPECT_FALSE(menu.anim->gameObject->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(menu.anim->gameObject));
     ASSERT_NE(menu.spineNew, nullptr);
-    EXPECT_EQ(menu.spineNew->transform->Parent(), menu.parentC);
-    EXPECT_EQ(menu.spineNew->transform->LocalPosition().y, menu.anim->transform->LocalPosition().y);
+    EXPECT_EQ(Engine::TransformOf(menu.spineNew)->Parent(), menu.parentC);
+    EXPECT_EQ(Engine::TransformOf(menu.spineNew)->LocalPosition().y, menu.anim->transform->LocalPosition().y);
     EXPECT_NE(menu.spineDataNew, nullptr);
-    auto* skeleton = menu.spineNew->GetComponent<Engine::SkeletonAnimation>();
+    auto* skeleton = Engine::ComponentOf<Engine::SkeletonAnimation>(menu.spineNew);
     ASSERT_NE(skeleton, nullptr);
     EXPECT_EQ(skeleton->skeletonDataAsset, menu.spineDataNew);
     Engine::TrackEntry* entry = skeleton->AnimationState().GetCurrent(0);

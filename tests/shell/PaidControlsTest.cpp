@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdController.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "platform/ads/AdJournal.h"
@@ -62,10 +63,10 @@ TEST_F(PaidControlsTest, HintShowsTheDragHandOnlyAfterTheReward) {
     EXPECT_FALSE(Shown("btnHint"));
     EXPECT_FALSE(Shown("btnSkip"));
     EXPECT_EQ(Shows(AdTypes::REWARDED_VIDEO), 1);
-    EXPECT_FALSE(gm.modeDrag_Tut->gameObject->ActiveSelf()) << "no hint before the reward";
+    EXPECT_FALSE(Engine::IsActiveSelf(gm.modeDrag_Tut->gameObject)) << "no hint before the reward";
     ASSERT_TRUE(Sdk().FinishVideo());
     world->RunFor(0.2f);
-    EXPECT_TRUE(gm.modeDrag_Tut->gameObject->ActiveSelf());
+    EXPECT_TRUE(Engine::IsActiveSelf(gm.modeDrag_Tut->gameObject));
 }
 
 TEST_F(PaidControlsTest, WithNoVideoTheButtonsGoAndNothingElseHappens) {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "engine/EngineSetup.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Color.h"
@@ -27,18 +28,18 @@ protected:
         Engine::GameObject* object = world->Find(control);
         EXPECT_NE(object, nullptr) << control;
         if (!object) return 0.0;
-        auto* image = object->GetComponent<Engine::Image>();
+        auto* image = Engine::ComponentOf<Engine::Image>(object);
         EXPECT_NE(image, nullptr) << control;
         if (!image) return 0.0;
         image->sprite = nullptr;  // a plain box of the marker colour
         image->color = MARKER;
         // The control's own label and icon are not what could cover it.
-        for (int i = 0; i < object->transform->ChildCount(); ++i)
-            object->transform->GetChild(i)->gameObject->SetActive(false);
+        for (int i = 0; i < Engine::TransformOf(object)->ChildCount(); ++i)
+            Engine::SetShown(Engine::TransformOf(object)->GetChild(i)->gameObject, false);
         world->Step();
         int width = 0, height = 0;
         const auto pixels = world->GetModule<Engine::DisplayModule>()->display.ReadPixels(width, height);
-        const Engine::Rect r = object->GetComponent<Engine::UIRect>()->ScreenRect();
+        const Engine::Rect r = Engine::ComponentOf<Engine::UIRect>(object)->ScreenRect();
         int marked = 0, counted = 0;
         for (int y = static_cast<int>(r.y) + 2; y < static_cast<int>(r.YMax()) - 2; ++y)
             for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.XMax()) - 2; ++x) {
@@ -73,7 +74,7 @@ TEST_F(PopupLayerTest, SettingsTogglesAreAboveTheQuestCardModeChipAndTutorialOve
 TEST_F(PopupLayerTest, TheChapterFinishedPopupIsAboveTheLevelAndItsCards) {
     GamePlayManager& gm = StartGamePlay(Chapter::Max, 1);
     gm.ClickButtonSetting();  // the toggles too stay under a full popup
-    gm.popupCompleteChapter->SetActive(true);
+    Engine::SetShown(gm.popupCompleteChapter, true);
     world->Step();
     EXPECT_GT(MarkerShare("ClickButtonCompleteChapter"), 0.99);
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/app/Application.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/web/BackendAddress.h"
 #include "platform/attribution/InstallAttribution.h"
 #include "platform/servicesplatform/ServicesPlatform.h"
@@ -129,8 +129,8 @@ TEST_F(SdkStartupSceneTest, EscapeManagerAndAnimationPopupAreSceneSingletons) {
     // The scene singleton finds a live one and never makes one on demand.
     EXPECT_EQ(EscapeManager::Instance(), nullptr);
     EXPECT_EQ(AnimationPopup::Instance(), nullptr);
-    auto* escape = Engine::GameObject::Create("escape")->AddComponent<EscapeManager>();
-    auto* popup = Engine::GameObject::Create("popup")->AddComponent<AnimationPopup>();
+    auto* escape = Engine::AddComponentTo<EscapeManager>(*world->CreateObject("escape"));
+    auto* popup = Engine::AddComponentTo<AnimationPopup>(*world->CreateObject("popup"));
     EXPECT_EQ(EscapeManager::Instance(), escape);
     EXPECT_EQ(AnimationPopup::Instance(), popup);
 }

@@ -11,7 +11,7 @@
 #include "analytics/ServerAnalytics.h"
 #include "analytics/serverlog/ServerLogChannel.h"
 #include "engine/app/Application.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/log/Debug.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/web/BackendAddress.h"
@@ -104,7 +104,7 @@ TEST_F(ServerLogWiringTest, TheSplashStartsGameAnalyticsSoLevelEventsNeedNoWarni
     EXPECT_EQ(world->FindObjectsOfType<Analytics::InitGA>().size(), 1u);
     int objects = 0;
     for (Engine::GameObject* object : world->Objects())
-        if (object->name == "InitGA" && !object->IsDestroyed()) ++objects;
+        if (Engine::NameOf(object) == "InitGA" && !Engine::IsPendingDestroy(object)) ++objects;
     EXPECT_EQ(objects, 2);
 }
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/EngineSetup.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Vibration.h"
 #include "engine/input/Input.h"
@@ -75,7 +75,7 @@ GamePlayManager& ShellFixture::StartGamePlay(Chapter chapter, int level) {
 Engine::Vector2 ShellFixture::ScreenCentre(const std::string& objectName) {
     Engine::GameObject* target = world->Find(objectName);
     EXPECT_NE(target, nullptr) << objectName;
-    const auto* rect = target ? target->GetComponent<Engine::UIRect>() : nullptr;
+    const auto* rect = target ? Engine::ComponentOf<Engine::UIRect>(target) : nullptr;
     EXPECT_NE(rect, nullptr) << objectName;
     if (!rect) return {-1, -1};
     const Engine::Rect r = rect->ScreenRect();
@@ -93,13 +93,13 @@ void ShellFixture::TapAt(Engine::Vector2 screen) {
 
 bool ShellFixture::Shown(const std::string& objectName) const {
     for (Engine::GameObject* go : world->Objects())
-        if (go->name == objectName && !go->IsDestroyed()) return go->ActiveInHierarchy();
+        if (Engine::NameOf(go) == objectName && !Engine::IsPendingDestroy(go)) return Engine::IsActiveInHierarchy(go);
     return false;
 }
 
 int ShellFixture::CountLevels() const {
     int count = 0;
     for (LevelManager* level : world->FindObjectsOfType<LevelManager>(true))
-        if (!level->IsDestroyed() && !level->gameObject->IsDestroyed()) ++count;
+        if (!level->IsDestroyed() && !Engine::IsPendingDestroy(level->gameObject)) ++count;
     return count;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Slider.h"
 #include "platform/analytics/AnalyticsService.h"
@@ -48,7 +48,7 @@ TEST_F(SplashTest, FirstLaunchGoesToMainLineLevelOneAndLaterLaunchesToTheMenu) {
 
 TEST_F(SplashTest, BarStaysEmptyForTwoSecondsThenFills) {
     StartSplash();
-    auto* bar = world->Find("sliderLoading")->GetComponent<Engine::Slider>();
+    auto* bar = Engine::ComponentOf<Engine::Slider>(world->Find("sliderLoading"));
     ASSERT_NE(bar, nullptr);
     world->RunFor(1.5f);
     EXPECT_FLOAT_EQ(bar->value, 0.0f);
@@ -60,7 +60,7 @@ TEST_F(SplashTest, OneLongFrameFillsTheBarAndRequestsTheSceneOnce) {
     StartSplash();
     int loads = 0;
     world->AddSceneLoadedListener([&](const std::string&) { ++loads; });
-    auto* bar = world->Find("sliderLoading")->GetComponent<Engine::Slider>();
+    auto* bar = Engine::ComponentOf<Engine::Slider>(world->Find("sliderLoading"));
     auto* splash = world->FindObjectOfType<Splash>();
     ASSERT_NE(splash, nullptr);
     // Keep the bar and the countdown past the load to read them afterwards.

@@ -4,7 +4,7 @@
 
 #include "ads/AdController.h"
 #include "engine/EngineSetup.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
@@ -80,7 +80,7 @@ TEST_F(StoredProgressTest, FindingTheItemAfterASkipOnTheChaptersLastLevelStoresC
     world->Step();
     Engine::GameObject* skip = world->Find("btnSkip");
     ASSERT_NE(skip, nullptr);
-    const Engine::Rect r = skip->GetComponent<Engine::UIRect>()->ScreenRect();
+    const Engine::Rect r = Engine::ComponentOf<Engine::UIRect>(skip)->ScreenRect();
     Engine::Input::InjectPointerDown({r.x + r.width / 2, r.y + r.height / 2});
     Engine::Input::InjectPointerUp();
     world->RunFor(0.1f);
@@ -91,7 +91,7 @@ TEST_F(StoredProgressTest, FindingTheItemAfterASkipOnTheChaptersLastLevelStoresC
 
     // Within the two seconds before the popup the player finds the item: the
     // glass sits 0.8 units above the finger.
-    const Engine::Vector3 at = prize->transform->Position();
+    const Engine::Vector3 at = Engine::TransformOf(prize)->Position();
     Engine::Input::InjectPointerDown(Screen({at.x, at.y - 0.8f, 0}));
     world->Step();
     Engine::Input::InjectPointerMove(Screen({at.x + 0.02f, at.y - 0.8f, 0}));
@@ -103,7 +103,7 @@ TEST_F(StoredProgressTest, FindingTheItemAfterASkipOnTheChaptersLastLevelStoresC
     EXPECT_EQ(gm.gameState, GameState::Playing);
     world->RunFor(2.0f);
     ASSERT_NE(world->Find("popupCompleteChapter"), nullptr);
-    EXPECT_TRUE(world->Find("popupCompleteChapter")->ActiveInHierarchy());
+    EXPECT_TRUE(Engine::IsActiveInHierarchy(world->Find("popupCompleteChapter")));
     EXPECT_EQ(PlayerPrefs::GetInt("mLevelHuman", 0), 26);
 }
 
@@ -140,10 +140,11 @@ TEST_F(StoredProgressTest, AHealedChapterShowsItsCompleteTickInTheMenuAgain) {
     world->Step();
     Engine::GameObject* human = world->Find("chapterHuman");
     ASSERT_NE(human, nullptr);
-    Engine::GameObject* tick =
-        human->transform->Find("complete") ? human->transform->Find("complete")->gameObject : nullptr;
+    Engine::GameObject* tick = Engine::TransformOf(human)->Find("complete")
+                                   ? Engine::TransformOf(human)->Find("complete")->gameObject
+                                   : nullptr;
     ASSERT_NE(tick, nullptr);
-    EXPECT_TRUE(tick->ActiveInHierarchy());
+    EXPECT_TRUE(Engine::IsActiveInHierarchy(tick));
     EXPECT_EQ(PlayerPrefs::GetInt("mLevelHuman", 0), 26);
 }
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Resources.h"
 #include "engine/ui/UIRect.h"
@@ -22,7 +22,7 @@ class TutorialHandTest : public ShellFixture {
 protected:
     /// The fingertip in world units (the hand's pivot sits on it).
     static Engine::Vector3 Fingertip(const TutorialHand& hand) {
-        const auto* rect = hand.gameObject->GetComponent<Engine::UIRect>();
+        const auto* rect = hand.GetComponent<Engine::UIRect>();
         const Engine::Rect r = rect->ScreenRect();
         const Engine::Vector3 screen{r.x + rect->pivot.x * r.width, r.y + (1.0f - rect->pivot.y) * r.height, 10};
         return Engine::Camera::Main()->ScreenToWorldPoint(screen);
@@ -36,8 +36,8 @@ TEST_F(TutorialHandTest, OnLevelOneTheHandTracesThePointsInOrderAndComesBack) {
                                std::filesystem::copy_options::overwrite_existing);
     Engine::Resources::ClearCache();
     GamePlayManager& gm = StartGamePlay(Chapter::Max, 1);
-    ASSERT_TRUE(gm.tutorial_lv1->ActiveInHierarchy());
-    auto* hand = gm.tutorial_lv1->GetComponentInChildren<TutorialHand>(true);
+    ASSERT_TRUE(Engine::IsActiveInHierarchy(gm.tutorial_lv1));
+    auto* hand = Engine::ComponentInChildrenOf<TutorialHand>(gm.tutorial_lv1, true);
     ASSERT_NE(hand, nullptr);
     world->Step();
     const auto& points = gm.levelManager->listPoint;

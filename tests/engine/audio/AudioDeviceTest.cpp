@@ -7,7 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
@@ -51,7 +51,7 @@ TEST_F(AudioDeviceTest, DeviceThatCannotOpenFallsBackToTheSameStateWithoutSound)
     EXPECT_FALSE(audio->HasDevice());
     EXPECT_FALSE(audio->IsHeadless());
     EXPECT_TRUE(LoggedContaining("audio device unavailable", "running without sound"));
-    auto* s = GameObject::Create("audioWin")->AddComponent<AudioSource>();
+    auto* s = AddComponentTo<AudioSource>(*world.CreateObject("audioWin"));
     s->clip = AudioClip::LoadAsset("sounds/tone.wav");
     s->SetVolume(0.7f);
     s->Play();
@@ -69,7 +69,7 @@ TEST_F(AudioDeviceTest, VolumeAndMuteReachAPlayingChannelAtOnce) {
     World world;
     auto* audio = world.AddModule(std::make_unique<AudioModule>(false));
     if (!audio->HasDevice()) GTEST_SKIP() << "SDL's dummy audio driver is not available";
-    auto* s = GameObject::Create("audioNext")->AddComponent<AudioSource>();
+    auto* s = AddComponentTo<AudioSource>(*world.CreateObject("audioNext"));
     s->clip = AudioClip::LoadAsset("sounds/tone.wav");
     s->loop = true;  // so it is still playing whatever the machine's speed
     s->SetVolume(0.5f);
@@ -84,7 +84,7 @@ TEST_F(AudioDeviceTest, VolumeAndMuteReachAPlayingChannelAtOnce) {
     EXPECT_FLOAT_EQ(audio->ChannelVolume(*s), 0.25f);
     EXPECT_NEAR(s->clip->Length(), 0.5f, 1e-3f);  // measured by the decoder too
 
-    auto* other = GameObject::Create("audioButton")->AddComponent<AudioSource>();
+    auto* other = AddComponentTo<AudioSource>(*world.CreateObject("audioButton"));
     other->clip = s->clip;
     other->Play();  // its own channel: the first keeps its volume
     EXPECT_FLOAT_EQ(audio->ChannelVolume(*s), 0.25f);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ads/AdsTypes.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Resources.h"
 #include "engine/input/Input.h"
@@ -37,7 +37,7 @@ protected:
         Engine::Resources::ClearCache();
         GamePlayManager& gpm = StartGamePlay(Chapter::Max, 20);
         item = world->Find("item");
-        target = world->Find("target")->transform;
+        target = Engine::TransformOf(world->Find("target"));
         return gpm;
     }
 
@@ -57,20 +57,20 @@ TEST_F(DragModeTest, TheItemJumpsAboveTheFingerAndWinsAtTheTarget) {
     // A touch far from the item (which starts at (-2, 3)) moves it there at once.
     Engine::Input::InjectPointerDown(Screen({1, 1}));
     world->Step();
-    EXPECT_NEAR(item->transform->Position().x, 1.0f, EPS);
-    EXPECT_NEAR(item->transform->Position().y, 1.5f, EPS);
+    EXPECT_NEAR(Engine::TransformOf(item)->Position().x, 1.0f, EPS);
+    EXPECT_NEAR(Engine::TransformOf(item)->Position().y, 1.5f, EPS);
 
     // Releasing leaves it where it is.
     Engine::Input::InjectPointerUp();
     world->RunFor(0.2f);
-    EXPECT_NEAR(item->transform->Position().x, 1.0f, EPS);
-    EXPECT_NEAR(item->transform->Position().y, 1.5f, EPS);
+    EXPECT_NEAR(Engine::TransformOf(item)->Position().x, 1.0f, EPS);
+    EXPECT_NEAR(Engine::TransformOf(item)->Position().y, 1.5f, EPS);
     EXPECT_EQ(gpm.gameState, GameState::Playing);
 
     // Target (2, -3): the finger half a unit below it.
     Engine::Input::InjectPointerDown(Screen({2, -3.5f}));
     world->Step();
-    EXPECT_FALSE(item->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(item));
     EXPECT_EQ(gpm.gameState, GameState::Win);
     Engine::Input::InjectPointerUp();
     world->Step();
@@ -93,25 +93,25 @@ TEST_F(DragModeTest, ReachIsStrictlyLessThanOneAndAHalfUnitsInXAndY) {
         // The screen centre is the world origin: the item lands on (0, 0.5).
         Engine::Input::InjectPointerDown(Screen({0, 0}));
         world->Step();
-        ASSERT_EQ(item->transform->Position().x, 0.0f);
-        ASSERT_EQ(item->transform->Position().y, 0.5f);
+        ASSERT_EQ(Engine::TransformOf(item)->Position().x, 0.0f);
+        ASSERT_EQ(Engine::TransformOf(item)->Position().y, 0.5f);
         ASSERT_EQ(gpm.gameState, GameState::Playing);
         // A depth difference must not matter either.
         target->SetPosition({-c.offset.x, 0.5f - c.offset.y, 3.0f});
         world->Step();
         EXPECT_EQ(gpm.gameState == GameState::Win, c.wins);
-        EXPECT_EQ(item->ActiveSelf(), !c.wins);
+        EXPECT_EQ(Engine::IsActiveSelf(item), !c.wins);
     }
 }
 
 TEST_F(DragModeTest, ATouchOnAButtonDoesNotMoveTheItem) {
     GamePlayManager& gpm = Play();
     ASSERT_TRUE(Shown("btnHint"));
-    const Vector3 start = item->transform->Position();
+    const Vector3 start = Engine::TransformOf(item)->Position();
     Engine::Input::InjectPointerDown(ScreenCentre("btnHint"));
     world->Step();
     world->Step();
-    EXPECT_EQ(item->transform->Position(), start);
+    EXPECT_EQ(Engine::TransformOf(item)->Position(), start);
     EXPECT_EQ(gpm.gameState, GameState::Playing);
     Engine::Input::InjectPointerUp();
     world->Step();

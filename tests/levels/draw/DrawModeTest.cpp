@@ -7,7 +7,8 @@
 
 #include "ads/AdsTypes.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Resources.h"
 #include "engine/input/Input.h"
@@ -74,7 +75,7 @@ protected:
 
     bool StrokeExists() const {
         for (Engine::GameObject* go : world->Objects())
-            if (go->name == DrawLine::LINE_NAME && !go->IsDestroyed()) return true;
+            if (Engine::NameOf(go) == DrawLine::LINE_NAME && !Engine::IsPendingDestroy(go)) return true;
         return false;
     }
     static int Dirty(const LevelManager& level) {
@@ -98,21 +99,21 @@ TEST_F(DrawModeTest, SetUpMakesHiddenPointsAtTheMarkersAndAStrokeThroughAllWithC
         EXPECT_EQ(point->transform->Parent(), level->hintInstan);
         EXPECT_NEAR(point->transform->Position().x, markers[i].x, 1e-4f);
         EXPECT_NEAR(point->transform->Position().y, markers[i].y, 1e-4f);
-        EXPECT_TRUE(point->gameObject->ActiveInHierarchy());
+        EXPECT_TRUE(Engine::IsActiveInHierarchy(point->gameObject));
         ASSERT_NE(point->sprite, nullptr);
         EXPECT_FALSE(point->sprite->IsEnabled());  // invisible until the hint reveals it
-        EXPECT_FALSE(level->hint->GetChild(static_cast<int>(i))
-                         ->gameObject->GetComponent<Engine::CircleCollider2D>()
-                         ->IsEnabled());
+        EXPECT_FALSE(
+            Engine::ComponentOf<Engine::CircleCollider2D>(level->hint->GetChild(static_cast<int>(i))->gameObject)
+                ->IsEnabled());
     }
-    EXPECT_FALSE(level->hint->gameObject->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(level->hint->gameObject));
     ASSERT_TRUE(Shown("modeDraw_Line"));
 
     // Ends (-2,-1) and (2,-1): 4 units apart.
     Stroke({{-2, -1}, M0, M1, M2, {2, -1}}, false);
     EXPECT_TRUE(StrokeExists());
     EXPECT_EQ(Dirty(*level), 3);  // contacts arrive while the stroke grows
-    auto* tool = world->Find("modeDraw_Line")->GetComponent<DrawLine>();
+    auto* tool = Engine::ComponentOf<DrawLine>(world->Find("modeDraw_Line"));
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->edgeCollider->GetPoints(), tool->fingerPositions);
     EXPECT_EQ(tool->lineRenderer->PositionCount(), static_cast<int>(tool->fingerPositions.size()));
@@ -122,8 +123,8 @@ TEST_F(DrawModeTest, SetUpMakesHiddenPointsAtTheMarkersAndAStrokeThroughAllWithC
     Engine::Input::InjectPointerUp();
     world->Step();
     EXPECT_EQ(gpm.gameState, GameState::Win);
-    EXPECT_FALSE(level->hintInstan->gameObject->ActiveSelf());
-    EXPECT_FALSE(tool->Pen->gameObject->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(level->hintInstan->gameObject));
+    EXPECT_FALSE(Engine::IsActiveSelf(tool->Pen->gameObject));
     world->Step();
     EXPECT_FALSE(StrokeExists());
 }
@@ -189,7 +190,7 @@ TEST_F(DrawModeTest, TheEndDistanceLimitIsInclusive) {
 
 TEST_F(DrawModeTest, ATapMakesATwoPointStrokeAndChecksWithDistanceZero) {
     GamePlayManager& gpm = Play("DrawEmpty");  // no points: any close-ended stroke wins
-    auto* tool = world->Find("modeDraw_Line")->GetComponent<DrawLine>();
+    auto* tool = Engine::ComponentOf<DrawLine>(world->Find("modeDraw_Line"));
     Engine::Input::InjectPointerDown(Screen({0.5f, -1.0f}));
     world->Step();
     ASSERT_TRUE(StrokeExists());
@@ -227,10 +228,10 @@ TEST_F(DrawModeTest, AStrokeCutShortByHidingTheToolIsDroppedWithoutACheck) {
     GamePlayManager& gpm = Play("DrawEmpty");
     Stroke({{0, 0}, {1, 0}}, false);
     ASSERT_TRUE(StrokeExists());
-    gpm.modeDraw_Line->SetActive(false);
+    Engine::SetShown(gpm.modeDraw_Line, false);
     world->Step();
     EXPECT_FALSE(StrokeExists());
-    gpm.modeDraw_Line->SetActive(true);
+    Engine::SetShown(gpm.modeDraw_Line, true);
     Engine::Input::InjectPointerUp();
     world->Step();
     EXPECT_EQ(gpm.gameState, GameState::Playing);
@@ -239,7 +240,7 @@ TEST_F(DrawModeTest, AStrokeCutShortByHidingTheToolIsDroppedWithoutACheck) {
 namespace {
 Engine::GameObject* MissedLine(Engine::World& world) {
     for (Engine::GameObject* go : world.Objects())
-        if (go->name == DrawLine::MISSED_LINE_NAME && !go->IsDestroyed()) return go;
+        if (Engine::NameOf(go) == DrawLine::MISSED_LINE_NAME && !Engine::IsPendingDestroy(go)) return go;
     return nullptr;
 }
 }  // namespace
@@ -252,8 +253,8 @@ TEST_F(DrawModeTest, ARejectedStrokeFadesOutGreyWithASoftSoundAndCountsForNothin
     EXPECT_FALSE(StrokeExists()) << "the stroke itself goes at once";
     Engine::GameObject* missed = MissedLine(*world);
     ASSERT_NE(missed, nullptr) << "what the player sees of it fades";
-    EXPECT_EQ(missed->GetComponent<Engine::EdgeCollider2D>(), nullptr);
-    const auto* line = missed->GetComponent<Engine::LineRenderer>();
+    EXPECT_EQ(Engine::ComponentOf<Engine::EdgeCollider2D>(missed), nullptr);
+    const auto* line = Engine::ComponentOf<Engine::LineRenderer>(missed);
     ASSERT_NE(line, nullptr);
     EXPECT_GE(line->PositionCount(), 2);
     ASSERT_NE(GameManager::Instance->audioMiss, nullptr);

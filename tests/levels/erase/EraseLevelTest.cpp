@@ -8,7 +8,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
+#include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
@@ -37,11 +38,11 @@ protected:
 
     ObjectEraser* Piece(const std::string& name) const {
         Engine::GameObject* go = world->Find(name);
-        return go ? go->GetComponent<ObjectEraser>() : nullptr;
+        return go ? Engine::ComponentOf<ObjectEraser>(go) : nullptr;
     }
     std::vector<std::string> RegistryNames() const {
         std::vector<std::string> names;
-        for (ObjectEraser* piece : Eraser::Instance->objectErasers) names.push_back(piece->gameObject->name);
+        for (ObjectEraser* piece : Eraser::Instance->objectErasers) names.push_back(Engine::NameOf(piece->gameObject));
         return names;
     }
     /// The finger's screen point that puts the brush on pixel (px, py) of a 200 x 200 piece.
@@ -76,7 +77,9 @@ protected:
         for (Engine::Color32 c : piece->m_Colors) n += c == ObjectEraser::zeroAlpha;
         return n;
     }
-    static bool AnimatorOn(Engine::GameObject* marker) { return marker->GetComponent<Engine::Animator>()->IsEnabled(); }
+    static bool AnimatorOn(Engine::GameObject* marker) {
+        return Engine::ComponentOf<Engine::Animator>(marker)->IsEnabled();
+    }
 };
 
 TEST_F(EraseLevelTest, RubbingEveryAcceptedPieceWinsAtTheRelease) {
@@ -87,14 +90,14 @@ TEST_F(EraseLevelTest, RubbingEveryAcceptedPieceWinsAtTheRelease) {
     ObjectEraser* a = Piece("pieceA");
     ObjectEraser* b = Piece("pieceB");
     ObjectEraser* decoy = Piece("decoy");
-    auto* cursor = gpm.modeDelete_Erase->GetComponent<Engine::SpriteRenderer>();
+    auto* cursor = Engine::ComponentOf<Engine::SpriteRenderer>(gpm.modeDelete_Erase);
 
     RubAway(a);
     // The cursor sits on the brush, half a unit above the finger.
     const Engine::Vector3 finger = Engine::Camera::Main()->ScreenToWorldPoint(
         {Engine::Input::MousePosition().x, Engine::Input::MousePosition().y, 10});
-    EXPECT_NEAR(gpm.modeDelete_Erase->transform->Position().x, finger.x, 1e-4);
-    EXPECT_NEAR(gpm.modeDelete_Erase->transform->Position().y, finger.y + 0.5f, 1e-4);
+    EXPECT_NEAR(Engine::TransformOf(gpm.modeDelete_Erase)->Position().x, finger.x, 1e-4);
+    EXPECT_NEAR(Engine::TransformOf(gpm.modeDelete_Erase)->Position().y, finger.y + 0.5f, 1e-4);
     EXPECT_TRUE(cursor->IsEnabled());
     Release();
     EXPECT_FALSE(cursor->IsEnabled());
@@ -114,11 +117,11 @@ TEST_F(EraseLevelTest, RubbingEveryAcceptedPieceWinsAtTheRelease) {
     EXPECT_EQ(gpm.currentLevel, 2);
 
     // After the win the cursor stays put, but rubbing still erases and decoys still restore.
-    const Engine::Vector3 resting = gpm.modeDelete_Erase->transform->Position();
+    const Engine::Vector3 resting = Engine::TransformOf(gpm.modeDelete_Erase)->Position();
     RubAway(decoy);
     EXPECT_GT(CountErased(decoy), 0);
-    EXPECT_EQ(gpm.modeDelete_Erase->transform->Position().x, resting.x);
-    EXPECT_EQ(gpm.modeDelete_Erase->transform->Position().y, resting.y);
+    EXPECT_EQ(Engine::TransformOf(gpm.modeDelete_Erase)->Position().x, resting.x);
+    EXPECT_EQ(Engine::TransformOf(gpm.modeDelete_Erase)->Position().y, resting.y);
     Release();
     EXPECT_EQ(CountErased(decoy), 0);
 }
@@ -182,13 +185,13 @@ TEST_F(EraseLevelTest, AHeldFingerHidesTheEraseTutorials) {
     GamePlayManager& gpm = StartGamePlay(Chapter::Human, 1);
     ASSERT_NE(gpm.tutorial_lv7, nullptr);
     ASSERT_NE(gpm.tutorial_lv8, nullptr);
-    gpm.tutorial_lv7->SetActive(true);
-    gpm.tutorial_lv8->SetActive(true);
+    Engine::SetShown(gpm.tutorial_lv7, true);
+    Engine::SetShown(gpm.tutorial_lv8, true);
     world->Step();
-    EXPECT_TRUE(gpm.tutorial_lv7->ActiveSelf());
+    EXPECT_TRUE(Engine::IsActiveSelf(gpm.tutorial_lv7));
     Press({360, 1000});
-    EXPECT_FALSE(gpm.tutorial_lv7->ActiveSelf());
-    EXPECT_FALSE(gpm.tutorial_lv8->ActiveSelf());
+    EXPECT_FALSE(Engine::IsActiveSelf(gpm.tutorial_lv7));
+    EXPECT_FALSE(Engine::IsActiveSelf(gpm.tutorial_lv8));
 }
 
 TEST_F(EraseLevelTest, LevelSevenStartsTheAcceptedPiecesHintAndAReleaseStopsIt) {

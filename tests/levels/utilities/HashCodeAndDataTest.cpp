@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
 #include "levels/utilities/DontLogIfProd.h"
@@ -98,12 +98,12 @@ TEST(DontLogIfProd, SwitchesTheLogOnWhenCreated) {
     Engine::World world;
 
     Engine::Debug::SetLevel(Engine::LogLevel::Off);
-    Engine::GameObject::Create("logger")->AddComponent<DontLogIfProd>();
+    Engine::AddComponentTo<DontLogIfProd>(*world.CreateObject("logger"));
     EXPECT_EQ(Engine::Debug::GetLevel(), Engine::LogLevel::Info);
 
     // A log that is already on keeps its level.
     Engine::Debug::SetLevel(Engine::LogLevel::Warning);
-    Engine::GameObject::Create("logger2")->AddComponent<DontLogIfProd>();
+    Engine::AddComponentTo<DontLogIfProd>(*world.CreateObject("logger2"));
     EXPECT_EQ(Engine::Debug::GetLevel(), Engine::LogLevel::Warning);
 
     Engine::Debug::SetLevel(saved);

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/automation/StateDump.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/ObjectInfo.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "platform/ads/AdJournal.h"
@@ -45,9 +45,9 @@ protected:
         return s;
     }
     static void Click(const char* name) {
-        auto* go = Engine::GameObject::Find(name);
+        auto* go = Engine::World::Current().Find(name);
         ASSERT_NE(go, nullptr) << name;
-        go->GetComponent<Engine::Button>()->Click();
+        Engine::ComponentOf<Engine::Button>(go)->Click();
     }
     void TearDown() override { AdMediation::Reset(); }
 
@@ -146,9 +146,9 @@ TEST_F(AdMediationTest, RewardedVideoPlayedToTheEndReportsFinishedThenClosed) {
     ASSERT_TRUE(AdMediation::Show(AdTypes::REWARDED_VIDEO));
     EXPECT_FALSE(AdMediation::IsLoaded(AdTypes::REWARDED_VIDEO));  // used up; the next one is loading
     world.Step();
-    auto* screen = Engine::GameObject::Find("AdOverlay/adScreen");
+    auto* screen = Engine::World::Current().Find("AdOverlay/adScreen");
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->ActiveInHierarchy());
+    EXPECT_TRUE(Engine::IsActiveInHierarchy(screen));
     EXPECT_EQ(AdMediation::View().fullscreenType, AdTypes::REWARDED_VIDEO);
     world.RunFor(2.1f);
     const auto names = listener.Names();
@@ -157,7 +157,7 @@ TEST_F(AdMediationTest, RewardedVideoPlayedToTheEndReportsFinishedThenClosed) {
     ASSERT_NE(finished + 1, names.end());
     EXPECT_EQ(*(finished + 1), "onRewardedVideoClosed");
     EXPECT_TRUE(listener.All()[finished + 1 - names.begin()].flag);
-    EXPECT_FALSE(screen->ActiveInHierarchy());
+    EXPECT_FALSE(Engine::IsActiveInHierarchy(screen));
     EXPECT_TRUE(AdMediation::IsLoaded(AdTypes::REWARDED_VIDEO));  // loaded again meanwhile
 }
 
@@ -179,12 +179,12 @@ TEST_F(AdMediationTest, TheCloseControlEndsAVideoEarlyWithClosedOnly) {
 TEST_F(AdMediationTest, InterstitialClosesByItselfAndTapsReportClicks) {
     Start(Automatic(1.0));
     world.RunFor(0.6f);
-    EXPECT_FALSE(Engine::GameObject::Find("AdOverlay/adBanner"));  // loaded but not asked for
+    EXPECT_FALSE(Engine::World::Current().Find("AdOverlay/adBanner"));  // loaded but not asked for
     ASSERT_TRUE(AdMediation::Show(AdTypes::BANNER_BOTTOM, "default"));
     ASSERT_TRUE(AdMediation::Show(AdTypes::INTERSTITIAL));
     EXPECT_FALSE(AdMediation::Show(AdTypes::REWARDED_VIDEO));  // one full-screen ad at a time
     world.Step();
-    EXPECT_TRUE(Engine::GameObject::Find("AdOverlay/adBanner"));
+    EXPECT_TRUE(Engine::World::Current().Find("AdOverlay/adBanner"));
     Click("adCard");
     Click("adBanner");
     world.RunFor(1.1f);
@@ -194,7 +194,7 @@ TEST_F(AdMediationTest, InterstitialClosesByItselfAndTapsReportClicks) {
         EXPECT_EQ(Count(names, n), 1) << n;
     AdMediation::Hide(AdTypes::BANNER);
     world.Step();
-    EXPECT_FALSE(Engine::GameObject::Find("AdOverlay/adBanner"));
+    EXPECT_FALSE(Engine::World::Current().Find("AdOverlay/adBanner"));
 }
 
 TEST_F(AdMediationTest, NothingLoadsOrShowsBeforeInitialisation) {
@@ -340,12 +340,12 @@ TEST(AdOverlayTest, SurvivesSceneLoadsAndStaysOnTop) {
         AdMediation::Initialize(KEY, ALL, true);
         AdOverlay* overlay = AdOverlay::Current();
         ASSERT_NE(overlay, nullptr);
-        Engine::GameObject::Create("sceneObject");
+        Engine::World::Current().CreateObject("sceneObject");
         ASSERT_TRUE(world.LoadSceneNow("Next"));
         world.Step();
         EXPECT_EQ(AdOverlay::Current(), overlay);
-        EXPECT_EQ(Engine::GameObject::Find("sceneObject"), nullptr);
-        EXPECT_NE(Engine::GameObject::Find("AdOverlay"), nullptr);
+        EXPECT_EQ(Engine::World::Current().Find("sceneObject"), nullptr);
+        EXPECT_NE(Engine::World::Current().Find("AdOverlay"), nullptr);
         EXPECT_EQ(AdOverlay::Attach(), overlay);  // one per World
         AdMediation::Reset();
     }
