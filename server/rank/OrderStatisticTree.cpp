@@ -7,7 +7,8 @@
 
 namespace GameServer {
 
-struct OrderStatisticTree::Node {
+// One cache line each: a lookup walking down misses once per level, not twice.
+struct alignas(64) OrderStatisticTree::Node {
     RankMember member;
     std::uint64_t priority = 0;
     std::int64_t size = 1;
