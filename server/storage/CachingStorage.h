@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -177,7 +178,19 @@ private:
     /// brings back what the write replaced.
     std::uint64_t generation = 0;
     std::uint64_t secretGeneration = 0;  ///< the same for secrets (only deletions and new players count)
-    std::unordered_map<std::string, CachedSecret> secrets;  ///< "<game>:<hash>" → player
+    /// Keys end in a keyed hash's hex digits, already as good as a hash:
+    /// their last 16 are hashed, not the whole key.
+    struct SecretKeyHash {
+        std::size_t operator()(const std::string& key) const noexcept {
+            if (key.size() < 16) return std::hash<std::string>{}(key);
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, key.data() + key.size() - 16, 8);
+            std::memcpy(&b, key.data() + key.size() - 8, 8);
+            return static_cast<std::size_t>((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full >> 7);
+        }
+    };
+    std::unordered_map<std::string, CachedSecret, SecretKeyHash> secrets;  ///< "<game>:<hash>" → player
     /// One flat table of shown entries (a fetch's lookup is one probe each),
     /// the lists each player has entries in (to drop them all), and the
     /// number standing for each list name. All three are emptied together.
