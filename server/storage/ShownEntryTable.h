@@ -34,7 +34,7 @@ public:
     /// The value kept for `key`, or null; `home` is Home(key).
     const Value* Find(const Key& key, std::size_t home) const;
     const Value* Find(const Key& key) const { return Find(key, Home(key)); }
-    /// True when the key was new.
+    /// True when the key was new. The value's row is never null.
     bool InsertOrAssign(const Key& key, Value value);
     void Erase(const Key& key);
     void Clear();
