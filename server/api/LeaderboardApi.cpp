@@ -306,9 +306,18 @@ std::string LeaderboardApi::Fetch(const RequestContext& context, std::int32_t nu
     auto window = IndexedWindow(*key, country, player, above, limit);
     return FetchAnswer([&](std::string& out) {
         std::int64_t rank = window.start + 1;
-        for (const auto& row : window.rows) {
+        constexpr std::size_t AHEAD = 4;  // rows whose text is fetched while earlier ones are copied
+        const auto& rows = window.rows;
+        for (std::size_t i = 0; i < rows.size() && i < AHEAD; ++i) __builtin_prefetch(rows[i]->shown.data());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i + AHEAD < rows.size()) {
+                const std::string& next = rows[i + AHEAD]->shown;
+                __builtin_prefetch(next.data());
+                __builtin_prefetch(next.data() + 64);
+                __builtin_prefetch(next.data() + 128);
+            }
             Separate(out);
-            AppendRow(out, *row, rank++);
+            AppendRow(out, *rows[i], rank++);
         }
     });
 }

@@ -105,8 +105,10 @@ void CachingStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string
 }
 
 std::optional<PlayerId> CachingStorage::FindPlayerBySecret(GameId game, const std::string& secretHash) {
-    if (!Fresh()) return inner->FindPlayerBySecret(game, secretHash);
-    std::string key = std::to_string(game) + ":" + secretHash;
+    SecretKey key{game, {}};
+    // Keyed hashes are all of one length; anything else is asked of storage.
+    if (secretHash.size() != key.digits.size() || !Fresh()) return inner->FindPlayerBySecret(game, secretHash);
+    std::memcpy(key.digits.data(), secretHash.data(), key.digits.size());
     std::uint64_t seen = 0;
     {
         std::shared_lock lock(mutex);
@@ -169,23 +171,34 @@ std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& l
         if (number == listNumbers.end()) {
             missing = ids;
         } else {
-            // Every slot is asked for before any is read, so their misses overlap.
+            // Every slot is asked for before any is read, and every row found
+            // before its count is raised (a locked add waits for its line), so
+            // the misses overlap instead of queueing.
             constexpr std::size_t MAX_AHEAD = 128;
             std::size_t homes[MAX_AHEAD];
-            std::size_t ahead = std::min(ids.size(), MAX_AHEAD);
-            for (std::size_t i = 0; i < ahead; ++i) {
-                homes[i] = entries.Home(EntryKey{list.gameId, ids[i], number->second});
-                entries.Prefetch(homes[i]);
-            }
-            for (std::size_t i = 0; i < ids.size(); ++i) {
-                EntryKey key{list.gameId, ids[i], number->second};
-                const auto* entry = entries.Find(key, i < ahead ? homes[i] : entries.Home(key));
-                // An expired entry stays until it is filled again.
-                if (entry && entry->expires > now) {
-                    slots[i] = entry->row;
-                    continue;
+            const ShownEntryTable::Value* found[MAX_AHEAD];
+            for (std::size_t first = 0; first < ids.size(); first += MAX_AHEAD) {
+                std::size_t n = std::min(ids.size() - first, MAX_AHEAD);
+                for (std::size_t i = 0; i < n; ++i) {
+                    homes[i] = entries.Home(EntryKey{list.gameId, ids[first + i], number->second});
+                    entries.Prefetch(homes[i]);
                 }
-                missing.push_back(ids[i]);
+                for (std::size_t i = 0; i < n; ++i) {
+                    found[i] = entries.Find(EntryKey{list.gameId, ids[first + i], number->second}, homes[i]);
+                    // An expired entry stays until it is filled again.
+                    if (found[i] && !(found[i]->expires > now)) found[i] = nullptr;
+                    if (found[i]) {
+                        __builtin_prefetch(found[i]->row.get(), 1);
+                        __builtin_prefetch(&found[i]->row->shown);
+                    }
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (found[i]) {
+                        slots[first + i] = found[i]->row;
+                    } else {
+                        missing.push_back(ids[first + i]);
+                    }
+                }
             }
         }
         seen = generation;

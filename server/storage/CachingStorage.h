@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <cstdint>
@@ -178,19 +179,25 @@ private:
     /// brings back what the write replaced.
     std::uint64_t generation = 0;
     std::uint64_t secretGeneration = 0;  ///< the same for secrets (only deletions and new players count)
-    /// Keys end in a keyed hash's hex digits, already as good as a hash:
-    /// their last 16 are hashed, not the whole key.
+    /// A secret's keyed hash (hex) in place, so a look-up compares without
+    /// following a pointer; its digits are already as good as a hash.
+    struct SecretKey {
+        GameId game = 0;
+        std::array<char, 64> digits{};
+        bool operator==(const SecretKey&) const = default;
+    };
     struct SecretKeyHash {
-        std::size_t operator()(const std::string& key) const noexcept {
-            if (key.size() < 16) return std::hash<std::string>{}(key);
+        std::size_t operator()(const SecretKey& key) const noexcept {
             std::uint64_t a = 0;
             std::uint64_t b = 0;
-            std::memcpy(&a, key.data() + key.size() - 16, 8);
-            std::memcpy(&b, key.data() + key.size() - 8, 8);
-            return static_cast<std::size_t>((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full >> 7);
+            std::memcpy(&a, key.digits.data(), 8);
+            std::memcpy(&b, key.digits.data() + 8, 8);
+            return static_cast<std::size_t>((a ^ (b * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(key.game)) *
+                                                0xC2B2AE3D27D4EB4Full >>
+                                            7);
         }
     };
-    std::unordered_map<std::string, CachedSecret, SecretKeyHash> secrets;  ///< "<game>:<hash>" → player
+    std::unordered_map<SecretKey, CachedSecret, SecretKeyHash> secrets;
     /// One flat table of shown entries (a fetch's lookup is one probe each),
     /// the lists each player has entries in (to drop them all), and the
     /// number standing for each list name. All three are emptied together.
