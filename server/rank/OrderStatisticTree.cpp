@@ -53,10 +53,6 @@ private:
     std::size_t size = 0;
 };
 
-}  // namespace
-
-namespace {
-
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 
 }  // namespace
@@ -66,10 +62,15 @@ OrderStatisticTree::Node* OrderStatisticTree::AllocateBlock(std::size_t count) {
     // A walk down a big list misses the cache once per level; on huge pages
     // it does not miss the TLB as well. The hint is only a hint: without
     // transparent huge pages the block is ordinary memory.
-    std::size_t bytes = (count * sizeof(Node) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* memory = std::aligned_alloc(bytes >= HUGE_PAGE ? HUGE_PAGE : alignof(Node), bytes);
+    // Lists smaller than a huge page (most country and class lists) stay
+    // in ordinary memory, rounded to a node only.
+    std::size_t bytes = count * sizeof(Node);
+    bool huge = bytes >= HUGE_PAGE;
+    std::size_t unit = huge ? HUGE_PAGE : alignof(Node);
+    bytes = (bytes + unit - 1) / unit * unit;
+    void* memory = std::aligned_alloc(unit, bytes);
     if (!memory) throw std::bad_alloc();
-    if (bytes >= HUGE_PAGE) ::madvise(memory, bytes, MADV_HUGEPAGE);
+    if (huge) ::madvise(memory, bytes, MADV_HUGEPAGE);
     Node* nodes = static_cast<Node*>(memory);
     for (std::size_t i = 0; i < count; ++i) new (nodes + i) Node{};
     return nodes;
