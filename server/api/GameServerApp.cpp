@@ -89,7 +89,9 @@ GameServerApp::GameServerApp(ServerOptions opts)
       playerLimiter(options.ratePlayer) {
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     // Authenticated fetches read secrets, names and entries from memory.
-    storage = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir));
+    auto caching = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir));
+    caching->SetShownRowRenderer(&LeaderboardApi::RenderShown);
+    storage = std::move(caching);
     storage->Migrate();
     rank = OpenRankIndex(options.redis);
     secretKey =

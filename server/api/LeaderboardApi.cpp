@@ -161,8 +161,11 @@ const std::string& LeaderboardApi::ShownMetadata(const std::string& stored) {
     return memo.emplace(stored, std::move(shown)).first->second;
 }
 
-void LeaderboardApi::AppendItem(std::string& out, const ScoreEntry& entry, const Player& player, std::int64_t rank) {
-    // Members in the order nlohmann's sorted objects write them.
+namespace {
+
+// Members in the order nlohmann's sorted objects write them; the rank comes
+// between the player id and the score.
+void AppendItemHead(std::string& out, const ScoreEntry& entry, const Player& player) {
     out += "{\"avatarUrl\":";
     JsonText::AppendString(out, player.avatarUrl);
     if (entry.clazz) {
@@ -172,16 +175,50 @@ void LeaderboardApi::AppendItem(std::string& out, const ScoreEntry& entry, const
     out += ",\"countryCode\":";
     JsonText::AppendString(out, player.countryCode);
     out += ",\"metadata\":";
-    out += ShownMetadata(entry.metadata);
+    out += LeaderboardApi::ShownMetadata(entry.metadata);
     out += ",\"name\":";
     JsonText::AppendString(out, player.name);
     out += ",\"playerId\":";
     JsonText::AppendInt(out, entry.playerId);
     out += ",\"rank\":";
-    JsonText::AppendInt(out, rank);
+}
+
+void AppendItemTail(std::string& out, const ScoreEntry& entry) {
     out += ",\"score\":";
     JsonText::AppendInt(out, entry.score);
     out += '}';
+}
+
+}  // namespace
+
+void LeaderboardApi::AppendItem(std::string& out, const ScoreEntry& entry, const Player& player, std::int64_t rank) {
+    AppendItemHead(out, entry, player);
+    JsonText::AppendInt(out, rank);
+    AppendItemTail(out, entry);
+}
+
+void LeaderboardApi::RenderShown(ScoreWithPlayer& row) {
+    std::string text;
+    try {
+        AppendItemHead(text, row.entry, row.player);
+        std::size_t rankAt = text.size();
+        AppendItemTail(text, row.entry);
+        row.shown = std::move(text);
+        row.shownRankAt = rankAt;
+    } catch (const std::exception&) {
+        row.shown.clear();  // written per fetch instead, which reports the fault as before
+    }
+}
+
+void LeaderboardApi::AppendRow(std::string& out, const ScoreWithPlayer& row, std::int64_t rank) {
+    if (row.shown.empty()) {
+        AppendItem(out, row.entry, row.player, rank);
+        return;
+    }
+    std::string_view shown = row.shown;
+    out += shown.substr(0, row.shownRankAt);
+    JsonText::AppendInt(out, rank);
+    out += shown.substr(row.shownRankAt);
 }
 
 namespace {
@@ -269,9 +306,18 @@ std::string LeaderboardApi::Fetch(const RequestContext& context, std::int32_t nu
     auto window = IndexedWindow(*key, country, player, above, limit);
     return FetchAnswer([&](std::string& out) {
         std::int64_t rank = window.start + 1;
-        for (const auto& row : window.rows) {
+        constexpr std::size_t AHEAD = 4;  // rows whose text is fetched while earlier ones are copied
+        const auto& rows = window.rows;
+        for (std::size_t i = 0; i < rows.size() && i < AHEAD; ++i) __builtin_prefetch(rows[i]->shown.data());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i + AHEAD < rows.size()) {
+                const std::string& next = rows[i + AHEAD]->shown;
+                __builtin_prefetch(next.data());
+                __builtin_prefetch(next.data() + 64);
+                __builtin_prefetch(next.data() + 128);
+            }
             Separate(out);
-            AppendItem(out, row->entry, row->player, rank++);
+            AppendRow(out, *rows[i], rank++);
         }
     });
 }

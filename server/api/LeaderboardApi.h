@@ -44,6 +44,11 @@ public:
     /// Appends one fetched item, byte for byte as nlohmann dumps the item's
     /// object: {"avatarUrl","class" (when set),"countryCode","metadata","name","playerId","rank","score"}.
     static void AppendItem(std::string& out, const ScoreEntry& entry, const Player& player, std::int64_t rank);
+    /// Writes the row's `shown` text: the item up to its rank, then the rest.
+    /// Left empty when the row cannot be written (the fetch then fails on it).
+    static void RenderShown(ScoreWithPlayer& row);
+    /// The row's item, from its `shown` text when it has one.
+    static void AppendRow(std::string& out, const ScoreWithPlayer& row, std::int64_t rank);
     /// The metadata member's text: the stored object as nlohmann writes it, "{}" for none or not an object.
     static const std::string& ShownMetadata(const std::string& stored);
 

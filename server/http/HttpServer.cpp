@@ -43,6 +43,23 @@ void WritePortFile(const std::filesystem::path& file, int port) {
     std::filesystem::rename(temp, file);
 }
 
+/// The address as Asio writes it; IPv4 by hand, sparing inet_ntop's
+/// formatted printing on every request.
+std::string PeerText(const asio::ip::address& address) {
+    if (!address.is_v4()) return address.to_string();
+    auto bytes = address.to_v4().to_bytes();
+    char text[16];
+    char* at = text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) *at++ = '.';
+        unsigned value = bytes[i];
+        if (value >= 100) *at++ = static_cast<char>('0' + value / 100);
+        if (value >= 10) *at++ = static_cast<char>('0' + value / 10 % 10);
+        *at++ = static_cast<char>('0' + value % 10);
+    }
+    return std::string(text, at);
+}
+
 using Server = restinio::http_server_t<Traits>;
 using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
@@ -94,13 +111,14 @@ int HttpServer::Run() {
             const auto& header = req->header();
             request.method = header.method().c_str();
             request.path = std::string(header.path());
+            request.headers.reserve(header.fields_count());
             header.for_each_field([&](const restinio::http_header_field_t& field) {
                 std::string name = field.name();
                 for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                request.headers[std::move(name)] = field.value();
+                request.SetHeader(std::move(name), field.value());
             });
             request.body = req->body();
-            request.peer = req->remote_endpoint().address().to_string();
+            request.peer = PeerText(req->remote_endpoint().address());
             bool queryOk = true;
             try {
                 auto params =

@@ -1,6 +1,6 @@
 #pragma once
-#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,13 +11,25 @@ struct HttpRequest {
     std::string method;
     std::string path;                                        ///< without the query
     std::vector<std::pair<std::string, std::string>> query;  ///< decoded, in order
-    std::map<std::string, std::string> headers;              ///< names in lower case
+    /// Names in lower case, each once (a repeated header keeps its last
+    /// value). A few per request: a list searched in order beats a tree.
+    std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::string peer;  ///< the connection's remote address (no port)
 
-    const std::string* Header(const std::string& lowerName) const {
-        auto it = headers.find(lowerName);
-        return it == headers.end() ? nullptr : &it->second;
+    const std::string* Header(std::string_view lowerName) const {
+        for (const auto& [k, v] : headers)
+            if (k == lowerName) return &v;
+        return nullptr;
+    }
+    void SetHeader(std::string lowerName, std::string value) {
+        for (auto& [k, v] : headers) {
+            if (k == lowerName) {
+                v = std::move(value);
+                return;
+            }
+        }
+        headers.emplace_back(std::move(lowerName), std::move(value));
     }
     const std::string* Query(const std::string& name) const {
         for (const auto& [k, v] : query)

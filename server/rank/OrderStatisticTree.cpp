@@ -5,9 +5,15 @@
 #include <functional>
 #include <stack>
 
+#include <sys/mman.h>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
 namespace GameServer {
 
-struct OrderStatisticTree::Node {
+// One cache line each: a lookup walking down misses once per level, not twice.
+struct alignas(64) OrderStatisticTree::Node {
     RankMember member;
     std::uint64_t priority = 0;
     std::int64_t size = 1;
@@ -47,7 +53,30 @@ private:
     std::size_t size = 0;
 };
 
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
 }  // namespace
+
+OrderStatisticTree::Node* OrderStatisticTree::AllocateBlock(std::size_t count) {
+    static_assert(std::is_trivially_destructible_v<Node>, "a block is freed without destructors");
+    // A walk down a big list misses the cache once per level; on huge pages
+    // it does not miss the TLB as well. The hint is only a hint: without
+    // transparent huge pages the block is ordinary memory.
+    // Lists smaller than a huge page (most country and class lists) stay
+    // in ordinary memory, rounded to a node only.
+    std::size_t bytes = count * sizeof(Node);
+    bool huge = bytes >= HUGE_PAGE;
+    std::size_t unit = huge ? HUGE_PAGE : alignof(Node);
+    bytes = (bytes + unit - 1) / unit * unit;
+    void* memory = std::aligned_alloc(unit, bytes);
+    if (!memory) throw std::bad_alloc();
+    if (huge) ::madvise(memory, bytes, MADV_HUGEPAGE);
+    Node* nodes = static_cast<Node*>(memory);
+    for (std::size_t i = 0; i < count; ++i) new (nodes + i) Node{};
+    return nodes;
+}
+
+void OrderStatisticTree::BlockFree::operator()(Node* nodes) const { std::free(nodes); }
 
 OrderStatisticTree::OrderStatisticTree() : random(0x5eed) {}
 
@@ -90,9 +119,9 @@ void OrderStatisticTree::Assign(std::vector<RankMember> list) {
     std::sort(list.begin(), list.end(), Before);
     std::size_t n = list.size();
     if (n == 0) return;
-    block.reset(new Node[n]);
+    block.reset(AllocateBlock(n));
     blockSize = n;
-    for (std::size_t i = 0; i < n; ++i) block[i].member = list[i];
+    for (std::size_t i = 0; i < n; ++i) block.get()[i].member = list[i];
     // A balanced tree over the sorted block; random priorities, highest
     // first, handed out breadth first, so every parent outranks its children
     // and later inserts and removals work on a treap as usual.
@@ -110,7 +139,7 @@ void OrderStatisticTree::Assign(std::vector<RankMember> list) {
     for (std::size_t head = 0; head < queue.size(); ++head) {
         Span span = queue[head];
         std::size_t middle = span.begin + (span.end - span.begin) / 2;
-        Node* node = &block[middle];
+        Node* node = block.get() + middle;
         *span.link = node;
         node->priority = priorities[next++];
         node->size = static_cast<std::int64_t>(span.end - span.begin);

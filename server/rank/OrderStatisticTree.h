@@ -39,10 +39,14 @@ private:
     std::unordered_map<std::int64_t, RankMember> members;
     std::mt19937_64 random;
     /// Nodes made by Assign, in rank order; freed together, never one by one.
-    std::unique_ptr<Node[]> block;
+    struct BlockFree {
+        void operator()(Node* nodes) const;
+    };
+    std::unique_ptr<Node, BlockFree> block;
     std::size_t blockSize = 0;
 
     void Free(Node* node);
+    static Node* AllocateBlock(std::size_t count);
 
     static std::int64_t SizeOf(const Node* node);
     static void Update(Node* node);

@@ -1,5 +1,7 @@
 #include "server/storage/CachingStorage.h"
 
+#include <algorithm>
+
 #include "server/rank/RankKeys.h"
 
 namespace GameServer {
@@ -35,12 +37,12 @@ void CachingStorage::ForgetLocked(GameId game, PlayerId id) {
     ++generation;
     auto it = listsOfPlayer.find(PlayerKey{game, id});
     if (it == listsOfPlayer.end()) return;
-    for (std::uint32_t list : it->second) entries.erase(EntryKey{game, id, list});
+    for (std::uint32_t list : it->second) entries.Erase(EntryKey{game, id, list});
     listsOfPlayer.erase(it);
 }
 
 void CachingStorage::ClearEntriesLocked() {
-    entries.clear();
+    entries.Clear();
     listsOfPlayer.clear();
     listNumbers.clear();
 }
@@ -103,8 +105,10 @@ void CachingStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string
 }
 
 std::optional<PlayerId> CachingStorage::FindPlayerBySecret(GameId game, const std::string& secretHash) {
-    if (!Fresh()) return inner->FindPlayerBySecret(game, secretHash);
-    std::string key = std::to_string(game) + ":" + secretHash;
+    SecretKey key{game, {}};
+    // Keyed hashes are all of one length; anything else is asked of storage.
+    if (secretHash.size() != key.digits.size() || !Fresh()) return inner->FindPlayerBySecret(game, secretHash);
+    std::memcpy(key.digits.data(), secretHash.data(), key.digits.size());
     std::uint64_t seen = 0;
     {
         std::shared_lock lock(mutex);
@@ -164,16 +168,38 @@ std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& l
         std::shared_lock lock(mutex);
         auto now = Clock::now();
         auto number = listNumbers.find(name);
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            if (number != listNumbers.end()) {
-                auto entry = entries.find(EntryKey{list.gameId, ids[i], number->second});
-                // An expired entry stays until it is filled again.
-                if (entry != entries.end() && entry->second.expires > now) {
-                    slots[i] = entry->second.row;
-                    continue;
+        if (number == listNumbers.end()) {
+            missing = ids;
+        } else {
+            // Every slot is asked for before any is read, and every row found
+            // before its count is raised (a locked add waits for its line), so
+            // the misses overlap instead of queueing.
+            constexpr std::size_t MAX_AHEAD = 128;
+            std::size_t homes[MAX_AHEAD];
+            const ShownEntryTable::Value* found[MAX_AHEAD];
+            for (std::size_t first = 0; first < ids.size(); first += MAX_AHEAD) {
+                std::size_t n = std::min(ids.size() - first, MAX_AHEAD);
+                for (std::size_t i = 0; i < n; ++i) {
+                    homes[i] = entries.Home(EntryKey{list.gameId, ids[first + i], number->second});
+                    entries.Prefetch(homes[i]);
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    found[i] = entries.Find(EntryKey{list.gameId, ids[first + i], number->second}, homes[i]);
+                    // An expired entry stays until it is filled again.
+                    if (found[i] && !(found[i]->expires > now)) found[i] = nullptr;
+                    if (found[i]) {
+                        __builtin_prefetch(found[i]->row.get(), 1);
+                        __builtin_prefetch(&found[i]->row->shown);
+                    }
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (found[i]) {
+                        slots[first + i] = found[i]->row;
+                    } else {
+                        missing.push_back(ids[first + i]);
+                    }
                 }
             }
-            missing.push_back(ids[i]);
         }
         seen = generation;
     }
@@ -181,18 +207,21 @@ std::vector<SharedScoreRow> CachingStorage::GetShownScores(const ScoreListKey& l
     auto fetched = inner->GetScoresWithPlayers(list, missing);
     std::vector<SharedScoreRow> shared;
     shared.reserve(fetched.size());
-    for (auto& row : fetched) shared.push_back(std::make_shared<const ScoreWithPlayer>(std::move(row)));
+    for (auto& row : fetched) {
+        if (shownRowRenderer) shownRowRenderer(row);
+        shared.push_back(std::make_shared<const ScoreWithPlayer>(std::move(row)));
+    }
     {
         std::unique_lock lock(mutex);
         if (generation == seen) {
-            if (entries.size() + shared.size() > limits.entries || listNumbers.size() >= limits.entries) {
+            if (entries.Size() + shared.size() > limits.entries || listNumbers.size() >= limits.entries) {
                 ClearEntriesLocked();
             }
             auto number = listNumbers.try_emplace(name, static_cast<std::uint32_t>(listNumbers.size())).first->second;
             auto expires = Clock::now() + limits.lifetime;
             for (const auto& row : shared) {
                 EntryKey key{list.gameId, row->entry.playerId, number};
-                auto [it, added] = entries.insert_or_assign(key, CachedEntry{row, expires});
+                bool added = entries.InsertOrAssign(key, ShownEntryTable::Value{row, expires});
                 if (added) listsOfPlayer[PlayerKey{list.gameId, row->entry.playerId}].push_back(number);
             }
         }

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -8,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/storage/ShownEntryTable.h"
 #include "server/storage/Storage.h"
 
 namespace GameServer {
@@ -51,6 +54,10 @@ public:
     };
 
     CachingStorage(std::unique_ptr<Storage> inner, Limits limits);
+    /// Fills a row's `shown` text before the row is kept (it must leave the
+    /// row's text empty when it cannot write it).
+    using ShownRowRenderer = void (*)(ScoreWithPlayer& row);
+    void SetShownRowRenderer(ShownRowRenderer renderer) { shownRowRenderer = renderer; }
     explicit CachingStorage(std::unique_ptr<Storage> inner) : CachingStorage(std::move(inner), Limits{}) {}
 
     void Migrate() override { inner->Migrate(); }
@@ -148,24 +155,7 @@ private:
         PlayerId player = 0;
         Clock::time_point expires;
     };
-    struct CachedEntry {
-        SharedScoreRow row;  ///< shared and immutable: a hit hands it out uncopied
-        Clock::time_point expires;
-    };
-    /// A shown entry: the player in one list, the list by its number in `listNumbers`.
-    struct EntryKey {
-        GameId game = 0;
-        PlayerId id = 0;
-        std::uint32_t list = 0;
-        bool operator==(const EntryKey&) const = default;
-    };
-    struct EntryKeyHash {
-        std::size_t operator()(const EntryKey& key) const noexcept {
-            std::uint64_t h = static_cast<std::uint64_t>(key.id) * 0x9E3779B97F4A7C15ull;
-            h ^= (static_cast<std::uint64_t>(key.game) << 32 | key.list) * 0xC2B2AE3D27D4EB4Full;
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
+    using EntryKey = ShownEntryTable::Key;
 
     /// Drops everything kept of the player; `mutex` held.
     void ForgetLocked(GameId game, PlayerId id);
@@ -182,17 +172,36 @@ private:
 
     std::unique_ptr<Storage> inner;
     Limits limits;
+    ShownRowRenderer shownRowRenderer = nullptr;
     std::shared_mutex mutex;  ///< hits take it shared
     /// Counts the drops: a value read from the database is kept only if no
     /// drop happened while it was read, so a read racing a write never
     /// brings back what the write replaced.
     std::uint64_t generation = 0;
     std::uint64_t secretGeneration = 0;  ///< the same for secrets (only deletions and new players count)
-    std::unordered_map<std::string, CachedSecret> secrets;  ///< "<game>:<hash>" → player
+    /// A secret's keyed hash (hex) in place, so a look-up compares without
+    /// following a pointer; its digits are already as good as a hash.
+    struct SecretKey {
+        GameId game = 0;
+        std::array<char, 64> digits{};
+        bool operator==(const SecretKey&) const = default;
+    };
+    struct SecretKeyHash {
+        std::size_t operator()(const SecretKey& key) const noexcept {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, key.digits.data(), 8);
+            std::memcpy(&b, key.digits.data() + 8, 8);
+            return static_cast<std::size_t>((a ^ (b * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(key.game)) *
+                                                0xC2B2AE3D27D4EB4Full >>
+                                            7);
+        }
+    };
+    std::unordered_map<SecretKey, CachedSecret, SecretKeyHash> secrets;
     /// One flat table of shown entries (a fetch's lookup is one probe each),
     /// the lists each player has entries in (to drop them all), and the
     /// number standing for each list name. All three are emptied together.
-    std::unordered_map<EntryKey, CachedEntry, EntryKeyHash> entries;
+    ShownEntryTable entries;
     std::unordered_map<PlayerKey, std::vector<std::uint32_t>, PlayerKeyHash> listsOfPlayer;
     std::unordered_map<std::string, std::uint32_t> listNumbers;
     /// Empties the shown entries; `mutex` held exclusively.

@@ -535,7 +535,7 @@ std::vector<ScoreWithPlayer> PostgresStorage::GetScoresWithPlayers(const ScoreLi
             "p",
         params);
     for (int i = 0; i < found.Rows(); ++i) {
-        ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}};
+        ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}, {}, 0};
         row.player.id = row.entry.playerId;
         row.player.gameId = list.gameId;
         row.player.name = found.Text(i, 4);

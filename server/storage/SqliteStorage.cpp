@@ -632,7 +632,7 @@ std::vector<ScoreWithPlayer> SqliteStorage::GetScoresWithPlayers(const ScoreList
         PlayerId id = find.Int(0);
         rows.push_back(
             ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
-                            Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}});
+                            Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}, {}, 0});
     }
     return rows;
 }

@@ -75,6 +75,11 @@ struct ScoreEntry {
 struct ScoreWithPlayer {
     ScoreEntry entry;
     Player player;
+    /// The row as a fetch writes it, split where its rank goes (at
+    /// `shownRankAt`): written once by a cache that keeps the row, so a hit
+    /// copies text instead of formatting it. Empty when nobody wrote it.
+    std::string shown;
+    std::size_t shownRankAt = 0;
 };
 using SharedScoreRow = std::shared_ptr<const ScoreWithPlayer>;
 
@@ -193,7 +198,7 @@ public:
         std::vector<ScoreWithPlayer> rows;
         for (auto& entry : entries) {
             auto it = found.find(entry.playerId);
-            if (it != found.end()) rows.push_back(ScoreWithPlayer{std::move(entry), it->second});
+            if (it != found.end()) rows.push_back(ScoreWithPlayer{std::move(entry), it->second, {}, 0});
         }
         return rows;
     }
