@@ -41,6 +41,7 @@ public:
         SDL_BlendMode keepOutside;    // target times one minus the source's alpha
         SDL_BlendMode doubleAlpha;    // a white fill adds the target's alpha to itself (saturating)
         SDL_BlendMode subtract;       // target minus source, clamped at zero
+        SDL_BlendMode intoMask;       // source times the target's alpha, replacing the target
     };
     /// Null where the renderer lacks one of them (checked once).
     const MaskBlendModes* GpuMaskModes();
@@ -110,6 +111,9 @@ public:
     MaskRunPixels& LastMaskRunPixels() { return maskRunPixels; }
 
 private:
+    /// Runs the GPU mask pass's steps once on a pixel (see Prepare).
+    void WarmMaskPass();
+
     SDL_Renderer* renderer;
     std::uint64_t id;
     int width;
