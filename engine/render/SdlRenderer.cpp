@@ -83,74 +83,10 @@ void SdlRenderer::Prepare() {
         SDL_RenderClear(renderer);
     }
     SDL_SetRenderTarget(renderer, nullptr);
-    WarmMaskPass();
     if (SDL_Texture* stream = Scratch(2)) {
         std::vector<std::uint32_t> zero(static_cast<std::size_t>(width) * height);
         SDL_UpdateTexture(stream, nullptr, zero.data(), width * 4);
     }
-}
-
-void SdlRenderer::WarmMaskPass() {
-    const MaskBlendModes* modes = GpuMaskModes();
-    SDL_Texture* coverage = Scratch(1);
-    SDL_Texture* shown = Scratch(3);
-    SDL_Texture* own = Scratch(4);
-    if (!modes || !coverage || !shown || !own) return;
-    // A software GL driver builds its code for each new mix of blend mode,
-    // source and target on first use: the first masked level would wait for
-    // it in its first frame. The mask pass's steps are run once here on one
-    // pixel of its own targets, in its order (scratch 1 and 3 are cleared
-    // again after).
-    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    if (!picture) return;
-    const std::uint32_t white = 0xFFFFFFFFu;
-    SDL_UpdateTexture(picture, nullptr, &white, 4);
-    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
-    const SDL_Rect one{0, 0, 1, 1};
-    const SDL_FRect oneF{0, 0, 1, 1};
-    const auto copy = [this, &one](SDL_Texture* from, SDL_BlendMode mode) {
-        SDL_SetTextureBlendMode(from, mode);
-        SDL_RenderCopy(renderer, from, &one, &one);
-    };
-    for (const SDL_ScaleMode scale : {SDL_ScaleModeLinear, SDL_ScaleModeNearest}) {
-        SDL_SetTextureScaleMode(picture, scale);
-        // The coverage: cleared, the masks drawn, then made hard.
-        SDL_SetRenderTarget(renderer, coverage);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderFillRect(renderer, &one);
-        SDL_RenderCopyExF(renderer, picture, &one, &oneF, 0.0, nullptr, SDL_FLIP_NONE);
-        SDL_SetRenderDrawBlendMode(renderer, modes->subtract);
-        SDL_RenderFillRect(renderer, &one);
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        SDL_SetRenderDrawBlendMode(renderer, modes->doubleAlpha);
-        SDL_RenderFillRect(renderer, &one);
-        // The run's own pixels, then the cut in the shown target.
-        SDL_SetRenderTarget(renderer, own);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopyExF(renderer, picture, &one, &oneF, 0.0, nullptr, SDL_FLIP_NONE);
-        SDL_SetRenderTarget(renderer, shown);
-        copy(own, SDL_BLENDMODE_NONE);
-        copy(coverage, modes->keepInside);
-        copy(coverage, modes->keepOutside);
-        copy(own, modes->intoMask);
-        SDL_SetRenderTarget(renderer, nullptr);
-        copy(shown, modes->premultiplied);
-    }
-    for (SDL_Texture* target : {coverage, shown, own}) {
-        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderTarget(renderer, target);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-    }
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderFlush(renderer);
-    SDL_DestroyTexture(picture);
 }
 
 void SdlRenderer::BeginRecording() {

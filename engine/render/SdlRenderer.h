@@ -111,9 +111,6 @@ public:
     MaskRunPixels& LastMaskRunPixels() { return maskRunPixels; }
 
 private:
-    /// Runs the GPU mask pass's steps once on a pixel (see Prepare).
-    void WarmMaskPass();
-
     SDL_Renderer* renderer;
     std::uint64_t id;
     int width;
