@@ -1,6 +1,8 @@
 // Window frame cost per mode, next to the baseline program, in one run.
 // Run under a virtual display:
 //   xvfb-run -a -s "-screen 0 720x1280x24" build/bench/WindowBench [--switch-levels N] [--memory-levels N]
+//     [--app PATH] (another build of the app, to compare two builds in turn)
+//     [--modes draw,search,...] (only these modes; "none" for none)
 // For each mode the app opens a level of that mode (or the menu) in a window,
 // a script holds a finger and circles it for 3 s, and --frame-stats records
 // every frame. The still screen is a level left alone for 3 s. The process
@@ -37,6 +39,8 @@ constexpr double SWITCH_TARGET_MS = 8.0;
 constexpr double MEMORY_TARGET = 0.10;
 constexpr double SETTLE = 1.5;  // game seconds before the script touches
 constexpr double PLAYED = 3.0;  // seconds of circling (or of nothing, for the still screen)
+
+std::string appPath = GAME_APP_PATH;
 
 struct Mode {
     std::string name;
@@ -95,7 +99,7 @@ struct ModeResult {
 ModeResult RunMode(const Mode& mode, const fs::path& work) {
     const fs::path dir = work / mode.name;
     fs::create_directories(dir / "data");
-    std::vector<std::string> args = {GAME_APP_PATH,
+    std::vector<std::string> args = {appPath,
                                      "--data-dir",
                                      (dir / "data").string(),
                                      "--seconds",
@@ -151,10 +155,13 @@ double Find(const std::string& text, const std::string& pattern) {
 
 int main(int argc, char** argv) {
     int switchLevels = 100, memoryLevels = 600;
+    std::string only;  // empty: every mode
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--switch-levels") switchLevels = std::atoi(argv[i + 1]);
         else if (a == "--memory-levels") memoryLevels = std::atoi(argv[i + 1]);
+        else if (a == "--app") appPath = argv[i + 1];
+        else if (a == "--modes") only = "," + std::string(argv[i + 1]) + ",";
     }
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "window bench: no display; run it under xvfb-run\n");
@@ -180,6 +187,7 @@ int main(int argc, char** argv) {
     std::printf("%-7s %10s %8s %10s %10s %9s %8s %s\n", "mode", "processCPU", "x base", "mainCPU", "renderCPU",
                 "wall p95", "drawn", "target");
     for (const Mode& mode : modes) {
+        if (!only.empty() && only.find("," + mode.name + ",") == std::string::npos) continue;
         const ModeResult r = RunMode(mode, work);
         const double ratio = r.processCpuMs / baseline;
         const double target = mode.touch ? MODE_TARGET : STILL_TARGET;
@@ -195,9 +203,8 @@ int main(int argc, char** argv) {
         // would queue the GL driver's work and time that instead.
         const fs::path dir = work / "switch";
         fs::create_directories(dir);
-        RunChild(
-            {GAME_APP_PATH, "--autoplay", "--from", "1", "--to", std::to_string(switchLevels), "--log-level", "error"},
-            dir / "out.txt", dir / "err.txt");
+        RunChild({appPath, "--autoplay", "--from", "1", "--to", std::to_string(switchLevels), "--log-level", "error"},
+                 dir / "out.txt", dir / "err.txt");
         const std::string text = Slurp(dir / "out.txt") + Slurp(dir / "err.txt");
         const double worst = Find(text, R"(level switch: worst ([0-9.]+) ms)");
         const double mean = Find(text, R"(level switch: worst [0-9.]+ ms, mean ([0-9.]+) ms)");
@@ -209,7 +216,7 @@ int main(int argc, char** argv) {
     if (memoryLevels > 0) {
         const fs::path dir = work / "memory";
         fs::create_directories(dir);
-        RunChild({GAME_APP_PATH, "--headless", "--autoplay", "--from", "1", "--to", std::to_string(memoryLevels),
+        RunChild({appPath, "--headless", "--autoplay", "--from", "1", "--to", std::to_string(memoryLevels),
                   "--log-level", "error"},
                  dir / "out.txt", dir / "err.txt");
         const std::string text = Slurp(dir / "out.txt") + Slurp(dir / "err.txt");

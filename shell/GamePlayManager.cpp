@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonData.h"
 #include "engine/app/HeapTrim.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -125,20 +126,28 @@ bool GamePlayManager::CreateLevel() {
     }
     // The previous level (destroyed in this frame) takes its pictures with it.
     Engine::Sprite::ReleaseUnusedAtFrameEnd();
-    StartCoroutine("PrefetchNextLevel", PrefetchNextLevel());
+    // The level after this one, even when this one is won before the prefetch runs.
+    StartCoroutine("PrefetchNextLevel", PrefetchNextLevel(currentLevel + 1));
     return true;
 }
 
-Engine::Routine GamePlayManager::PrefetchNextLevel() {
+Engine::Routine GamePlayManager::PrefetchNextLevel(int next) {
     // Parse the next level (and decode its pictures) while this one is played,
     // so Next only copies it. Not in the frame that set this level up.
     co_await Engine::WaitForSeconds{PREFETCH_DELAY};
     // The previous level's pictures went with the switch; their pages go back now.
     Engine::HeapTrim::ReturnFreePages();
     const Chapter chapter = CurrentChapter();
-    if (currentLevel >= InfoOf(chapter).levelCount) co_return;
-    if (const auto next = Engine::Resources::Load(LevelPath(chapter, currentLevel + 1)))
-        Engine::Sprite::DecodeAhead(next->PicturePaths());
+    if (next > InfoOf(chapter).levelCount) co_return;
+    const auto level = Engine::Resources::Load(LevelPath(chapter, next));
+    if (!level) co_return;
+    // Characters draw the pictures their skeleton names, not the template.
+    std::vector<std::string> pictures = level->PicturePaths();
+    for (const std::string& skeleton : level->FieldTexts("skeletonDataAsset"))
+        for (std::string& picture : Engine::SkeletonData::AttachmentPaths(skeleton))
+            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+                pictures.push_back(std::move(picture));
+    Engine::Sprite::DecodeAhead(pictures);
 }
 
 void GamePlayManager::OfferWayBackToMenu() {

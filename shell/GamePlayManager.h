@@ -171,7 +171,7 @@ private:
     /// chapter's end, or a missing or broken file) shows the chapter-finished
     /// popup instead, whose button leads back to the menu.
     bool CreateLevel();
-    Engine::Routine PrefetchNextLevel();
+    Engine::Routine PrefetchNextLevel(int next);
     void OfferWayBackToMenu();
     void ShowCompleteChapterPopup();
     void LogLevelEvent(const std::string& eventId) const;

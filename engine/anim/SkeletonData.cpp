@@ -1,5 +1,6 @@
 #include "engine/anim/SkeletonData.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AssetCache.h"
@@ -140,6 +141,22 @@ void ReadAnimation(SkeletonData& data, const std::string& animName, const nlohma
 
 std::shared_ptr<SkeletonData> SkeletonData::LoadAsset(const std::string& path) {
     return AssetCache<SkeletonData>::LoadJson(path, "skeleton");
+}
+
+std::vector<std::string> SkeletonData::AttachmentPaths(const std::string& path) {
+    std::vector<std::string> paths;
+    const auto doc = Resources::LoadJson(path);
+    if (!doc || !doc->is_object()) return paths;  // LoadAsset logs it when it is used
+    const auto bones = doc->find("bones");
+    if (bones == doc->end() || !bones->is_array()) return paths;
+    for (const auto& b : *bones) {
+        if (!b.is_object()) continue;
+        const auto a = b.find("attachment");
+        if (a == b.end() || !a->is_string()) continue;
+        const std::string& text = a->get_ref<const std::string&>();
+        if (!text.empty() && std::find(paths.begin(), paths.end(), text) == paths.end()) paths.push_back(text);
+    }
+    return paths;
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::FromJson(const nlohmann::json& document, const std::string& source) {

@@ -34,6 +34,9 @@ public:
 
     /// The data at a resource path; logs and gives an empty skeleton when missing or broken.
     static std::shared_ptr<SkeletonData> LoadAsset(const std::string& path);
+    /// The sprite paths the bones at a resource path draw, once each, without
+    /// loading them (so they can be decoded ahead); empty when missing or broken.
+    static std::vector<std::string> AttachmentPaths(const std::string& path);
     /// Reads a skeleton document; bad bones or channels are logged and skipped.
     static std::shared_ptr<SkeletonData> FromJson(const nlohmann::json& document, const std::string& source);
 

@@ -303,4 +303,17 @@ std::vector<std::string> Template::PicturePaths() const {
     return paths;
 }
 
+std::vector<std::string> Template::FieldTexts(std::string_view fieldName) const {
+    std::vector<std::string> texts;
+    for (const ObjectDesc& object : objects)
+        for (const ComponentDesc& component : object.components)
+            for (const FieldValue& field : component.fields) {
+                if (!field.value || !field.value->is_string() || !field.field || field.field->name != fieldName)
+                    continue;
+                const std::string& text = field.value->get_ref<const std::string&>();
+                if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+            }
+    return texts;
+}
+
 }  // namespace Engine

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,8 @@ public:
     const std::string& File() const { return file; }
     /// Every picture file ("*.png") the template's fields name, once each.
     std::vector<std::string> PicturePaths() const;
+    /// The text values of every field called `fieldName`, once each.
+    std::vector<std::string> FieldTexts(std::string_view fieldName) const;
     std::size_t ObjectCount() const { return objects.size(); }
     Vector3 RootPosition() const;
 

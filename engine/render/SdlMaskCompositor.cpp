@@ -15,16 +15,23 @@ namespace Engine {
 SdlMaskCompositor::SdlMaskCompositor(SdlRenderer& r, const Camera& cam, std::vector<SpriteMask*> maskList)
     : renderer(r), camera(cam), masks(std::move(maskList)) {}
 
-void SdlMaskCompositor::Clear(bool whole) {
+void SdlMaskCompositor::Clear(bool whole, int grow) {
     SDL_Renderer* n = renderer.Native();
     SDL_SetRenderDrawBlendMode(n, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(n, 0, 0, 0, 0);
     if (whole) {
         SDL_RenderClear(n);
     } else if (hasMaskBounds) {
-        const SDL_Rect rect{maskX0, maskY0, maskX1 - maskX0, maskY1 - maskY0};
+        const SDL_Rect rect = Grown({maskX0, maskY0, maskX1 - maskX0, maskY1 - maskY0}, grow);
         SDL_RenderFillRect(n, &rect);
     }
+}
+
+SDL_Rect SdlMaskCompositor::Grown(const SDL_Rect& rect, int by) const {
+    const int x0 = std::max(0, rect.x - by), y0 = std::max(0, rect.y - by);
+    const int x1 = std::min(renderer.Width(), rect.x + rect.w + by);
+    const int y1 = std::min(renderer.Height(), rect.y + rect.h + by);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void SdlMaskCompositor::MeasureMasks() {
@@ -82,9 +89,15 @@ void SdlMaskCompositor::DrawCoverage(bool inside) {
         return;
     }
     SDL_Renderer* n = renderer.Native();
-    SDL_SetRenderTarget(n, renderer.Scratch(1));
-    // An inside run reads nothing outside the masks' rectangle: only it is cleared.
-    Clear(coverageWhole);
+    // The first inside run on the GPU cuts its remembered pixels straight
+    // into the hard mask (see FinishGroup): the coverage is drawn where the
+    // composite is kept, so the driver works on one target fewer.
+    coverageInShown = inside && firstRun && pixelsKey != 0 && OnGpu();
+    coverageTarget = coverageInShown ? renderer.Scratch(3) : renderer.Scratch(1);
+    SDL_SetRenderTarget(n, coverageTarget);
+    // An inside run reads nothing outside the masks' rectangle: only it is
+    // cleared (a pixel wider in the shown target, see FinishGroup).
+    Clear(coverageWhole, coverageInShown ? 1 : 0);
     for (SpriteMask* m : masks) {
         if (!m->sprite) continue;
         const Vector3 s = m->transform->LossyScale();
@@ -272,7 +285,7 @@ void SdlMaskCompositor::MakeHardMask(const SdlRenderer::MaskBlendModes& modes) {
     // eight doublings saturate that to 255 while 0 stays 0: the same test as
     // `coverage > cutoff`. Only fills of the coverage target itself, so the
     // driver never waits for it to be drawn before reading it.
-    SDL_SetRenderTarget(n, renderer.Scratch(1));
+    SDL_SetRenderTarget(n, coverageTarget);
     SDL_SetRenderDrawColor(n, 0, 0, 0, cutoff);
     SDL_SetRenderDrawBlendMode(n, modes.subtract);
     SDL_RenderFillRect(n, &m);
@@ -316,11 +329,36 @@ int SdlMaskCompositor::FinishGroup(bool inside, int drawn) {
         maxX = std::min(maxX, maskX1), maxY = std::min(maxY, maskY1);
         if (maxX <= minX || maxY <= minY) hasBounds = false;
     }
+    const bool cutIntoMask = coverageInShown;
+    if (cutIntoMask) {
+        // The shown target holds the hard mask and becomes the composite:
+        // a later run draws its coverage again.
+        coverageInShown = false;
+        coverageReady = hardMaskReady = false;
+    }
     if (!hasBounds) {
         SDL_SetRenderTarget(n, nullptr);
         return drawn;
     }
     const SDL_Rect rect{minX, minY, maxX - minX, maxY - minY};
+    if (cutIntoMask) {
+        // The run's own pixels times the hard mask (0 or 1): the same bytes as
+        // copying them and multiplying by the mask. A pixel around the rect
+        // too: a scaled window filters across the rect's edge, and there the
+        // run (cleared outside its bounds) times the mask (cleared a pixel
+        // past its rectangle) is the composite's own transparent edge.
+        SDL_SetRenderTarget(n, shown);
+        CopyRect(renderer.Scratch(4), Grown(rect, 1), modes.intoMask);
+        SDL_SetRenderTarget(n, nullptr);
+        if (runCacheKey != 0) {
+            last.hasRect = true;
+            last.rect = rect;
+        }
+        finished = true;
+        finishedFrom = shown;
+        finishedRect = rect;
+        return drawn;
+    }
     if (!hardMaskReady) MakeHardMask(modes);
     SDL_Texture* out = firstRun ? shown : renderer.Scratch(0);
     SDL_SetRenderTarget(n, out);

@@ -51,8 +51,10 @@ public:
 private:
     void MeasureMasks();
     void DrawCoverage(bool inside);
-    /// Clears the current target, or only the masks' rectangle.
-    void Clear(bool whole);
+    /// Clears the current target, or only the masks' rectangle (`grow` pixels wider).
+    void Clear(bool whole, int grow = 0);
+    /// `rect` `by` pixels wider each side, within the frame.
+    SDL_Rect Grown(const SDL_Rect& rect, int by) const;
     SDL_Texture* GroupTarget() const;
     /// Turns the coverage into the hard mask over the masks' rectangle
     /// (once per coverage drawing); the coverage texture then holds it.
@@ -73,7 +75,9 @@ private:
     bool finished = false;  // a finished run waits for ShowFinished
     SDL_Texture* finishedFrom = nullptr;
     SDL_Rect finishedRect{0, 0, 0, 0};
-    bool coverageWhole = false;  // the coverage target was cleared everywhere
+    bool coverageWhole = false;    // the coverage target was cleared everywhere
+    bool coverageInShown = false;  // the coverage is drawn in the first run's shown target (scratch 3)
+    SDL_Texture* coverageTarget = nullptr;
     std::uint8_t cutoff = 0;
     bool hasBounds = false;
     int minX = 0, minY = 0, maxX = 0, maxY = 0;

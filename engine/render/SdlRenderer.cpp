@@ -55,11 +55,12 @@ const SdlRenderer::MaskBlendModes* SdlRenderer::GpuMaskModes() {
         maskModes.doubleAlpha = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
         // OpenGL's reverse subtract: target minus source.
         maskModes.subtract = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT);
+        maskModes.intoMask = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
         // Probed on a target the mask pass makes anyway (no extra frame in memory).
         SDL_Texture* probe = Scratch(0);
         bool all = probe != nullptr;
         for (SDL_BlendMode mode : {maskModes.premultiplied, maskModes.keepInside, maskModes.keepOutside,
-                                   maskModes.doubleAlpha, maskModes.subtract})
+                                   maskModes.doubleAlpha, maskModes.subtract, maskModes.intoMask})
             all = all && SDL_SetTextureBlendMode(probe, mode) == 0 && SDL_SetRenderDrawBlendMode(renderer, mode) == 0;
         if (probe) SDL_SetTextureBlendMode(probe, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);

@@ -41,6 +41,7 @@ public:
         SDL_BlendMode keepOutside;    // target times one minus the source's alpha
         SDL_BlendMode doubleAlpha;    // a white fill adds the target's alpha to itself (saturating)
         SDL_BlendMode subtract;       // target minus source, clamped at zero
+        SDL_BlendMode intoMask;       // source times the target's alpha, replacing the target
     };
     /// Null where the renderer lacks one of them (checked once).
     const MaskBlendModes* GpuMaskModes();

@@ -156,6 +156,12 @@ int Sprite::ReleaseUnusedIfAsked() {
     return static_cast<int>(released);
 }
 
+bool Sprite::HeldAhead(const std::string& path) {
+    Decoded& ahead = Ahead();
+    std::lock_guard lock(ahead.mutex);
+    return ahead.ready.count(path) != 0 || ahead.pending.count(path) != 0;
+}
+
 int Sprite::UploadDecodedAhead(int count) {
     SdlRenderer* renderer = SdlRenderer::Current();
     if (!renderer || count <= 0) return 0;

@@ -42,6 +42,8 @@ public:
     /// pictures decoded ahead their screen copy, so the level that uses them
     /// shows without uploading. Returns how many were uploaded.
     static int UploadDecodedAhead(int count);
+    /// True while a picture decoded ahead (or still decoding) waits for its first LoadAsset.
+    static bool HeldAhead(const std::string& path);
     /// Asks for the pictures nobody uses any more (kept only by the cache of
     /// recent ones) to be freed at the end of this frame, once the objects
     /// destroyed in it are gone: a level switch frees the previous level's

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,9 @@
 #include "engine/core/ObjectInfo.h"
 #include "engine/log/Debug.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
 #include "engine/settings/PlayerPrefs.h"
+#include "engine/threading/WorkerPool.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
@@ -178,6 +182,34 @@ TEST_F(GamePlayLoopTest, QuickDoubleTapOnNextCreatesOneLevel) {
     ASSERT_NE(gpm.levelManager, nullptr);
     EXPECT_EQ(Engine::NameOf(gpm.levelManager->gameObject), "Level5(Clone)");
     EXPECT_EQ(gpm.currentLevel, 5);
+}
+
+TEST_F(GamePlayLoopTest, TheLevelAfterTheOneSetUpIsDecodedAheadWithItsCharactersPictures) {
+    // Level 5 shows a picture, level 6 a character whose skeleton names its pictures.
+    const auto withChild = [this](int level, const nlohmann::json& component) {
+        const auto file = contentDir / "resources" / "levels" / ("Level" + std::to_string(level) + ".json");
+        auto doc = nlohmann::json::parse(std::ifstream(file));
+        doc["objects"][0]["children"].push_back({{"name", "shown"}, {"components", {component}}});
+        std::ofstream(file) << doc.dump();
+    };
+    withChild(5, {{"type", "SpriteRenderer"}, {"sprite", "art/levels/max/coin.png"}});
+    withChild(6, {{"type", "SkeletonAnimator"}, {"skeletonDataAsset", "anim/levels/cat"}});
+    ASSERT_FALSE(Engine::Sprite::FindFile("art/levels/max/coin.png").empty());
+
+    // Level 4 won at once, before the prefetch runs: still level 5 is fetched, not 6.
+    GamePlayManager& gpm = StartGamePlay(Chapter::Max, 4);
+    gpm.levelManager->checkWin(0);
+    world->RunFor(1.1f);
+    Engine::WorkerPool::WaitIdle();
+    EXPECT_TRUE(Engine::Sprite::HeldAhead("art/levels/max/coin.png"));
+    EXPECT_FALSE(Engine::Sprite::HeldAhead("art/levels/chars/cat_head"));
+    ASSERT_TRUE(Shown("btnNext"));
+    Tap("btnNext");
+    ASSERT_EQ(gpm.levelManager->gameObject->name, "Level5(Clone)");
+    EXPECT_FALSE(Engine::Sprite::HeldAhead("art/levels/max/coin.png"));  // taken by the new level
+    world->RunFor(1.0f);
+    Engine::WorkerPool::WaitIdle();
+    EXPECT_TRUE(Engine::Sprite::HeldAhead("art/levels/chars/cat_head"));
 }
 
 TEST_F(GamePlayLoopTest, NextPlaysButtonAndNextSoundsAndLogsTheNewLevel) {

@@ -97,6 +97,19 @@ TEST_F(SkeletonTest, DataLoadsBonesAndAnimationsAndSkipsBadParts) {
     EXPECT_TRUE(LoggedContaining("anim/nobody"));
 }
 
+TEST_F(SkeletonTest, AttachmentPathsListTheBonesPicturesOnceWithoutLoadingThem) {
+    // What a level's characters draw, so the pictures can be decoded ahead.
+    EXPECT_EQ(SkeletonData::AttachmentPaths("anim/boy"),
+              (std::vector<std::string>{"art/boy/torso", "art/boy/head", "art/boy/arm"}));
+    Write("anim/twins", R"({"bones": [{"name": "a", "attachment": "art/x"}, {"name": "b", "attachment": "art/x"},
+                                      {"name": "c", "attachment": 7}, "junk", {"name": "d", "attachment": ""}]})");
+    EXPECT_EQ(SkeletonData::AttachmentPaths("anim/twins"), std::vector<std::string>{"art/x"});
+    Write("anim/flat", R"({"bones": {"a": 1}})");
+    Write("anim/list", R"([1, 2])");
+    for (const char* path : {"anim/nobody", "anim/flat", "anim/list"})
+        EXPECT_TRUE(SkeletonData::AttachmentPaths(path).empty()) << path;
+}
+
 TEST_F(SkeletonTest, BonesBecomeNestedObjectsWithRenderersAndDrawSettings) {
     SkeletonAnimation* s = MakeSelfDriven();
     s->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
