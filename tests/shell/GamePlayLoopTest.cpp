@@ -205,7 +205,7 @@ TEST_F(GamePlayLoopTest, TheLevelAfterTheOneSetUpIsDecodedAheadWithItsCharacters
     EXPECT_FALSE(Engine::Sprite::HeldAhead("art/levels/chars/cat_head"));
     ASSERT_TRUE(Shown("btnNext"));
     Tap("btnNext");
-    ASSERT_EQ(gpm.levelManager->gameObject->name, "Level5(Clone)");
+    ASSERT_EQ(Engine::NameOf(gpm.levelManager->gameObject), "Level5(Clone)");
     EXPECT_FALSE(Engine::Sprite::HeldAhead("art/levels/max/coin.png"));  // taken by the new level
     world->RunFor(1.0f);
     Engine::WorkerPool::WaitIdle();
