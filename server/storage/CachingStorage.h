@@ -1,8 +1,8 @@
 #pragma once
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -192,9 +192,8 @@ private:
             std::uint64_t b = 0;
             std::memcpy(&a, key.digits.data(), 8);
             std::memcpy(&b, key.digits.data() + 8, 8);
-            return static_cast<std::size_t>((a ^ (b * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(key.game)) *
-                                                0xC2B2AE3D27D4EB4Full >>
-                                            7);
+            return static_cast<std::size_t>(
+                (a ^ (b * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(key.game)) * 0xC2B2AE3D27D4EB4Full >> 7);
         }
     };
     std::unordered_map<SecretKey, CachedSecret, SecretKeyHash> secrets;

@@ -630,9 +630,10 @@ std::vector<ScoreWithPlayer> SqliteStorage::GetScoresWithPlayers(const ScoreList
     find.Bind(5, IdList(players));
     while (find.Step()) {
         PlayerId id = find.Int(0);
-        rows.push_back(
-            ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
-                            Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}, {}, 0});
+        rows.push_back(ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
+                                       Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)},
+                                       {},
+                                       0});
     }
     return rows;
 }
