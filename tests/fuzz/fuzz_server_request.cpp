@@ -43,9 +43,9 @@ GameServer::HttpRequest Post(const std::string& path, std::string body, bool aut
     request.method = "POST";
     request.path = path;
     request.peer = "127.0.0.1";
-    request.headers["pn"] = GAME;
-    request.headers["p"] = "1";
-    if (authenticated) request.headers["authorization"] = "Bearer " + secret;
+    request.SetHeader("pn", GAME);
+    request.SetHeader("p", "1");
+    if (authenticated) request.SetHeader("authorization", "Bearer " + secret);
     request.body = std::move(body);
     return request;
 }
