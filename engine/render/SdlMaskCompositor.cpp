@@ -341,6 +341,19 @@ int SdlMaskCompositor::FinishGroup(bool inside, int drawn) {
         return drawn;
     }
     const SDL_Rect rect{minX, minY, maxX - minX, maxY - minY};
+    // The composite is ready in `from`; ShowFinished draws it, and a cached
+    // run remembers where it lies for the frames that replay it.
+    auto finishFrom = [&](SDL_Texture* from) {
+        SDL_SetRenderTarget(n, nullptr);
+        if (runCacheKey != 0) {
+            last.hasRect = true;
+            last.rect = rect;
+        }
+        finished = true;
+        finishedFrom = from;
+        finishedRect = rect;
+        return drawn;
+    };
     if (cutIntoMask) {
         // The run's own pixels times the hard mask (0 or 1): the same bytes as
         // copying them and multiplying by the mask. A pixel around the rect
@@ -349,15 +362,7 @@ int SdlMaskCompositor::FinishGroup(bool inside, int drawn) {
         // past its rectangle) is the composite's own transparent edge.
         SDL_SetRenderTarget(n, shown);
         CopyRect(renderer.Scratch(4), Grown(rect, 1), modes.intoMask);
-        SDL_SetRenderTarget(n, nullptr);
-        if (runCacheKey != 0) {
-            last.hasRect = true;
-            last.rect = rect;
-        }
-        finished = true;
-        finishedFrom = shown;
-        finishedRect = rect;
-        return drawn;
+        return finishFrom(shown);
     }
     if (!hardMaskReady) MakeHardMask(modes);
     SDL_Texture* out = firstRun ? shown : renderer.Scratch(0);
@@ -371,15 +376,7 @@ int SdlMaskCompositor::FinishGroup(bool inside, int drawn) {
         const SDL_Rect cut{x0, y0, x1 - x0, y1 - y0};
         if (cut.w > 0 && cut.h > 0) CopyRect(renderer.Scratch(1), cut, inside ? modes.keepInside : modes.keepOutside);
     }
-    SDL_SetRenderTarget(n, nullptr);
-    if (runCacheKey != 0) {
-        last.hasRect = true;
-        last.rect = rect;
-    }
-    finished = true;
-    finishedFrom = out;
-    finishedRect = rect;
-    return drawn;
+    return finishFrom(out);
 }
 
 void SdlMaskCompositor::ShowFinished() {
