@@ -7,7 +7,8 @@
 // a script holds a finger and circles it for 3 s, and --frame-stats records
 // every frame. The still screen is a level left alone for 3 s. The process
 // CPU of a frame (every thread: the GL driver rasterises on its own) is
-// compared with the baseline's (clear, one full-screen quad, present).
+// compared with the baseline's (clear, one full-screen quad, present), run
+// again just before each mode: a shared machine's load drifts within a run.
 // Then the worst level switch in a window over levels 1..N and the resident
 // memory growth over a headless autoplay of the main line are read from
 // autoplay's summary. Targets: modes <= 1.5x, still <= 0.2x, switch < 8 ms,
@@ -171,30 +172,36 @@ int main(int argc, char** argv) {
     const fs::path work = fs::temp_directory_path() / ("window-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
 
-    RunChild({BASELINE_PATH, std::to_string(PLAYED)}, work / "baseline.json", work / "baseline.err");
-    const auto base = nlohmann::json::parse(Slurp(work / "baseline.json"), nullptr, false);
-    if (base.is_discarded()) {
-        std::fprintf(stderr, "window bench: the baseline failed (%s)\n", (work / "baseline.err").c_str());
-        return 1;
-    }
-    const double baseline = base["processCpuMs"];
-    std::printf("baseline (clear + full-screen quad + present): %.3f ms process CPU, %.3f ms main thread a frame\n",
-                baseline, base["cpuMs"].get<double>());
+    int baselineRuns = 0;
+    const auto runBaseline = [&]() -> double {
+        const std::string name = "baseline" + std::to_string(++baselineRuns);
+        RunChild({BASELINE_PATH, std::to_string(PLAYED)}, work / (name + ".json"), work / (name + ".err"));
+        const auto base = nlohmann::json::parse(Slurp(work / (name + ".json")), nullptr, false);
+        if (base.is_discarded() || !base.contains("processCpuMs")) {
+            std::fprintf(stderr, "window bench: the baseline failed (%s)\n", (work / (name + ".err")).c_str());
+            return -1;
+        }
+        return base["processCpuMs"];
+    };
+    if (runBaseline() < 0) return 1;  // also warms the virtual display up
+    std::printf("baseline: clear + full-screen quad + present, process CPU a frame, run before each mode\n");
 
     const std::vector<Mode> modes = {{"draw", 3, true}, {"erase", 14, true}, {"search", 9, true}, {"xray", 10, true},
                                      {"drag", 2, true}, {"menu", 0, true},   {"still", 9, false}};
     bool met = true;
-    std::printf("%-7s %10s %8s %10s %10s %9s %8s %s\n", "mode", "processCPU", "x base", "mainCPU", "renderCPU",
-                "wall p95", "drawn", "target");
+    std::printf("%-7s %10s %10s %8s %10s %10s %9s %8s %s\n", "mode", "baseline", "processCPU", "x base", "mainCPU",
+                "renderCPU", "wall p95", "drawn", "target");
     for (const Mode& mode : modes) {
         if (!only.empty() && only.find("," + mode.name + ",") == std::string::npos) continue;
+        const double baseline = runBaseline();
+        if (baseline <= 0) return 1;
         const ModeResult r = RunMode(mode, work);
         const double ratio = r.processCpuMs / baseline;
         const double target = mode.touch ? MODE_TARGET : STILL_TARGET;
         const bool ok = r.ok && ratio <= target;
         met = met && ok;
-        std::printf("%-7s %9.3fms %7.2fx %9.3fms %9.3fms %7.2fms %4d/%-4d <= %.1fx %s\n", mode.name.c_str(),
-                    r.processCpuMs, ratio, r.threadCpuMs, r.renderCpuMs, r.wallP95, r.drawn, r.frames, target,
+        std::printf("%-7s %8.3fms %9.3fms %7.2fx %9.3fms %9.3fms %7.2fms %4d/%-4d <= %.1fx %s\n", mode.name.c_str(),
+                    baseline, r.processCpuMs, ratio, r.threadCpuMs, r.renderCpuMs, r.wallP95, r.drawn, r.frames, target,
                     ok ? "ok" : "MISSED");
     }
 

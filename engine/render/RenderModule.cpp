@@ -21,8 +21,15 @@ RenderModule::~RenderModule() { *self = nullptr; }
 void RenderModule::DrawNow(World& world) {
     SdlRenderer* r = display->Renderer();
     if (!r) return;
-    lastDrawCount = WorldPass::Draw(world, *r);
-    if (overlayPass) overlayPass(world, *r);
+    lastDrawCount = WorldPass::Draw(world, *r, overlayPass);
+    lastHeldPieces = 0;
+    for (bool held : r->HeldOverlayItems()) lastHeldPieces += held ? 1 : 0;
+    if (overlayPass) {
+        // What the static layer holds of it is on the frame already.
+        r->SetOverlayShare(SdlRenderer::OverlayShare::NotHeld);
+        overlayPass(world, *r);
+        r->SetOverlayShare(SdlRenderer::OverlayShare::All);
+    }
     display->MarkDrawn();
     drewLastFrame = true;
     ++drawnFrames;

@@ -26,6 +26,8 @@ public:
     bool alwaysDraw = false;
     /// World renderers that reached the last frame (for tests and profiling).
     int LastDrawCount() const { return lastDrawCount; }
+    /// UI pictures the last drawn frame showed from its static layer (for tests and profiling).
+    int LastHeldOverlayPieces() const { return lastHeldPieces; }
     /// The last OnRender drew (false: skipped, disabled, or nothing changed).
     bool DrewLastFrame() const { return drewLastFrame; }
     /// Wall and thread CPU milliseconds of the last OnRender (signature and drawing).
@@ -47,6 +49,7 @@ private:
 
     Display* display;
     int lastDrawCount = 0;
+    int lastHeldPieces = 0;
     bool drewLastFrame = false;
     double lastWallMs = 0, lastCpuMs = 0;
     bool hasSignature = false;

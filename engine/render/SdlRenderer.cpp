@@ -91,11 +91,16 @@ void SdlRenderer::Prepare() {
 
 void SdlRenderer::BeginRecording() {
     recording = true;
+    recordingOverlay.clear();
     signature = 14695981039346656037ull;  // FNV-1a offset basis
 }
 
 std::uint64_t SdlRenderer::EndRecording() {
     recording = false;
+    for (std::size_t i = 0; i < recordingOverlay.size(); ++i)
+        if (i < overlayItems.size() && recordingOverlay[i].hash == overlayItems[i].hash)
+            recordingOverlay[i].unchangedFrames = overlayItems[i].unchangedFrames + 1;
+    overlayItems.swap(recordingOverlay);
     return signature;
 }
 

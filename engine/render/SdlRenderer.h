@@ -68,12 +68,37 @@ public:
     struct FrameItem {
         std::uint64_t hash = 0;
         bool plain = false;
-        int unchangedFrames = 0;  // recorded frames in a row this item looked the same (set by SetFrameItems)
+        int unchangedFrames = 0;       // recorded frames in a row this item looked the same (set by SetFrameItems)
+        SDL_FRect box{0, 0, 0, 0};     // where it lands (empty: nowhere)
+        std::vector<SDL_FRect> parts;  // a particle system's particles, each on its own
     };
     /// The world items of the latest recorded frame, and of the one before.
     void SetFrameItems(std::uint64_t background, std::vector<FrameItem> items);
     const std::vector<FrameItem>& FrameItems() const { return frameItems; }
     bool BackgroundUnchanged() const { return frameBackground == previousBackground; }
+
+    /// The overlay (UI) pieces of the latest recorded frame, in drawing order:
+    /// the overlay pass adds one per picture it draws while recording.
+    void AddOverlayItem(FrameItem item) { recordingOverlay.push_back(item); }
+    const std::vector<FrameItem>& OverlayItems() const { return overlayItems; }
+    /// Which overlay pieces the overlay pass draws: all of them, only those
+    /// the static layer holds (while composing it), or only the others.
+    enum class OverlayShare { All, Held, NotHeld };
+    void SetOverlayShare(OverlayShare share) { overlayShare = share; }
+    /// Whether the overlay pass draws its piece `index` now.
+    bool DrawsOverlayItem(std::size_t index) const {
+        if (overlayShare == OverlayShare::All) return true;
+        const bool held = index < overlayHeld.size() && overlayHeld[index];
+        return held == (overlayShare == OverlayShare::Held);
+    }
+    /// The overlay pieces the static layer holds (by index), set with it.
+    std::vector<bool>& HeldOverlayItems() { return overlayHeld; }
+    /// Drawn frames in a row each world item (by index) and each overlay
+    /// piece was clear of what the static layer left out: what is touched
+    /// now and then (a particle passing by) stays out, so the layer is not
+    /// composed again and again.
+    std::vector<int>& WorldClearRuns() { return worldClearRuns; }
+    std::vector<int>& OverlayClearRuns() { return overlayClearRuns; }
 
     /// The static layer: the leading world items that did not change,
     /// composed once into a frame-sized texture and shown as one quad.
@@ -123,6 +148,10 @@ private:
     std::uint64_t signature = 0;
     std::uint64_t itemHash = 0;
     std::vector<FrameItem> frameItems, previousItems;
+    std::vector<FrameItem> recordingOverlay, overlayItems;
+    std::vector<bool> overlayHeld;
+    std::vector<int> worldClearRuns, overlayClearRuns;
+    OverlayShare overlayShare = OverlayShare::All;
     std::uint64_t frameBackground = 0, previousBackground = 1;
     SDL_Texture* staticLayer = nullptr;
     bool staticValid = false;

@@ -26,7 +26,9 @@ struct Item {
     int kind;  // 0 sprite, 1 line, 2 particles
 };
 
-bool DrawItem(const Item& item, SdlRenderer& r, const Camera& cam, SDL_FRect* box) {
+/// `parts`, when given, gets each particle's box (a system's whole box is mostly empty).
+bool DrawItem(const Item& item, SdlRenderer& r, const Camera& cam, SDL_FRect* box,
+              std::vector<SDL_FRect>* parts = nullptr) {
     if (item.kind == 0) {
         auto* sr = static_cast<SpriteRenderer*>(item.component);
         const Vector3 s = sr->transform->LossyScale();
@@ -44,6 +46,7 @@ bool DrawItem(const Item& item, SdlRenderer& r, const Camera& cam, SDL_FRect* bo
     for (const auto& p : ps->Particles()) {
         SDL_FRect b;
         if (!SdlDraw::WorldSprite(r, *ps->material, cam, {p.position, scale, p.rotation}, ps->ColorOf(p), &b)) continue;
+        if (parts) parts->push_back(b);
         if (!any) all = b;
         const float x0 = std::min(all.x, b.x), y0 = std::min(all.y, b.y);
         all = {x0, y0, std::max(all.x + all.w, b.x + b.w) - x0, std::max(all.y + all.h, b.y + b.h) - y0};
@@ -64,28 +67,112 @@ constexpr std::size_t STATIC_MIN_ITEMS = 2;
 /// in a row: what animates, even every other frame, is never composed again and again.
 constexpr int STATIC_AFTER_FRAMES = 10;
 
-/// Shows the leading plain sprites that have not changed for a while from the static layer (composing it again only
-/// when they changed) and returns how many entries it covered. Their pixels are the same as drawing them: the layer
-/// starts from the same clear and is copied over the frame without blending.
-template <class Entries>
-std::size_t DrawStaticLayer(SdlRenderer& r, const Camera& cam, Color32 bg, const Entries& entries, int& drawn) {
-    const auto& now = r.FrameItems();
-    if (now.size() != entries.size() || !r.BackgroundUnchanged()) return 0;
+bool IsEmpty(const SDL_FRect& b) { return b.w <= 0 || b.h <= 0; }
+
+/// Linear filtering reaches a pixel past a picture's edge.
+constexpr float TOUCH_MARGIN = 2.0f;
+
+bool Touches(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x - TOUCH_MARGIN < b.x + b.w && b.x - TOUCH_MARGIN < a.x + a.w && a.y - TOUCH_MARGIN < b.y + b.h &&
+           b.y - TOUCH_MARGIN < a.y + a.h;
+}
+
+bool TouchesAny(const SDL_FRect& box, const std::vector<SDL_FRect>& boxes) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const SDL_FRect& b) { return Touches(box, b); });
+}
+
+/// Marks what the static layer can hold: world items (plain sprites) and
+/// overlay pieces that did not change for a while, and that nothing drawn
+/// before them in the frame's order but left out of the layer touches. So
+/// drawing them first, into the layer, leaves every pixel as it was. What
+/// something changing touched lately (a particle passing by) waits until it
+/// was clear for a while, so the layer is not composed again and again.
+/// Returns how many it marked.
+std::size_t HoldStillItems(SdlRenderer& r, bool withOverlay, std::vector<bool>& worldHeld) {
+    std::vector<SDL_FRect> between;   // drawn before, not held
+    std::vector<SDL_FRect> changing;  // drawn before, changed since the last frame
     std::size_t count = 0;
-    while (count < now.size() && now[count].plain && now[count].unchangedFrames >= STATIC_AFTER_FRAMES) ++count;
-    if (count < STATIC_MIN_ITEMS) return 0;
+    // Whether the item joins; `run` counts the frames in a row nothing changing touched it.
+    const auto joins = [&](int& run, const SDL_FRect& box, const std::vector<SDL_FRect>& parts, bool holdable,
+                           int unchangedFrames) {
+        const bool still = unchangedFrames >= STATIC_AFTER_FRAMES;
+        if (IsEmpty(box)) {  // not on the frame
+            run = 0;
+            return false;
+        }
+        run = TouchesAny(box, changing) ? 0 : run + 1;
+        if (holdable && still && run >= STATIC_AFTER_FRAMES && !TouchesAny(box, between)) {
+            ++count;
+            return true;
+        }
+        const auto add = [&](std::vector<SDL_FRect>& to) {
+            if (parts.empty()) to.push_back(box);
+            else to.insert(to.end(), parts.begin(), parts.end());
+        };
+        add(between);
+        if (unchangedFrames == 0) add(changing);
+        return false;
+    };
+    const auto& world = r.FrameItems();
+    auto& worldRuns = r.WorldClearRuns();
+    worldRuns.resize(world.size(), 0);
+    worldHeld.assign(world.size(), false);
+    for (std::size_t i = 0; i < world.size(); ++i) {
+        const auto& item = world[i];
+        worldHeld[i] = joins(worldRuns[i], item.box, item.parts, item.plain, item.unchangedFrames);
+    }
+    const auto& pieces = r.OverlayItems();
+    auto& held = r.HeldOverlayItems();
+    auto& pieceRuns = r.OverlayClearRuns();
+    held.assign(withOverlay ? pieces.size() : 0, false);
+    pieceRuns.resize(held.size(), 0);
+    const std::vector<SDL_FRect> none;
+    for (std::size_t k = 0; k < held.size(); ++k)
+        held[k] = joins(pieceRuns[k], pieces[k].box, none, true, pieces[k].unchangedFrames);
+    return count;
+}
+
+/// Shows what stood still (see HoldStillItems) from the static layer,
+/// composing it again only when that changed, and returns whether it did;
+/// `worldHeld` marks the world entries the layer showed. Their pixels are the
+/// same as drawing them: the layer starts from the same clear and is copied
+/// over the frame without blending.
+template <class Entries>
+bool DrawStaticLayer(World& world, SdlRenderer& r, const Camera& cam, Color32 bg, const Entries& entries,
+                     WorldPass::Overlay overlay, std::vector<bool>& worldHeld, int& drawn) {
+    worldHeld.clear();
+    const auto& now = r.FrameItems();
+    if (now.size() != entries.size() || !r.BackgroundUnchanged()) return false;
+    const std::size_t count = HoldStillItems(r, overlay != nullptr, worldHeld);
+    SDL_Texture* layer = count >= STATIC_MIN_ITEMS ? r.StaticLayer() : nullptr;
+    if (!layer) {
+        worldHeld.clear();
+        r.HeldOverlayItems().clear();
+        return false;
+    }
     std::uint64_t key = BackgroundKey(bg);
-    for (std::size_t i = 0; i < count; ++i) key = (key ^ now[i].hash) * 1099511628211ull + i;
-    SDL_Texture* layer = r.StaticLayer();
-    if (!layer) return 0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (worldHeld[i]) key = (key ^ now[i].hash) * 1099511628211ull + i;
+    const auto& held = r.HeldOverlayItems();
+    bool anyPiece = false;
+    for (std::size_t k = 0; k < held.size(); ++k)
+        if (held[k]) {
+            key = (key ^ r.OverlayItems()[k].hash) * 1099511628211ull + (k << 20);
+            anyPiece = true;
+        }
     SDL_Renderer* n = r.Native();
     if (!r.StaticLayerHolds(key)) {
         SDL_SetRenderTarget(n, layer);
         SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(n);
         int layerDrawn = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            if (DrawItem(*entries[i].item, r, cam, nullptr)) ++layerDrawn;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (worldHeld[i] && DrawItem(*entries[i].item, r, cam, nullptr)) ++layerDrawn;
+        if (anyPiece) {
+            r.SetOverlayShare(SdlRenderer::OverlayShare::Held);
+            overlay(world, r);
+            r.SetOverlayShare(SdlRenderer::OverlayShare::All);
+        }
         SDL_SetRenderTarget(n, nullptr);
         r.SetStaticLayer(key, layerDrawn);
     }
@@ -99,13 +186,15 @@ std::size_t DrawStaticLayer(SdlRenderer& r, const Camera& cam, Color32 bg, const
     }
     SDL_RenderCopy(n, layer, nullptr, nullptr);
     drawn += r.StaticLayerDrawn();
-    return count;
+    return true;
 }
 
 }  // namespace
 
-int WorldPass::Draw(World& world, SdlRenderer& r) {
+int WorldPass::Draw(World& world, SdlRenderer& r, Overlay overlay) {
     SDL_Renderer* n = r.Native();
+    // Set again by the static layer of this frame, if it shows one.
+    if (!r.IsRecording()) r.HeldOverlayItems().clear();
     Camera* cam = Camera::Main();
     const Color32 bg = Color32::From(cam ? cam->backgroundColor : Color::Black());
     if (r.IsRecording()) {
@@ -201,15 +290,12 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
         }
     }
 
-    std::size_t first = 0;
-    if (!recording) {
-        first = DrawStaticLayer(r, *cam, bg, entries, drawn);
-        if (first == 0) clear();
-    }
+    std::vector<bool> held;  // world entries the static layer showed
+    if (!recording && !DrawStaticLayer(world, r, *cam, bg, entries, overlay, held, drawn)) clear();
     auto group = SpriteMaskInteraction::None;
     bool drawRun = true;
     int runDrawn = 0;
-    for (std::size_t i = first; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i == early) {
             // The run cut before the frame: its items are not drawn again.
             if (group != SpriteMaskInteraction::None)
@@ -231,12 +317,15 @@ int WorldPass::Draw(World& world, SdlRenderer& r) {
             group = mode;
         }
         if (group != SpriteMaskInteraction::None && !drawRun) continue;  // the run's last composite is shown again
+        if (i < held.size() && held[i]) continue;  // shown by the static layer (after ending a run, as drawing would)
         if (recording) r.TakeItemHash();
         SDL_FRect box;
-        const bool reached = DrawItem(*entry.item, r, *cam, &box);
+        std::vector<SDL_FRect> parts;
+        const bool reached = DrawItem(*entry.item, r, *cam, &box, recording ? &parts : nullptr);
         if (recording)
-            recorded.push_back(
-                {reached ? r.TakeItemHash() : 0, entry.item->kind == 0 && mode == SpriteMaskInteraction::None});
+            recorded.push_back({reached ? r.TakeItemHash() : 0,
+                                entry.item->kind == 0 && mode == SpriteMaskInteraction::None, 0,
+                                reached ? box : SDL_FRect{0, 0, 0, 0}, std::move(parts)});
         if (!reached) continue;
         if (group != SpriteMaskInteraction::None) {
             ++runDrawn;

@@ -10,8 +10,11 @@ class SdlRenderer;
 /// line and particle renderer by sorting layer, sorting order, then creation.
 class WorldPass {
 public:
+    /// The pass drawn over the world (the UI): the static layer may hold
+    /// those of its pieces that stand still where nothing else draws.
+    using Overlay = void (*)(World& world, SdlRenderer& renderer);
     /// Returns the number of renderers that reached the frame.
-    static int Draw(World& world, SdlRenderer& renderer);
+    static int Draw(World& world, SdlRenderer& renderer, Overlay overlay = nullptr);
 };
 
 }  // namespace Engine
