@@ -2,13 +2,18 @@
 // size and renderer settings, a clear, one full-screen textured quad and a
 // present, paced at 60 fps. Prints one JSON line with the medians, so the
 // window benchmark can compare the game's frames with it in the same run.
-//   BaselineFrame [SECONDS]
+//   BaselineFrame [SECONDS] [exact]
+// The quad shows a picture of the frame's size (720x1280) scaled to the
+// window, as a game's full-screen background is; with "exact" the picture
+// has the window's own pixels and is copied texel for pixel (nearest, no
+// blending): the cheapest full-screen quad there is.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +24,7 @@
 int main(int argc, char** argv) {
     using Engine::FrameStats;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const bool exact = argc > 2 && std::string(argv[2]) == "exact";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "baseline: cannot start video: %s\n", SDL_GetError());
         return 1;
@@ -36,13 +42,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_RenderSetLogicalSize(renderer, Engine::Screen::WIDTH, Engine::Screen::HEIGHT);
-    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                             Engine::Screen::WIDTH, Engine::Screen::HEIGHT);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Engine::Screen::WIDTH) * Engine::Screen::HEIGHT);
+    int w = Engine::Screen::WIDTH, h = Engine::Screen::HEIGHT;
+    if (exact) SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u);
-    SDL_UpdateTexture(picture, nullptr, pixels.data(), Engine::Screen::WIDTH * 4);
-    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(picture, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(picture, exact ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (exact) SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
 
     using Clock = std::chrono::steady_clock;
     constexpr auto FRAME = std::chrono::microseconds(16667);

@@ -173,9 +173,11 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
 
     int baselineRuns = 0;
-    const auto runBaseline = [&]() -> double {
+    const auto runBaseline = [&](bool exact) -> double {
         const std::string name = "baseline" + std::to_string(++baselineRuns);
-        RunChild({BASELINE_PATH, std::to_string(PLAYED)}, work / (name + ".json"), work / (name + ".err"));
+        std::vector<std::string> args = {BASELINE_PATH, std::to_string(PLAYED)};
+        if (exact) args.push_back("exact");
+        RunChild(args, work / (name + ".json"), work / (name + ".err"));
         const auto base = nlohmann::json::parse(Slurp(work / (name + ".json")), nullptr, false);
         if (base.is_discarded() || !base.contains("processCpuMs")) {
             std::fprintf(stderr, "window bench: the baseline failed (%s)\n", (work / (name + ".err")).c_str());
@@ -183,26 +185,30 @@ int main(int argc, char** argv) {
         }
         return base["processCpuMs"];
     };
-    if (runBaseline() < 0) return 1;  // also warms the virtual display up
-    std::printf("baseline: clear + full-screen quad + present, process CPU a frame, run before each mode\n");
+    if (runBaseline(false) < 0) return 1;  // also warms the virtual display up
+    std::printf(
+        "baseline: clear + full-screen quad + present, process CPU a frame, run before each mode; the quad a "
+        "720x1280 picture scaled to the window (the target's yardstick), and in \"x exact\" one of the window's "
+        "own pixels copied texel for pixel\n");
 
     const std::vector<Mode> modes = {{"draw", 3, true}, {"erase", 14, true}, {"search", 9, true}, {"xray", 10, true},
                                      {"drag", 2, true}, {"menu", 0, true},   {"still", 9, false}};
     bool met = true;
-    std::printf("%-7s %10s %10s %8s %10s %10s %9s %8s %s\n", "mode", "baseline", "processCPU", "x base", "mainCPU",
-                "renderCPU", "wall p95", "drawn", "target");
+    std::printf("%-7s %10s %10s %8s %8s %10s %10s %9s %8s %s\n", "mode", "baseline", "processCPU", "x base", "x exact",
+                "mainCPU", "renderCPU", "wall p95", "drawn", "target");
     for (const Mode& mode : modes) {
         if (!only.empty() && only.find("," + mode.name + ",") == std::string::npos) continue;
-        const double baseline = runBaseline();
-        if (baseline <= 0) return 1;
+        const double baseline = runBaseline(false);
+        const double exactBaseline = runBaseline(true);
+        if (baseline <= 0 || exactBaseline <= 0) return 1;
         const ModeResult r = RunMode(mode, work);
         const double ratio = r.processCpuMs / baseline;
         const double target = mode.touch ? MODE_TARGET : STILL_TARGET;
         const bool ok = r.ok && ratio <= target;
         met = met && ok;
-        std::printf("%-7s %8.3fms %9.3fms %7.2fx %9.3fms %9.3fms %7.2fms %4d/%-4d <= %.1fx %s\n", mode.name.c_str(),
-                    baseline, r.processCpuMs, ratio, r.threadCpuMs, r.renderCpuMs, r.wallP95, r.drawn, r.frames, target,
-                    ok ? "ok" : "MISSED");
+        std::printf("%-7s %8.3fms %9.3fms %7.2fx %7.2fx %9.3fms %9.3fms %7.2fms %4d/%-4d <= %.1fx %s\n",
+                    mode.name.c_str(), baseline, r.processCpuMs, ratio, r.processCpuMs / exactBaseline, r.threadCpuMs,
+                    r.renderCpuMs, r.wallP95, r.drawn, r.frames, target, ok ? "ok" : "MISSED");
     }
 
     if (switchLevels > 0) {

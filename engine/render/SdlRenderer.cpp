@@ -1,5 +1,7 @@
 #include "engine/render/SdlRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace Engine {
@@ -132,10 +134,33 @@ void SdlRenderer::SetFrameItems(std::uint64_t background, std::vector<FrameItem>
 }
 
 SDL_Texture* SdlRenderer::StaticLayer() {
+    // The logical frame's place in the window, as the renderer's logical size
+    // puts it there: one scale for both axes, the other axis letterboxed.
+    int outW = width, outH = height;
+    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) outW = width, outH = height;
+    int w = outW, h = outH;
+    float scale = static_cast<float>(outW) / static_cast<float>(width);
+    if (static_cast<long>(outW) * height > static_cast<long>(outH) * width) {
+        scale = static_cast<float>(outH) / static_cast<float>(height);  // bars left and right
+        w = std::max(1, static_cast<int>(std::floor(static_cast<float>(width) * scale)));
+    } else if (static_cast<long>(outW) * height < static_cast<long>(outH) * width) {
+        h = std::max(1, static_cast<int>(std::floor(static_cast<float>(height) * scale)));  // bars above and below
+    }
+    if (staticLayer && (w != staticWidth || h != staticHeight)) {
+        SDL_DestroyTexture(staticLayer);
+        staticLayer = nullptr;
+    }
     if (!staticLayer) {
-        staticLayer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-        // Copied over the cleared frame as it is: the same bytes as drawing its items there.
-        if (staticLayer) SDL_SetTextureBlendMode(staticLayer, SDL_BLENDMODE_NONE);
+        staticLayer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        staticWidth = w;
+        staticHeight = h;
+        staticScale = scale;
+        // Copied over the cleared frame as it is, texel for pixel: the same
+        // bytes as drawing its items there.
+        if (staticLayer) {
+            SDL_SetTextureBlendMode(staticLayer, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(staticLayer, SDL_ScaleModeNearest);
+        }
         staticValid = false;
     }
     return staticLayer;

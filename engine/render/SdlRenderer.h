@@ -100,9 +100,13 @@ public:
     std::vector<int>& WorldClearRuns() { return worldClearRuns; }
     std::vector<int>& OverlayClearRuns() { return overlayClearRuns; }
 
-    /// The static layer: the leading world items that did not change,
-    /// composed once into a frame-sized texture and shown as one quad.
+    /// The static layer: what stood still (see WorldPass), composed once
+    /// into a texture of the frame's size on the screen (in the window's
+    /// pixels, not the logical ones) and shown as one quad, texel for pixel.
+    /// Made again when the window's size changes.
     SDL_Texture* StaticLayer();
+    /// The logical-to-layer scale, set on the layer while composing it.
+    float StaticLayerScale() const { return staticScale; }
     bool StaticLayerHolds(std::uint64_t key) const { return staticValid && staticKey == key; }
     void SetStaticLayer(std::uint64_t key, int drawn);
     int StaticLayerDrawn() const { return staticDrawn; }
@@ -154,6 +158,8 @@ private:
     OverlayShare overlayShare = OverlayShare::All;
     std::uint64_t frameBackground = 0, previousBackground = 1;
     SDL_Texture* staticLayer = nullptr;
+    int staticWidth = 0, staticHeight = 0;
+    float staticScale = 1.0f;
     bool staticValid = false;
     std::uint64_t staticKey = 0;
     int staticDrawn = 0;

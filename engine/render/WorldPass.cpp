@@ -163,6 +163,8 @@ bool DrawStaticLayer(World& world, SdlRenderer& r, const Camera& cam, Color32 bg
     SDL_Renderer* n = r.Native();
     if (!r.StaticLayerHolds(key)) {
         SDL_SetRenderTarget(n, layer);
+        // Drawn at the window's own resolution, as drawing straight onto it would.
+        if (r.StaticLayerScale() != 1.0f) SDL_RenderSetScale(n, r.StaticLayerScale(), r.StaticLayerScale());
         SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(n);
         int layerDrawn = 0;

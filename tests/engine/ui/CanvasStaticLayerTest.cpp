@@ -126,6 +126,41 @@ TEST_F(CanvasStaticLayerTest, HeldPicturesGiveTheSameBytesAsDrawingEveryOne) {
     }
 }
 
+TEST_F(CanvasStaticLayerTest, InAScaledWindowTheLayerHasTheWindowsPixels) {
+    // A window smaller than the frame: the layer is composed at the window's
+    // resolution, so showing it gives the bytes of drawing straight onto it.
+    const auto white = SolidSprite(8, 8, {1, 1, 1, 1});
+    constexpr int LAST = 26;
+    int held = 0;
+    // Frames `from`..LAST posed in turn (the mover moves, the rest stands still).
+    const auto windowFrame = [&](int from, int& w, int& h) {
+        World scaled;
+        Display window;
+        if (!window.Create(false, "scaled")) return std::vector<Color32>{};
+        auto* module = scaled.AddModule(std::make_unique<RenderModule>(window));
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform->SetPosition({0, 0, -10});
+        cam->AddComponent<Camera>()->backgroundColor = BACKGROUND;
+        const Scene scene = Build(white);
+        for (int i = from; i <= LAST; ++i) {
+            Pose(scene, i);
+            scaled.Step();
+        }
+        held = module->LastHeldOverlayPieces();
+        return window.ReadPixels(w, h);
+    };
+    int w = 0, h = 0, freshW = 0, freshH = 0;
+    const std::vector<Color32> layered = windowFrame(0, w, h);
+    if (layered.empty()) GTEST_SKIP() << "no window on this video driver";
+    ASSERT_LT(w, 720) << "the window is smaller than the frame";
+    EXPECT_GT(held, 0) << "the layer held pictures";
+    const std::vector<Color32> fresh = windowFrame(LAST, freshW, freshH);
+    ASSERT_EQ(w, freshW);
+    ASSERT_EQ(h, freshH);
+    EXPECT_TRUE(layered == fresh);
+}
+
 TEST_F(CanvasStaticLayerTest, AScaledLabelScalesWithItsBoxAndKeepsItsLines) {
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<Canvas>();
