@@ -12,6 +12,11 @@ std::unordered_set<std::uint64_t>& Alive() {
     static std::unordered_set<std::uint64_t> ids;
     return ids;
 }
+/// Items at the same place in both recordings with the same hash count one more unchanged frame.
+void CarryUnchangedFrames(std::vector<SdlRenderer::FrameItem>& now, const std::vector<SdlRenderer::FrameItem>& before) {
+    for (std::size_t i = 0; i < now.size() && i < before.size(); ++i)
+        if (now[i].hash == before[i].hash) now[i].unchangedFrames = before[i].unchangedFrames + 1;
+}
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* r, int logicalWidth, int logicalHeight)
@@ -99,9 +104,7 @@ void SdlRenderer::BeginRecording() {
 
 std::uint64_t SdlRenderer::EndRecording() {
     recording = false;
-    for (std::size_t i = 0; i < recordingOverlay.size(); ++i)
-        if (i < overlayItems.size() && recordingOverlay[i].hash == overlayItems[i].hash)
-            recordingOverlay[i].unchangedFrames = overlayItems[i].unchangedFrames + 1;
+    CarryUnchangedFrames(recordingOverlay, overlayItems);
     overlayItems.swap(recordingOverlay);
     return signature;
 }
@@ -128,9 +131,7 @@ void SdlRenderer::SetFrameItems(std::uint64_t background, std::vector<FrameItem>
     previousBackground = frameBackground;
     frameItems = std::move(items);
     frameBackground = background;
-    for (std::size_t i = 0; i < frameItems.size(); ++i)
-        if (i < previousItems.size() && frameItems[i].hash == previousItems[i].hash)
-            frameItems[i].unchangedFrames = previousItems[i].unchangedFrames + 1;
+    CarryUnchangedFrames(frameItems, previousItems);
 }
 
 SDL_Texture* SdlRenderer::StaticLayer() {
@@ -146,6 +147,7 @@ SDL_Texture* SdlRenderer::StaticLayer() {
     } else if (static_cast<long>(outW) * height < static_cast<long>(outH) * width) {
         h = std::max(1, static_cast<int>(std::floor(static_cast<float>(height) * scale)));  // bars above and below
     }
+    staticLetterboxed = w != outW || h != outH;
     if (staticLayer && (w != staticWidth || h != staticHeight)) {
         SDL_DestroyTexture(staticLayer);
         staticLayer = nullptr;

@@ -107,6 +107,8 @@ public:
     SDL_Texture* StaticLayer();
     /// The logical-to-layer scale, set on the layer while composing it.
     float StaticLayerScale() const { return staticScale; }
+    /// The window is of another shape than the frame: bars beside the layer (as of the last StaticLayer call).
+    bool StaticLayerLetterboxed() const { return staticLetterboxed; }
     bool StaticLayerHolds(std::uint64_t key) const { return staticValid && staticKey == key; }
     void SetStaticLayer(std::uint64_t key, int drawn);
     int StaticLayerDrawn() const { return staticDrawn; }
@@ -160,6 +162,7 @@ private:
     SDL_Texture* staticLayer = nullptr;
     int staticWidth = 0, staticHeight = 0;
     float staticScale = 1.0f;
+    bool staticLetterboxed = false;
     bool staticValid = false;
     std::uint64_t staticKey = 0;
     int staticDrawn = 0;

@@ -180,9 +180,7 @@ bool DrawStaticLayer(World& world, SdlRenderer& r, const Camera& cam, Color32 bg
     }
     // The layer starts with the clear and covers the whole frame; only
     // letterbox bars (a window of another shape) still need clearing.
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(n, &outW, &outH);
-    if (static_cast<long>(outW) * r.Height() != static_cast<long>(outH) * r.Width()) {
+    if (r.StaticLayerLetterboxed()) {
         SDL_SetRenderDrawColor(n, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(n);
     }

@@ -38,11 +38,17 @@ protected:
         ASSERT_TRUE(display.Create(true, "test"));
         render = world.AddModule(std::make_unique<RenderModule>(display));
         world.AddModule(std::make_unique<UiModule>());
+        camera = AddMainCamera();
+    }
+
+    /// The main camera of the world objects are created in now (a test's own fresh world too).
+    static Camera* AddMainCamera() {
         GameObject* camObject = GameObject::Create("Main Camera");
         camObject->tag = "MainCamera";
         camObject->transform->SetPosition({0, 0, -10});
-        camera = camObject->AddComponent<Camera>();
-        camera->backgroundColor = BACKGROUND;
+        auto* cam = camObject->AddComponent<Camera>();
+        cam->backgroundColor = BACKGROUND;
+        return cam;
     }
 
     static std::shared_ptr<Texture2D> SolidTexture(int w, int h, Color c) {

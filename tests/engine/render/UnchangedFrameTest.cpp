@@ -103,10 +103,7 @@ TEST_F(UnchangedFrameTest, StaticLayerGivesTheSameBytesAsDrawingEverySprite) {
         Display other;
         ASSERT_TRUE(other.Create(true, "fresh"));
         fresh.AddModule(std::make_unique<RenderModule>(other));
-        GameObject* cam = GameObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        cam->transform->SetPosition({0, 0, -10});
-        cam->AddComponent<Camera>()->backgroundColor = BACKGROUND;
+        AddMainCamera();
         for (const char* name : {"back", "middle", "tilted", "mover", "masked", "glass"}) {
             const GameObject* original = world.Find(name);
             ASSERT_NE(original, nullptr);

@@ -115,10 +115,7 @@ TEST_F(CanvasStaticLayerTest, HeldPicturesGiveTheSameBytesAsDrawingEveryOne) {
         Display other;
         ASSERT_TRUE(other.Create(true, "fresh"));
         fresh.AddModule(std::make_unique<RenderModule>(other));
-        GameObject* cam = GameObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        cam->transform->SetPosition({0, 0, -10});
-        cam->AddComponent<Camera>()->backgroundColor = BACKGROUND;
+        AddMainCamera();
         Pose(Build(white), i);
         fresh.Step();
         int w = 0, h = 0;
@@ -138,10 +135,7 @@ TEST_F(CanvasStaticLayerTest, InAScaledWindowTheLayerHasTheWindowsPixels) {
         Display window;
         if (!window.Create(false, "scaled")) return std::vector<Color32>{};
         auto* module = scaled.AddModule(std::make_unique<RenderModule>(window));
-        GameObject* cam = GameObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        cam->transform->SetPosition({0, 0, -10});
-        cam->AddComponent<Camera>()->backgroundColor = BACKGROUND;
+        AddMainCamera();
         const Scene scene = Build(white);
         for (int i = from; i <= LAST; ++i) {
             Pose(scene, i);

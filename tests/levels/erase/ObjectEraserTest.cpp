@@ -27,6 +27,28 @@ using Engine::Vector2;
 
 constexpr Color32 OPAQUE_RED{220, 60, 40, 255};
 
+/// The stamp as the per-pixel rule states it: every pixel of the stamp's box
+/// tested on its own (a disc first, then capsules from the previous point).
+void DirectStamp(std::vector<Color32>& px, int w, int h, ObjectEraser::PixelPoint from, ObjectEraser::PixelPoint to,
+                 bool first, int r) {
+    const int x0 = std::clamp(std::min(to.x, from.x) - r, 0, w), x1 = std::clamp(std::max(to.x, from.x) + r, 0, w);
+    const int y0 = std::clamp(std::min(to.y, from.y) - r, 0, h), y1 = std::clamp(std::max(to.y, from.y) + r, 0, h);
+    const float r2 = static_cast<float>(r * r);
+    const float ox = static_cast<float>(from.x), oy = static_cast<float>(from.y);
+    const float dx = static_cast<float>(to.x - from.x), dy = static_cast<float>(to.y - from.y);
+    if (!first && dx == 0.0f && dy == 0.0f) return;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            float ex = fx - static_cast<float>(to.x), ey = fy - static_cast<float>(to.y);
+            if (!first) {
+                const float t = std::clamp(((fx - ox) * dx + (fy - oy) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                ex = fx - (ox + t * dx), ey = fy - (oy + t * dy);
+            }
+            if (ex * ex + ey * ey <= r2) px[static_cast<std::size_t>(y) * w + x] = ObjectEraser::zeroAlpha;
+        }
+}
+
 class ObjectEraserTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,6 +110,27 @@ protected:
         int n = 0;
         for (Color32 c : piece->m_Colors) n += c == ObjectEraser::zeroAlpha;
         return n;
+    }
+    /// Rubs the finger through `rub` (piece pixels) and applies the rule's
+    /// stamps for the same points to `expected`.
+    void RubWithTheRule(const ObjectEraser* piece, const std::vector<ObjectEraser::PixelPoint>& rub,
+                        std::vector<Color32>& expected, int w, int h) {
+        for (std::size_t i = 0; i < rub.size(); ++i) {
+            const Vector2 at = FingerFor(piece, static_cast<float>(rub[i].x), static_cast<float>(rub[i].y));
+            if (i == 0) Down(at);
+            else Move(at);
+            DirectStamp(expected, w, h, i == 0 ? rub[i] : rub[i - 1], rub[i], i == 0, piece->erSize);
+        }
+        Up();
+    }
+    /// Pixels of `px` (w x h) inside the piece's border that are not opaque.
+    static int InnerTransparent(const std::vector<Color32>& px, int w, int h) {
+        const int mx = static_cast<int>(static_cast<float>(w) * ObjectEraser::BORDER_FRACTION),
+                  my = static_cast<int>(static_cast<float>(h) * ObjectEraser::BORDER_FRACTION);
+        int inner = 0;
+        for (int y = my; y < h - my; ++y)
+            for (int x = mx; x < w - mx; ++x) inner += px[static_cast<std::size_t>(y) * w + x].a < 255 ? 1 : 0;
+        return inner;
     }
 
     std::unique_ptr<Engine::World> world;
@@ -248,32 +291,6 @@ TEST_F(ObjectEraserTest, DoneAtNinetyPercentOfTheInnerPartAsAWidenedFloatRatio) 
 
 }  // namespace
 
-namespace {
-
-/// The stamp as the per-pixel rule states it: every pixel of the stamp's box
-/// tested on its own (a disc first, then capsules from the previous point).
-void DirectStamp(std::vector<Color32>& px, int w, int h, ObjectEraser::PixelPoint from, ObjectEraser::PixelPoint to,
-                 bool first, int r) {
-    const int x0 = std::clamp(std::min(to.x, from.x) - r, 0, w), x1 = std::clamp(std::max(to.x, from.x) + r, 0, w);
-    const int y0 = std::clamp(std::min(to.y, from.y) - r, 0, h), y1 = std::clamp(std::max(to.y, from.y) + r, 0, h);
-    const float r2 = static_cast<float>(r * r);
-    const float ox = static_cast<float>(from.x), oy = static_cast<float>(from.y);
-    const float dx = static_cast<float>(to.x - from.x), dy = static_cast<float>(to.y - from.y);
-    if (!first && dx == 0.0f && dy == 0.0f) return;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            float ex = fx - static_cast<float>(to.x), ey = fy - static_cast<float>(to.y);
-            if (!first) {
-                const float t = std::clamp(((fx - ox) * dx + (fy - oy) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-                ex = fx - (ox + t * dx), ey = fy - (oy + t * dy);
-            }
-            if (ex * ex + ey * ey <= r2) px[static_cast<std::size_t>(y) * w + x] = ObjectEraser::zeroAlpha;
-        }
-}
-
-}  // namespace
-
 TEST_F(ObjectEraserTest, RubsAcrossEdgesAndCornersEraseExactlyThePixelsOfThePerPixelRule) {
     constexpr int W = 300, H = 200;
     // Opaque with translucent stripes, which count as erased from the start.
@@ -290,23 +307,9 @@ TEST_F(ObjectEraserTest, RubsAcrossEdgesAndCornersEraseExactlyThePixelsOfThePerP
         {{290, 100}, {0, 100}},                                            // a long stroke across the piece
         {{40, 5}},                                                         // a tap
     };
-    const int r = piece->erSize;
-    for (const auto& rub : rubs) {
-        for (std::size_t i = 0; i < rub.size(); ++i) {
-            const Vector2 at = FingerFor(piece, static_cast<float>(rub[i].x), static_cast<float>(rub[i].y));
-            if (i == 0) Down(at);
-            else Move(at);
-            DirectStamp(expected, W, H, i == 0 ? rub[i] : rub[i - 1], rub[i], i == 0, r);
-        }
-        Up();
-    }
+    for (const auto& rub : rubs) RubWithTheRule(piece, rub, expected, W, H);
     EXPECT_TRUE(piece->m_Texture->GetPixels32() == expected);
-    const int mx = static_cast<int>(W * ObjectEraser::BORDER_FRACTION),
-              my = static_cast<int>(H * ObjectEraser::BORDER_FRACTION);
-    int inner = 0;
-    for (int y = my; y < H - my; ++y)
-        for (int x = mx; x < W - mx; ++x) inner += expected[static_cast<std::size_t>(y) * W + x].a < 255 ? 1 : 0;
-    EXPECT_EQ(piece->TransparentInnerCount(), inner);
+    EXPECT_EQ(piece->TransparentInnerCount(), InnerTransparent(expected, W, H));
 }
 
 TEST_F(ObjectEraserTest, RubsAtManyRadiiAndDirectionsEraseExactlyThePixelsOfThePerPixelRule) {
@@ -345,21 +348,10 @@ TEST_F(ObjectEraserTest, RubsAtManyRadiiAndDirectionsEraseExactlyThePixelsOfTheP
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) expected[static_cast<std::size_t>(y) * W + x] = fill(x, y);
         for (const auto& rub : rubs) {
-            for (std::size_t i = 0; i < rub.size(); ++i) {
-                const Vector2 at = FingerFor(piece, static_cast<float>(rub[i].x), static_cast<float>(rub[i].y));
-                if (i == 0) Down(at);
-                else Move(at);
-                DirectStamp(expected, W, H, i == 0 ? rub[i] : rub[i - 1], rub[i], i == 0, r);
-            }
-            Up();
+            RubWithTheRule(piece, rub, expected, W, H);
             ASSERT_TRUE(piece->m_Texture->GetPixels32() == expected);
         }
-        const int mx = static_cast<int>(W * ObjectEraser::BORDER_FRACTION),
-                  my = static_cast<int>(H * ObjectEraser::BORDER_FRACTION);
-        int inner = 0;
-        for (int y = my; y < H - my; ++y)
-            for (int x = mx; x < W - mx; ++x) inner += expected[static_cast<std::size_t>(y) * W + x].a < 255 ? 1 : 0;
-        EXPECT_EQ(piece->TransparentInnerCount(), inner);
+        EXPECT_EQ(piece->TransparentInnerCount(), InnerTransparent(expected, W, H));
         Engine::GameObject::Destroy(piece->gameObject);
         world->Step();
     }
