@@ -18,8 +18,9 @@ if(NOT EXISTS "${LAYER_TABLE}")
 endif()
 include("${LAYER_TABLE}")
 
-# Owners: a target's own sources (and the header beside each .cpp), then the
-# folders it owns; the deepest folder wins.
+# Owners: a target's own files (and the header beside each .cpp), then the
+# folders it owns; the deepest folder wins. A file in a folder that several
+# targets share (bench/, app/) may include what any of them links.
 foreach(t IN LISTS LAYER_NAMES)
   foreach(f IN LISTS LAYER_FILES_${t})
     list(APPEND "FILE_OWNER_${f}" ${t})
@@ -129,7 +130,7 @@ foreach(f IN LISTS files)
   endforeach()
 endforeach()
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} include(s) break the layers")
+  message(FATAL_ERROR "the layers do not hold: ${failures} problem(s) above")
 endif()
 list(LENGTH files count)
 message(STATUS "include layers hold (${count} files)")
