@@ -17,11 +17,13 @@ function(game_library name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES GAME_DIRS "${ARG_DIRS}")
     return()
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE game_warnings)
+  set_target_properties(${name} PROPERTIES GAME_DIRS "${ARG_DIRS}")  # the folders the include check gives it
 endfunction()
 
 # game_test(NAME DIRS dir... DEPS target...): one GoogleTest executable per subsystem.
@@ -36,6 +38,7 @@ function(game_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES GAME_DIRS "${ARG_DIRS}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock game_warnings)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE
@@ -43,4 +46,15 @@ function(game_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# game_headers(NAME HEADERS file... DEPS target...): header-only code that
+# several targets share (a table, a test fixture). Those targets link NAME;
+# the include check holds the headers to DEPS like any library's files.
+function(game_headers name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES GAME_HEADERS "${ARG_HEADERS}")
 endfunction()

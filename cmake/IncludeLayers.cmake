@@ -1,118 +1,136 @@
 cmake_minimum_required(VERSION 3.25)
-# cmake -DSOURCE_DIR=... -P cmake/IncludeLayers.cmake
-# Fails when a file includes a header of a library its own library does not
-# build on (directly or through the libraries it names), so the include graph
-# stays a stack of layers with no circle. Keep this table beside the
-# libraries in the CMakeLists files: a new library gets a line here.
+# cmake -DSOURCE_DIR=... -DLAYER_TABLE=<build>/include-layers.cmake -P cmake/IncludeLayers.cmake
+# Fails when a file includes a header of a target its own target does not
+# link (directly or through the targets those link), so the include graph is
+# the link graph and has no circle. The table is what the build configured
+# (cmake/LayerTable.cmake): the DEPS in the CMakeLists files are its one home.
+#
+# Two more rules keep SDL and Box2D inside the engine: an engine header
+# outside a private/ folder neither includes nor declares their types, and a
+# header under a private/ folder of engine/ is included only by the engine's
+# own sources (engine/ .cpp files and other private headers).
 
-# library: folders (prefixes of repository paths) | libraries it builds on
-set(LAYERS
-  "engine_core: engine/core engine/data engine/math engine/log engine/threading engine/settings engine/random engine/app engine/device |"
-  "engine_camera: engine/camera | engine_core"
-  "engine_input: engine/input | engine_core engine_camera"
-  "engine_render: engine/render | engine_core engine_camera"
-  "engine_ui: engine/ui | engine_core engine_camera engine_input engine_render"
-  "engine_physics: engine/physics | engine_core"
-  "engine_audio: engine/audio | engine_core"
-  "engine_anim: engine/anim | engine_core engine_render"
-  "engine_tween: engine/tween | engine_core"
-  "engine_web: engine/web | engine_core"
-  "engine_automation: engine/automation | engine_core engine_ui"
-  "engine_android: engine/android | engine_core"
-  "engine: engine/EngineSetup | engine_camera engine_input engine_render engine_ui engine_physics engine_audio engine_anim engine_tween engine_web engine_automation engine_android"
-  "platform: platform | engine"
-  "services: services | platform engine"
-  "analytics: analytics | services platform engine"
-  "ads: ads | analytics services platform engine"
-  "samples: samples | services analytics platform engine"
-  "game_utilities: levels/utilities | engine"
-  "levels: levels | game_utilities engine"
-  "game: shell | levels game_utilities ads analytics services platform engine"
-  "tools: tools | game"
-  "app: app | game samples tools"
-  "server: server |"
-)
+if(NOT SOURCE_DIR OR NOT LAYER_TABLE)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<repository> -DLAYER_TABLE=<build>/include-layers.cmake -P ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+if(NOT EXISTS "${LAYER_TABLE}")
+  message(FATAL_ERROR "${LAYER_TABLE}: no layer table (configure the build first)")
+endif()
+include("${LAYER_TABLE}")
 
-set(owners "")
-foreach(line IN LISTS LAYERS)
-  string(REGEX MATCH "^([a-z_]+): ([^|]*)\\|(.*)$" _ "${line}")
-  set(lib "${CMAKE_MATCH_1}")
-  string(STRIP "${CMAKE_MATCH_2}" dirs)
-  string(STRIP "${CMAKE_MATCH_3}" deps)
-  separate_arguments(dirs)
-  separate_arguments(deps)
-  set(DEPS_${lib} ${deps})
-  foreach(d IN LISTS dirs)
-    list(APPEND owners "${d}=${lib}")
+# Owners: a target's own files (and the header beside each .cpp), then the
+# folders it owns; the deepest folder wins. A file in a folder that several
+# targets share (bench/, app/) may include what any of them links.
+foreach(t IN LISTS LAYER_NAMES)
+  foreach(f IN LISTS LAYER_FILES_${t})
+    list(APPEND "FILE_OWNER_${f}" ${t})
+    if(f MATCHES "^(.*)\\.cpp$")
+      list(APPEND "FILE_OWNER_${CMAKE_MATCH_1}.h" ${t})
+    endif()
   endforeach()
-  list(APPEND libs ${lib})
+  foreach(d IN LISTS LAYER_DIRS_${t})
+    list(APPEND "DIR_OWNER_${d}" ${t})
+  endforeach()
 endforeach()
 
-# Everything a library may include: itself and the closure of what it names.
-foreach(lib IN LISTS libs)
-  set(reach ${lib})
-  set(todo ${DEPS_${lib}})
+# Everything a target may include: itself and the closure of what it links.
+foreach(t IN LISTS LAYER_NAMES)
+  set(reach ${t})
+  set(todo ${LAYER_DEPS_${t}})
   while(todo)
     list(POP_FRONT todo d)
     if(NOT d IN_LIST reach)
       list(APPEND reach ${d})
-      list(APPEND todo ${DEPS_${d}})
+      list(APPEND todo ${LAYER_DEPS_${d}})
     endif()
   endwhile()
-  set(REACH_${lib} ${reach})
+  set(REACH_${t} ${reach})
 endforeach()
 
-function(owner_of path out)
-  set(best "")
-  set(bestLen 0)
-  foreach(entry IN LISTS owners)
-    string(REPLACE "=" ";" kv "${entry}")
-    list(GET kv 0 prefix)
-    list(GET kv 1 lib)
-    string(LENGTH "${prefix}" n)
-    string(SUBSTRING "${path}" 0 ${n} head)
-    if(head STREQUAL prefix AND n GREATER bestLen)
-      string(SUBSTRING "${path}" ${n} 1 next)
-      if(next STREQUAL "/" OR next STREQUAL "." OR next STREQUAL "")
-        set(best ${lib})
-        set(bestLen ${n})
-      endif()
+function(owners_of path out)
+  if(DEFINED "FILE_OWNER_${path}")
+    set(${out} ${FILE_OWNER_${path}} PARENT_SCOPE)
+    return()
+  endif()
+  set(dir "${path}")
+  while(dir MATCHES "/")
+    string(REGEX REPLACE "/[^/]*$" "" dir "${dir}")
+    if(DEFINED "DIR_OWNER_${dir}")
+      set(${out} ${DIR_OWNER_${dir}} PARENT_SCOPE)
+      return()
     endif()
-  endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}"
-  "${SOURCE_DIR}/engine/*.h" "${SOURCE_DIR}/engine/*.cpp" "${SOURCE_DIR}/platform/*.h" "${SOURCE_DIR}/platform/*.cpp"
-  "${SOURCE_DIR}/services/*.h" "${SOURCE_DIR}/services/*.cpp" "${SOURCE_DIR}/analytics/*.h" "${SOURCE_DIR}/analytics/*.cpp"
-  "${SOURCE_DIR}/ads/*.h" "${SOURCE_DIR}/ads/*.cpp" "${SOURCE_DIR}/shell/*.h" "${SOURCE_DIR}/shell/*.cpp"
-  "${SOURCE_DIR}/levels/*.h" "${SOURCE_DIR}/levels/*.cpp" "${SOURCE_DIR}/samples/*.h" "${SOURCE_DIR}/samples/*.cpp"
-  "${SOURCE_DIR}/tools/*.h" "${SOURCE_DIR}/tools/*.cpp" "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp"
-  "${SOURCE_DIR}/server/*.h" "${SOURCE_DIR}/server/*.cpp")
+set(code_folders engine platform services analytics ads shell levels samples tools app server tests bench)
+set(patterns "")
+foreach(folder IN LISTS code_folders)
+  list(APPEND patterns "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+endforeach()
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" ${patterns})
 
+set(PRIVATE_HEADER "^engine/(.*/)?private/")
 set(failures 0)
+macro(fail text)
+  message(NOTICE "layers: ${text}")
+  math(EXPR failures "${failures} + 1")
+endmacro()
+
 foreach(f IN LISTS files)
-  owner_of("${f}" from)
-  if(from STREQUAL "")
-    message(SEND_ERROR "${f}: in no library of the layer table")
-    math(EXPR failures "${failures} + 1")
+  owners_of("${f}" from)
+  if(NOT from)
+    fail("${f}: in no target (give its folder to a game_library or game_test)")
     continue()
   endif()
-  file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(reach "")
+  foreach(t IN LISTS from)
+    list(APPEND reach ${REACH_${t}})
+  endforeach()
+  list(JOIN from "/" fromText)
+  set(engineSource FALSE)
+  if(f MATCHES "^engine/" AND (f MATCHES "\\.cpp$" OR f MATCHES "${PRIVATE_HEADER}"))
+    set(engineSource TRUE)
+  endif()
+  set(publicEngineHeader FALSE)
+  if(f MATCHES "^engine/.*\\.h$" AND NOT f MATCHES "${PRIVATE_HEADER}")
+    set(publicEngineHeader TRUE)
+  endif()
+
+  file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "^[ \t]*(#[ \t]*include[ \t]*[\"<]|(struct|class|union)[ \t]+(SDL_|b2))")
   foreach(l IN LISTS lines)
-    string(REGEX MATCH "\"([^\"]+)\"" _ "${l}")
+    if(NOT l MATCHES "^[ \t]*#")
+      if(publicEngineHeader AND l MATCHES "^[ \t]*(struct|class|union)[ \t]+(SDL_|b2)[A-Za-z0-9_]*[ \t]*;")
+        fail("${f}: a public engine header declares ${CMAKE_MATCH_2} type (keep it in a private/ header)")
+      endif()
+      continue()
+    endif()
+    string(REGEX MATCH "[\"<]([^\">]+)[\">]" _ "${l}")
     set(inc "${CMAKE_MATCH_1}")
-    owner_of("${inc}" to)
-    if(to STREQUAL "")
+    if(publicEngineHeader AND inc MATCHES "^(SDL[A-Za-z0-9_]*\\.h|SDL2/.*|box2d/.*)$")
+      fail("${f}: a public engine header includes <${inc}> (keep it in a private/ header)")
+    endif()
+    if(inc MATCHES "${PRIVATE_HEADER}" AND NOT engineSource)
+      fail("${f} includes ${inc}, a private engine header (only the engine's own sources may)")
+    endif()
+    owners_of("${inc}" to)
+    if(NOT to)
       continue()  # a header next to the file, or not one of ours
     endif()
-    if(NOT to IN_LIST REACH_${from})
-      message(SEND_ERROR "${f} (${from}) includes ${inc} (${to}), which ${from} does not build on")
-      math(EXPR failures "${failures} + 1")
+    set(allowed FALSE)
+    foreach(t IN LISTS to)
+      if(t IN_LIST reach)
+        set(allowed TRUE)
+      endif()
+    endforeach()
+    if(NOT allowed)
+      list(JOIN to "/" toText)
+      fail("${f} (${fromText}) includes ${inc} (${toText}), which ${fromText} does not link")
     endif()
   endforeach()
 endforeach()
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} include(s) break the layers")
+  message(FATAL_ERROR "the layers do not hold: ${failures} problem(s) above")
 endif()
-message(STATUS "include layers hold")
+list(LENGTH files count)
+message(STATUS "include layers hold (${count} files)")

@@ -12,6 +12,7 @@
 #include "engine/data/JsonLimits.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/LoadError.h"
+#include "engine/data/NamedCall.h"
 #include "engine/data/TypeInfo.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
@@ -132,6 +133,45 @@ void Template::CompileObject(const nlohmann::json& node, int parent, const std::
             CompileObject(kids[k], static_cast<int>(index), path + "/children/" + std::to_string(k));
     }
     objects[index].subtreeEnd = objects.size();
+}
+
+std::vector<std::string> Template::UnresolvedCalls() const {
+    std::vector<std::string> problems;
+    for (const ObjectDesc& o : objects)
+        for (const ComponentDesc& c : o.components)
+            for (const FieldValue& fv : c.fields) {
+                if (!fv.field->calls) continue;
+                std::vector<NamedCall> calls;
+                try {
+                    calls = fv.field->calls(*fv.value);
+                } catch (const LoadError& e) {
+                    problems.push_back(file + ": " + fv.path + ": " + e.what());
+                    continue;
+                }
+                for (std::size_t i = 0; i < calls.size(); ++i) {
+                    const std::string why = WhyUnresolved(calls[i]);
+                    if (!why.empty()) problems.push_back(file + ": " + fv.path + "/" + std::to_string(i) + ": " + why);
+                }
+            }
+    return problems;
+}
+
+std::string Template::WhyUnresolved(const NamedCall& call) const {
+    const std::string named = (call.component.empty() ? std::string() : call.component + ".") + call.method;
+    if (call.target.empty()) return "the call " + named + " names no target object";
+    const auto target =
+        std::find_if(objects.begin(), objects.end(), [&](const ObjectDesc& o) { return o.id == call.target; });
+    if (target == objects.end())
+        return "the call " + named + " targets \"" + call.target + "\", no object of this file";
+    const TypeInfo* wanted = nullptr;
+    if (!call.component.empty()) {
+        wanted = TypeRegistry::Find(call.component);
+        if (!wanted) return "the call " + named + " names no component type \"" + call.component + "\"";
+    }
+    for (const ComponentDesc& c : target->components)
+        if (c.type->FindCall(wanted, call.method)) return {};
+    return "the call " + named + ": object \"" + call.target + "\" has no component " +
+           (wanted ? "of type " + call.component + " " : std::string()) + "with a method \"" + call.method + "\"";
 }
 
 Vector3 Template::RootPosition() const { return objects.empty() ? Vector3{} : objects.front().position; }

@@ -14,6 +14,7 @@ namespace Engine {
 class GameObject;
 class Transform;
 struct FieldInfo;
+struct NamedCall;
 class TypeInfo;
 
 /// A parsed and checked scene or template file (format: docs/content-format.md).
@@ -44,6 +45,12 @@ public:
     /// The text values of every field called `fieldName`, once each.
     std::vector<std::string> FieldTexts(std::string_view fieldName) const;
     std::size_t ObjectCount() const { return objects.size(); }
+    /// Every call the file's fields name (button click handlers and the like)
+    /// that would not run, each as "file: JSON path: why". A call runs when its
+    /// target id is an object of this file that holds a component of the named
+    /// type (any type when none is named) with the named method; nothing is
+    /// created, so a misspelt name is found before anyone clicks.
+    std::vector<std::string> UnresolvedCalls() const;
     Vector3 RootPosition() const;
 
 private:
@@ -69,6 +76,7 @@ private:
     };
 
     void CompileObject(const nlohmann::json& node, int parent, const std::string& path);
+    std::string WhyUnresolved(const NamedCall& call) const;
     bool Build(std::size_t first, std::size_t last, const std::optional<Vector3>& position, float rotation,
                Transform* parent, std::vector<GameObject*>& madeRoots) const;
 

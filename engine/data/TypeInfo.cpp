@@ -16,6 +16,11 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::FindCall(const TypeInfo* wanted, std::string_view methodName) const {
+    if (wanted && !IsA(*wanted)) return nullptr;
+    return FindMethod(methodName);
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other) return true;

@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/data/MethodArg.h"
+#include "engine/data/NamedCall.h"
 
 namespace Engine {
 
@@ -22,6 +23,10 @@ struct FieldInfo {
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
     /// Copies the field from `src` to `dst`, mapping references into a copy.
     std::function<void(Component& dst, const Component& src, const CloneMap&)> copy;
+    /// Set for a field whose value names calls (an event's bindings): lists
+    /// them, so a file's calls are checked before anything runs them. Throws
+    /// LoadError on a malformed value.
+    std::function<std::vector<NamedCall>(const nlohmann::json&)> calls;
 };
 
 /// One operation of a component that data can call by name.
@@ -44,6 +49,10 @@ public:
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
+    /// The method a call of `methodName` runs on a component of this type
+    /// when the call names the type `wanted` (any type when null); null when
+    /// this type does not answer the call.
+    const MethodInfo* FindCall(const TypeInfo* wanted, std::string_view methodName) const;
     bool IsA(const TypeInfo& other) const;
 };
 

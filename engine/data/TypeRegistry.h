@@ -67,6 +67,8 @@ public:
         f.copy = [member](Component& dst, const Component& src, const CloneMap& map) {
             FieldCodec<F>::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, map);
         };
+        if constexpr (requires(const nlohmann::json& v) { FieldCodec<F>::Calls(v); })
+            f.calls = [](const nlohmann::json& v) { return FieldCodec<F>::Calls(v); };
         type.fields.push_back(std::move(f));
         return *this;
     }

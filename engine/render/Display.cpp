@@ -5,7 +5,7 @@
 
 #include "engine/camera/Screen.h"
 #include "engine/log/Debug.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/private/SdlRenderer.h"
 
 namespace Engine {
 

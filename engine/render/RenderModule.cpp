@@ -2,9 +2,9 @@
 
 #include "engine/app/FrameStats.h"
 #include "engine/render/Display.h"
-#include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/WorldPass.h"
+#include "engine/render/private/SdlRenderer.h"
 
 namespace Engine {
 

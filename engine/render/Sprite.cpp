@@ -9,8 +9,8 @@
 
 #include "engine/data/Resources.h"
 #include "engine/log/Debug.h"
-#include "engine/render/SdlRenderer.h"
-#include "engine/render/TextureBackend.h"
+#include "engine/render/private/SdlRenderer.h"
+#include "engine/render/private/TextureBackend.h"
 #include "engine/threading/WorkerPool.h"
 
 namespace Engine {

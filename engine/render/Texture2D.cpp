@@ -8,7 +8,7 @@
 
 #include "engine/app/HeapTrim.h"
 #include "engine/log/Debug.h"
-#include "engine/render/TextureBackend.h"
+#include "engine/render/private/TextureBackend.h"
 
 namespace Engine {
 namespace {

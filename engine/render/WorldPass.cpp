@@ -9,11 +9,11 @@
 #include "engine/render/Color32.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/SdlDraw.h"
-#include "engine/render/SdlMaskCompositor.h"
-#include "engine/render/SdlRenderer.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/private/SdlDraw.h"
+#include "engine/render/private/SdlMaskCompositor.h"
+#include "engine/render/private/SdlRenderer.h"
 
 namespace Engine {
 namespace {

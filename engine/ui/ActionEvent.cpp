@@ -24,13 +24,32 @@ void Run(const ActionBinding& b, const MethodArg& value) {
     }
     for (const auto& c : go->Components()) {
         const TypeInfo* type = c->GetTypeInfo();
-        if (c->IsDestroyed() || !type || (wanted && !type->IsA(*wanted))) continue;
-        const MethodInfo* m = type->FindMethod(b.method);
+        if (c->IsDestroyed() || !type) continue;
+        const MethodInfo* m = type->FindCall(wanted, b.method);
         if (!m) continue;
         m->call(*c, std::holds_alternative<std::monostate>(b.arg) ? value : b.arg);
         return;
     }
     Debug::LogWarning("event call " + Describe(b) + ": object \"" + go->name + "\" has no such method");
+}
+
+bool NamesTarget(const nlohmann::json& e) { return e.contains("target") && !e["target"].is_null(); }
+
+// One entry of the data form (a malformed one throws LoadError).
+NamedCall ReadCall(const nlohmann::json& e) {
+    if (!e.is_object() || !e.contains("method") || !e["method"].is_string())
+        detail::BadValue(e, "{\"target\", \"component\", \"method\"}");
+    NamedCall call;
+    call.method = e["method"].get<std::string>();
+    if (e.contains("component")) {
+        if (!e["component"].is_string()) detail::BadValue(e["component"], "a component type name");
+        call.component = e["component"].get<std::string>();
+    }
+    if (NamesTarget(e)) {
+        if (!e["target"].is_string()) detail::BadValue(e["target"], "an object id");
+        call.target = e["target"].get<std::string>();
+    }
+    return call;
 }
 
 MethodArg ReadArg(const nlohmann::json& v) {
@@ -71,20 +90,20 @@ void FieldCodec<ActionEvent>::Read(const nlohmann::json& v, ActionEvent& out, Lo
     out.bindings.resize(v.size());  // sized once: fix-ups keep pointing at the entries
     for (std::size_t i = 0; i < v.size(); ++i) {
         const nlohmann::json& e = v[i];
-        if (!e.is_object() || !e.contains("method") || !e["method"].is_string())
-            detail::BadValue(e, "{\"target\", \"component\", \"method\"}");
+        NamedCall call = ReadCall(e);
         ActionBinding& b = out.bindings[i];
-        b.method = e["method"].get<std::string>();
-        if (e.contains("component")) {
-            if (!e["component"].is_string()) detail::BadValue(e["component"], "a component type name");
-            b.component = e["component"].get<std::string>();
-        }
+        b.method = std::move(call.method);
+        b.component = std::move(call.component);
         if (e.contains("arg")) b.arg = ReadArg(e["arg"]);
-        if (e.contains("target") && !e["target"].is_null()) {
-            if (!e["target"].is_string()) detail::BadValue(e["target"], "an object id");
-            ctx.DeferReference(e["target"].get<std::string>(), [&b](GameObject* go) { b.target = go; });
-        }
+        if (NamesTarget(e)) ctx.DeferReference(call.target, [&b](GameObject* go) { b.target = go; });
     }
+}
+
+std::vector<NamedCall> FieldCodec<ActionEvent>::Calls(const nlohmann::json& v) {
+    if (!v.is_array()) detail::BadValue(v, "an array of calls");
+    std::vector<NamedCall> calls;
+    for (const nlohmann::json& e : v) calls.push_back(ReadCall(e));
+    return calls;
 }
 
 void FieldCodec<ActionEvent>::Copy(const ActionEvent& src, ActionEvent& dst, const CloneMap& map) {

@@ -4,6 +4,7 @@
 
 #include "engine/data/FieldCodec.h"
 #include "engine/data/MethodArg.h"
+#include "engine/data/NamedCall.h"
 #include "engine/ui/ActionBinding.h"
 
 namespace Engine {
@@ -37,6 +38,8 @@ template <>
 struct FieldCodec<ActionEvent> {
     static void Read(const nlohmann::json& v, ActionEvent& out, LoadContext& ctx);
     static void Copy(const ActionEvent& src, ActionEvent& dst, const CloneMap& map);
+    /// The calls a data form names, read as Read reads them.
+    static std::vector<NamedCall> Calls(const nlohmann::json& v);
 };
 
 }  // namespace Engine

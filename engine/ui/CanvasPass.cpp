@@ -6,8 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/render/SdlDraw.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/private/SdlDraw.h"
+#include "engine/render/private/SdlRenderer.h"
 #include "engine/ui/CanvasOrder.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"

@@ -31,6 +31,7 @@ struct FieldCodec<ValueEvent<T>> {
     static void Copy(const ValueEvent<T>& src, ValueEvent<T>& dst, const CloneMap& map) {
         FieldCodec<ActionEvent>::Copy(src.calls, dst.calls, map);
     }
+    static std::vector<NamedCall> Calls(const nlohmann::json& v) { return FieldCodec<ActionEvent>::Calls(v); }
 };
 
 }  // namespace Engine

@@ -60,7 +60,7 @@ void DrawLine::FinishLine() {
         const std::vector<Vector2>& points = edgeCollider->GetPoints();
         dis = Vector2::Distance(points.front(), points.back());
     }
-    // The stroke itself goes at once, as before; what the player sees of a
+    // The stroke itself goes at once; what the player sees of a
     // rejected one is a copy without a collider that fades out.
     Engine::GameObject* shadow = lineRenderer ? CopyForFade(*lineRenderer) : nullptr;
     if (currentLine) Engine::GameObject::Destroy(currentLine);

@@ -7,7 +7,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "samples/PopupManager.h"
 #include "samples/SampleTypes.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(PopupManager, ShowsAndHidesItsPopup) {
 
 TEST(PopupManager, WithoutAPopupOnlyLogs) {
     Engine::World world;
-    SdkTest::LogRecorder log;
+    LogCapture log;
     auto* manager = Engine::AddComponentTo<PopupManager>(*world.CreateObject("popups"));
     manager->ShowPopUp();
     manager->ClosePopUp();

@@ -276,7 +276,7 @@ TEST_F(GamePlayLoopTest, StoredLevelsOutsideTheChapterAreClampedOnlyWhereTheLeve
         // The stored value is not rewritten here: the menu reads it as it is.
         EXPECT_EQ(PlayerPrefs::GetInt(GameManager::LevelKey(c.chapter), 0), c.stored);
     }
-    // An absent key is the first level, as before.
+    // An absent key loads the first level.
     StartSplash();
     GameManager::Instance->currentChapter = Chapter::Max;
     PlayerPrefs::DeleteKey(GameManager::LevelKey(Chapter::Max));

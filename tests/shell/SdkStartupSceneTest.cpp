@@ -19,7 +19,7 @@
 #include "shell/EscapeManager.h"
 #include "shell/effects/AnimationPopup.h"
 #include "tests/shell/ShellFixture.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(SdkStartupSceneTest, StartUpComponentsOutliveTheSplashAndExistOnce) {
-    SdkTest::LogRecorder log;
+    LogCapture log;
     StartSplash();
     auto* initializer = world->FindObjectOfType<SDKInitializer>();
     ASSERT_NE(initializer, nullptr);

@@ -1,5 +1,6 @@
 #include "tests/support/LogCapture.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -24,15 +25,27 @@ void Sink(Engine::LogLevel level, std::string_view message) {
 }  // namespace
 
 LogCapture::LogCapture() {
-    {
-        auto& store = Store();
-        std::lock_guard lock(store.mutex);
-        store.lines.clear();
-    }
+    Clear();
     Engine::Debug::SetCaptureSink(&Sink);
 }
 
 LogCapture::~LogCapture() { Engine::Debug::SetCaptureSink(nullptr); }
+
+bool LogCapture::Contains(Engine::LogLevel level, std::string_view fragment) const {
+    auto& store = Store();
+    std::lock_guard lock(store.mutex);
+    return std::any_of(store.lines.begin(), store.lines.end(), [&](const auto& line) {
+        return line.first == level && line.second.find(fragment) != std::string::npos;
+    });
+}
+
+std::size_t LogCapture::Count(std::string_view fragment) const {
+    auto& store = Store();
+    std::lock_guard lock(store.mutex);
+    return static_cast<std::size_t>(std::count_if(store.lines.begin(), store.lines.end(), [&](const auto& line) {
+        return line.second.find(fragment) != std::string::npos;
+    }));
+}
 
 std::vector<std::string> LogCapture::LinesStartingWith(const std::string& prefix) const {
     auto& store = Store();
@@ -60,4 +73,10 @@ std::string LogCapture::All() const {
     std::string all;
     for (const auto& [level, line] : store.lines) all += line + "\n";
     return all;
+}
+
+void LogCapture::Clear() {
+    auto& store = Store();
+    std::lock_guard lock(store.mutex);
+    store.lines.clear();
 }

@@ -9,7 +9,7 @@
 #include "engine/app/Application.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "tests/analytics/serverlog/ServerLogFixture.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 using Analytics::ChannelFile;
 using Analytics::GAMEPLAY_STATE;
@@ -113,7 +113,7 @@ TEST_F(ServerAnalyticsFileTest, CorruptFilesKeepTheLongestPrefixOfWholeRecordsAn
         {"nested far too deep", "[" + a + ",{\"x\":" + std::string(5000, '[') + "}]", {"a"}},
         {"text after the array", "[" + a + "]x", {"a"}},
     };
-    SdkTest::LogRecorder log;
+    LogCapture log;
     int moved = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST_F(ServerAnalyticsFileTest, WholeFilesAndALoneLineFeedAreNotCorrupt) {
 }
 
 TEST_F(ServerAnalyticsFileTest, AFailedWriteAtAnyStepLeavesTheLastWholeFileAndTheNextWriteCatchesUp) {
-    SdkTest::LogRecorder log;
+    LogCapture log;
     using Step = ChannelFile::Step;
     int logged = 0;
     for (const Step step : {Step::CreateFolder, Step::Open, Step::Write, Step::Sync, Step::Rename, Step::SyncFolder}) {
@@ -182,7 +182,7 @@ TEST_F(ServerAnalyticsFileTest, AnUnreadableFileIsNotTakenForACorruptOne) {
     // nothing may be moved aside for it.
     ServerAnalytics::ResetForTesting();
     fs::create_directories(FilePath(ServerAnalytics::adLogPath));
-    SdkTest::LogRecorder log;
+    LogCapture log;
     ServerAnalytics::InitAnalyticsAds();
     EXPECT_TRUE(log.Contains("ReadStringFromFile " + FilePath(ServerAnalytics::adLogPath).string()));
     EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), 0u);

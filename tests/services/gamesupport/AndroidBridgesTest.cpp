@@ -13,7 +13,7 @@
 #include "services/gamesupport/AndroidHelper.h"
 #include "services/gamesupport/AndroidShareHelper.h"
 #include "services/others/NotchUtil.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
     }
 
     RecordingAndroidBridge bridge;
-    SdkTest::LogRecorder log;
+    LogCapture log;
 };
 
 TEST_F(AndroidBridgesTest, EachCallNamesItsClassMethodAndArguments) {

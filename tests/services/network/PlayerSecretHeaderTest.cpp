@@ -13,7 +13,7 @@
 #include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "tests/services/network/CompletionProbe.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RawCaptureServer.h"
 #include "tests/support/SdkSandbox.h"
 
@@ -51,7 +51,7 @@ protected:
     }
 
     SdkTest::SdkSandbox sandbox;
-    SdkTest::LogRecorder log;
+    LogCapture log;
     RawCaptureServer server{ECHO_RESPONSE};
 };
 
@@ -131,7 +131,7 @@ TEST_F(PlayerSecretHeaderTest, NoFileInTheDataFolderHoldsItInTheClear) {
 // sensible depth is not walked (a recursive walk would overflow the stack).
 TEST(PlayerSecretLogTest, DeeplyNestedAnswerIsNotWalked) {
     SdkTest::SdkSandbox sandbox;
-    SdkTest::LogRecorder log;
+    LogCapture log;
     const std::string body = R"({"secret":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
     RawCaptureServer deep("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                           "\r\nConnection: close\r\n\r\n" + body);

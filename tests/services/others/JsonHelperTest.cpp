@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/others/JsonHelper.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(JsonHelper, ReadsRecordsThroughTheirFromJson) {
 }
 
 TEST(JsonHelper, BadInputGivesNoItemsAndALogLine) {
-    SdkTest::LogRecorder log;
+    LogCapture log;
     const char* cases[] = {"", "[1, 2", "[\"a\"]", "{\"x\": 1}", "[1]} {"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "services/Singleton.h"
 #include "services/others/Singleton.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(OnDemandSingleton, PrefersAnExistingComponent) {
 
 TEST(OnDemandSingleton, WithoutAWorldGivesNullAndALogLine) {
     ASSERT_EQ(Engine::World::CurrentOrNull(), nullptr);
-    SdkTest::LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(OnDemandManager::Instance(), nullptr);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Singleton<OnDemandManager>"));
 }

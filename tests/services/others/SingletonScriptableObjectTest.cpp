@@ -6,7 +6,7 @@
 
 #include "engine/data/Resources.h"
 #include "services/others/SingletonScriptableObject.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SdkSandbox.h"
 
 namespace {
@@ -73,7 +73,7 @@ TEST_F(SingletonScriptableObjectTest, WithoutAnAssetMakesOneInMemoryOnce) {
 }
 
 TEST_F(SingletonScriptableObjectTest, AnAssetThatIsNotATIsReplacedInMemory) {
-    SdkTest::LogRecorder log;
+    LogCapture log;
     MismatchedAsset& asset = MismatchedAsset::Instance();
     EXPECT_EQ(asset.level, 0);
     EXPECT_EQ(MismatchedAsset::createCalls, 1);

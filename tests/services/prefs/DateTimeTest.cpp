@@ -9,7 +9,7 @@
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/DateTime.h"
 #include "services/prefs/SDKPlayerPrefs.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SdkSandbox.h"
 
@@ -152,7 +152,7 @@ TEST(StoredDateTime, FirstOpenReadsTheSameInstantAfterAZoneChange) {
 
 TEST(StoredDateTime, AbsentEmptyOrCorruptTextReadsAsTheDefault) {
     SdkTest::SdkSandbox sandbox;
-    SdkTest::LogRecorder log;
+    LogCapture log;
     const DateTime def(Y2K_TICKS, DateTimeKind::Utc);
     EXPECT_EQ(ZendrikSDK::SDKPlayerPrefs::GetDateTime("some_time", def), def);
     Engine::PlayerPrefs::SetString("some_time", "");

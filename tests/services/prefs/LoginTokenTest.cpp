@@ -9,7 +9,7 @@
 #include "engine/settings/PlayerPrefs.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/SecretCipher.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SdkSandbox.h"
 
 namespace {
@@ -26,7 +26,7 @@ protected:
     static std::string Stored() { return PlayerPrefs::GetString("login_token", "<absent>"); }
 
     SdkTest::SdkSandbox sandbox;
-    SdkTest::LogRecorder log;
+    LogCapture log;
 };
 
 TEST_F(LoginTokenTest, IsStoredSealedUnderItsKeyAndReadsBackPlain) {

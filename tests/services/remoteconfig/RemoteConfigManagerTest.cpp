@@ -9,7 +9,7 @@
 #include "engine/threading/WorkerPool.h"
 #include "engine/web/BackendAddress.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SdkSandbox.h"
 
 namespace {
@@ -56,7 +56,7 @@ protected:
     }
 
     SdkTest::SdkSandbox sandbox;
-    SdkTest::LogRecorder log;
+    LogCapture log;
 };
 
 TEST_F(RemoteConfigManagerTest, BeforeStartUpReadsAnswerTheCallersDefault) {

@@ -14,7 +14,7 @@
 #include "services/social/GameServices.h"
 #include "services/social/RenamePlayerTask.h"
 #include "tests/support/GameServerProcess.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SdkSandbox.h"
 
 namespace {
@@ -67,7 +67,7 @@ protected:
     }
 
     SdkTest::SdkSandbox sandbox;
-    SdkTest::LogRecorder log;
+    LogCapture log;
     GameServerProcess server{GameOnly()};
     Engine::World world;
     GameServices* services = nullptr;

@@ -21,7 +21,7 @@
 #include "services/social/GameServices.h"
 #include "services/social/RenamePlayerTask.h"
 #include "tests/support/FakeGameBackend.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SdkSandbox.h"
 
 namespace {
@@ -86,7 +86,7 @@ protected:
     }
 
     SdkTest::SdkSandbox sandbox;
-    SdkTest::LogRecorder log;
+    LogCapture log;
     SdkTest::FakeGameBackend backend;
     Engine::World world;
     GameServices* services = nullptr;

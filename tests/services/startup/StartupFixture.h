@@ -15,7 +15,7 @@
 #include "services/AnalyticsCalls.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
 #include "services/startup/SDKInitializer.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SdkSandbox.h"
 
 namespace SdkTest {
@@ -64,7 +64,7 @@ protected:
     }
 
     SdkSandbox sandbox;
-    LogRecorder log;
+    LogCapture log;
     std::unique_ptr<Engine::World> world = std::make_unique<Engine::World>();
 };
 

@@ -1,4 +1,4 @@
-#include "engine/render/SdlDraw.h"
+#include "engine/render/private/SdlDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Color32.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/TextureBackend.h"
+#include "engine/render/private/SdlRenderer.h"
+#include "engine/render/private/TextureBackend.h"
 
 namespace Engine {
 namespace {

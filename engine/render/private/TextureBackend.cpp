@@ -1,10 +1,10 @@
-#include "engine/render/TextureBackend.h"
+#include "engine/render/private/TextureBackend.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/private/SdlRenderer.h"
 
 namespace Engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/private/SdlRenderer.h"
 
 namespace Engine {
 

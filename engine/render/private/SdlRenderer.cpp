@@ -1,4 +1,4 @@
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/private/SdlRenderer.h"
 
 #include <algorithm>
 #include <cmath>

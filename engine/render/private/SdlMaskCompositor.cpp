@@ -1,14 +1,14 @@
-#include "engine/render/SdlMaskCompositor.h"
+#include "engine/render/private/SdlMaskCompositor.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Transform.h"
 #include "engine/render/Color32.h"
-#include "engine/render/SdlDraw.h"
-#include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteMask.h"
+#include "engine/render/private/SdlDraw.h"
+#include "engine/render/private/SdlRenderer.h"
 
 namespace Engine {
 
