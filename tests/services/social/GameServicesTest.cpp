@@ -20,6 +20,7 @@
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/GameServices.h"
 #include "services/social/RenamePlayerTask.h"
+#include "services/social/ReportPlayerTask.h"
 #include "tests/support/FakeGameBackend.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/SdkSandbox.h"
@@ -237,6 +238,41 @@ TEST_F(GameServicesTest, RenameSendsTheIdAndNameAndCallsOneCallback) {
         EXPECT_EQ(body, nlohmann::ordered_json::parse(R"({"playerId": 42, "name": "New Name"})"));
     }
     EXPECT_EQ(CorvanePlayerPrefs::PlayerName(), std::nullopt);  // the task does not store it
+}
+
+// Added handlers run behind the constructor's, in order; Remove drops them all.
+TEST_F(GameServicesTest, AddedHandlersChainBehindTheFirstOnes) {
+    CorvanePlayerPrefs::PlayerId(42);
+    for (const int status : {200, 500}) {
+        SCOPED_TRACE(status);
+        backend.SetRenameReply({status, "{}"});
+        backend.SetRegistrationReply({status, R"({"playerId": 7, "deviceId": "d", "name": "n"})"});
+        std::string calls, reports;
+        RenamePlayerTask rename([&](std::string) { calls += "f1 "; }, [&] { calls += "s1 "; });
+        rename.AddOnRenamePlayerFailed([&](std::string) { calls += "f2 "; });
+        rename.AddOnRenamePlayerSuccess([&] { calls += "s2 "; });
+        rename.AddOnRenamePlayerSuccess([&] { calls += "s3 "; });
+        rename.Rename("Name");
+        ZendrikSDK::SocialPlatforms::ReportPlayerTask report(
+            [&](bool ok, int, std::optional<std::string>, std::optional<std::string>) { reports += ok ? "r1 " : "x1 "; });
+        report.AddOnReportPlayerFinished(
+            [&](bool ok, int, std::optional<std::string>, std::optional<std::string>) { reports += ok ? "r2 " : "x2 "; });
+        report.Report(std::nullopt);
+        ASSERT_TRUE(StepUntil([&] { return !calls.empty() && !reports.empty(); }));
+        StepFor(50ms);
+        EXPECT_EQ(calls, status == 200 ? "s1 s2 s3 " : "f1 f2 ");
+        EXPECT_EQ(reports, status == 200 ? "r1 r2 " : "x1 x2 ");
+
+        std::string removed;
+        RenamePlayerTask dropped([&](std::string) { removed += "f"; }, [&] { removed += "s"; });
+        dropped.RemoveOnRenamePlayerFailed();
+        dropped.RemoveOnRenamePlayerSuccess();
+        const std::size_t before = backend.Count(RENAME);
+        dropped.Rename("Other");
+        ASSERT_TRUE(StepUntil([&] { return backend.Count(RENAME) > before; }));
+        StepFor(50ms);
+        EXPECT_EQ(removed, "");
+    }
 }
 
 TEST_F(GameServicesTest, TheSecretIsSealedSentAsAHeaderAndNeverLoggedOrStoredInClear) {
