@@ -8,6 +8,8 @@
 
 #include "ads/AdController.h"
 #include "ads/AdsAppKey.h"
+#include "analytics/ServerAnalytics.h"
+#include "analytics/serverlog/ServerLogChannel.h"
 #include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/threading/MainThreadDispatcher.h"
@@ -15,6 +17,7 @@
 #include "platform/ads/AdMediation.h"
 #include "platform/ads/AdTypes.h"
 #include "platform/ads/ScriptedAdNetwork.h"
+#include "tests/support/SdkSandbox.h"
 
 using Platform::AdCallback;
 using Platform::AdMediation;
@@ -281,6 +284,42 @@ TEST_F(AdControllerTest, ExceptionsFromEventLoggingAreDropped) {
     Sdk().FinishVideo();
     world.Step();
     EXPECT_EQ(ran, std::vector<std::string>{"reward"});
+}
+
+// The server-log record of each callback: the ad unit of its format, and
+// revenue only where the ad earned it.
+TEST_F(AdControllerTest, AdRecordsNameTheFormatsUnitAndCarryRevenueOnlyForRewards) {
+    SdkTest::SdkSandbox sandbox;
+    Analytics::ServerAnalytics::ResetForTesting();
+    struct Case {
+        AdCallback callback;
+        const char* unit;
+        const char* state;
+        bool earns;
+    };
+    const Case cases[] = {
+        {AdCallback::RewardedVideoLoaded, AdMediation::REWARDED_VIDEO_UNIT, "loadsuccess", false},
+        {AdCallback::RewardedVideoFailedToLoad, AdMediation::REWARDED_VIDEO_UNIT, "loadfail", false},
+        {AdCallback::RewardedVideoFinished, AdMediation::REWARDED_VIDEO_UNIT, "canreachreward", true},
+        {AdCallback::InterstitialFailedToLoad, AdMediation::INTERSTITIAL_UNIT, "loadfail", false},
+        {AdCallback::InterstitialShown, AdMediation::INTERSTITIAL_UNIT, "show", false},
+        {AdCallback::BannerLoaded, AdMediation::BANNER_UNIT, "loadsuccess", false},
+        {AdCallback::BannerClicked, AdMediation::BANNER_UNIT, "clickad", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Platform::AdCallbackName(c.callback)));
+        const std::size_t before = Analytics::ServerAnalytics::AnalyticsAds().Size();
+        std::thread([&] { Sdk().Deliver(c.callback); }).join();
+        Engine::MainThreadDispatcher::Drain();
+        const auto records = Analytics::ServerAnalytics::AnalyticsAds().Records();
+        ASSERT_EQ(records.size(), before + 1);
+        const auto record = nlohmann::json::parse(records.back());
+        EXPECT_EQ(record["adId"], c.unit);
+        EXPECT_EQ(record["state"], c.state);
+        EXPECT_EQ(record["revenue"], c.earns ? AdMediation::Settings().adPrice : 0.0);
+        EXPECT_GT(AdMediation::Settings().adPrice, 0.0);
+    }
+    Analytics::ServerAnalytics::ResetForTesting();
 }
 
 }  // namespace
