@@ -50,6 +50,8 @@ ServerLogChannel* MakeChannel(const char* name, const char* file, const char* pa
     channel->Reset(ServerAnalytics::LOG_SERVICE_PATH());
     channel->SetPacing(&PacingSeconds, &ScheduleRetry);
     channel->SeedJitter(seed);
+    // Whoever has a channel has records that must not wait for the next launch.
+    ServerAnalytics::ListenForSessionEnd();
     return channel;
 }
 

@@ -147,7 +147,7 @@ TEST_F(ServerAnalyticsUploadTest, ForceSendUploadsAtOnceAndResetsTheCount) {
     EXPECT_EQ(server->Count(ADS), 1u);
 }
 
-TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSendsEverythingAgain) {
+TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheRetrySendsEverythingAgain) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "connection refused" : "answered 500");
         ServerAnalytics::ResetForTesting();
@@ -168,7 +168,7 @@ TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSe
         EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 5u);
         EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), file);
 
-        // The next decision sends the whole queue again.
+        // The retry after the back-off sends the whole queue again.
         Engine::BackendAddress::Set(server->BaseUrl());
         server->Answer(LEVEL, 200);
         LogGameplay(1, 6, true);
