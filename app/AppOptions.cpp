@@ -46,9 +46,9 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     cli.add_flag("--headless", o.headless, "No window and no audio device; fixed time step");
     auto* fixedDtOption = cli.add_option("--fixed-dt", fixedDt, "Fixed time step in seconds (0.001 to 1)");
     auto* secondsOption = cli.add_option("--seconds", seconds, "Run this much game time (at most 86400), then exit 0");
-    auto* backgroundOption = cli.add_option(
-        "--simulate-background", background,
-        "At this game time the app goes to the background and the run ends as a phone would end it");
+    auto* backgroundOption =
+        cli.add_option("--simulate-background", background,
+                       "At this game time the app goes to the background and the run ends as a phone would end it");
     cli.add_option("--data-dir", o.dataDir, "Persistent data folder");
     cli.add_option("--scene", o.scene, "Start scene (default: the first scene)");
     cli.add_option("--script", o.script, "Automation script to play");

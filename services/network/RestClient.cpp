@@ -262,7 +262,6 @@ void RestClient::Send(const std::string& method, const std::string& path, std::o
 
 std::string RestClient::BodyForLog(const std::string& body) { return ForLog(body, {}); }
 
-
 void RestClient::SendGetRequest(const std::string& path, std::optional<QueryParams> queryParams,
                                 OnRequestFinished onRequestFinished) {
     SendRequest("GET", path, std::move(queryParams), std::nullopt, std::move(onRequestFinished));

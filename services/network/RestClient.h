@@ -76,8 +76,8 @@ public:
                                 OnRequestFinished onRequestFinished);
     /// SendPostRequest with the Reply form; `totalMs` (when given) replaces
     /// the total time-out for this request.
-    static void SendPostForReply(const std::string& path, std::optional<std::string> sJson,
-                                 std::optional<long> totalMs, OnReply onReply);
+    static void SendPostForReply(const std::string& path, std::optional<std::string> sJson, std::optional<long> totalMs,
+                                 OnReply onReply);
 
     /// Registration and account log-in: the requests that hand out a player
     /// secret, sent without one. Path only ("/v3/games/players"), or a full

@@ -106,7 +106,8 @@ bool GameServices::RegisterAnew(const char* reason, const std::string& why) {
     }
     registeredAnew = true;
     Debug::LogWarning("GameServices: " + why + "; registering anew (player " + std::to_string(oldId) + ")");
-    AnalyticsCalls::LogEventFirebase(REGISTERED_ANEW_EVENT, {{"reason", reason}, {"old_player_id", std::to_string(oldId)}});
+    AnalyticsCalls::LogEventFirebase(REGISTERED_ANEW_EVENT,
+                                     {{"reason", reason}, {"old_player_id", std::to_string(oldId)}});
     // Uploads pause until the new identity is known; their records stay queued.
     AnalyticsCalls::ServerLogOn(false);
     ReportPlayerTask task(

@@ -113,8 +113,8 @@ protected:
         text << '[';
         for (int i = 0; i < count; ++i) {
             if (i > 0) text << ',';
-            text << R"({"userId":)" << playerId << R"(,"sessionId":0,"appVersion":"0.1.0","eventAt":)"
-                 << std::fixed << (firstEventAt + i) << R"(,"data":{"level":)" << level << R"(,"result":"LOSE"}})";
+            text << R"({"userId":)" << playerId << R"(,"sessionId":0,"appVersion":"0.1.0","eventAt":)" << std::fixed
+                 << (firstEventAt + i) << R"(,"data":{"level":)" << level << R"(,"result":"LOSE"}})";
         }
         text << "]\n";
         fs::create_directories(GameplayFile().parent_path());
@@ -132,7 +132,8 @@ TEST_F(SessionEndUploadTest, TwoShortLaunchesEachWinningALevelPutAllTheirRecords
     const int player = first.value("corvane_player_id", -1);
     ASSERT_GT(player, 0) << log;
     EXPECT_EQ(first.value("mLevelMax", 0), 2) << "level 1 was won";
-    std::map<std::string, int> expected{{"1:START_LEVEL", 1}, {"1:WIN", 1}, {"1:PASS_FIRSTTIME", 1}, {"2:START_LEVEL", 1}};
+    std::map<std::string, int> expected{
+        {"1:START_LEVEL", 1}, {"1:WIN", 1}, {"1:PASS_FIRSTTIME", 1}, {"2:START_LEVEL", 1}};
     EXPECT_EQ(Levels(player), expected) << log;
     EXPECT_TRUE(Emptied(GameplayFile())) << ReadText(GameplayFile());
     EXPECT_TRUE(Emptied(AdFile())) << ReadText(AdFile());
@@ -163,7 +164,8 @@ TEST_F(SessionEndUploadTest, ALaunchEndedInTheBackgroundPutsItsRecordsOnTheServe
     ASSERT_GT(player, 0) << log;
     EXPECT_NE(log.find("session end: background"), std::string::npos);
     EXPECT_EQ(log.find("session end: exit"), std::string::npos);
-    std::map<std::string, int> expected{{"1:START_LEVEL", 1}, {"1:WIN", 1}, {"1:PASS_FIRSTTIME", 1}, {"2:START_LEVEL", 1}};
+    std::map<std::string, int> expected{
+        {"1:START_LEVEL", 1}, {"1:WIN", 1}, {"1:PASS_FIRSTTIME", 1}, {"2:START_LEVEL", 1}};
     EXPECT_EQ(Levels(player), expected) << log;
     EXPECT_EQ(state.value("mLevelMax", 0), 2);
 }

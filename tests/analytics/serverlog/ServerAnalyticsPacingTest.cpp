@@ -70,8 +70,8 @@ protected:
         text << '[';
         for (int i = 1; i <= count; ++i) {
             if (i > 1) text << ',';
-            text << R"({"userId":-1,"sessionId":0,"appVersion":"0.1.0","eventAt":)" << i
-                 << R"(,"data":{"level":)" << i << R"(,"result":"WIN"}})";
+            text << R"({"userId":-1,"sessionId":0,"appVersion":"0.1.0","eventAt":)" << i << R"(,"data":{"level":)" << i
+                 << R"(,"result":"WIN"}})";
         }
         text << "]\n";
         WriteFile(ServerAnalytics::gameDataLogPath, text.str());
@@ -107,7 +107,8 @@ TEST_F(ServerAnalyticsPacingTest, FailuresBackOffExponentiallyAndTheChannelRetri
         const char* name;
         int status;  // 0: the connection is refused
     };
-    for (const Case c : {Case{"refused", 0}, Case{"500", 500}, Case{"401", 401}, Case{"503 without Retry-After", 503}}) {
+    for (const Case c :
+         {Case{"refused", 0}, Case{"500", 500}, Case{"401", 401}, Case{"503 without Retry-After", 503}}) {
         SCOPED_TRACE(c.name);
         ServerAnalytics::ResetForTesting();
         std::filesystem::remove(FilePath(ServerAnalytics::gameDataLogPath));

@@ -316,10 +316,11 @@ TEST_F(RestClientResponseTest, A401ToAProvedRequestIsToldToTheListenerFirst) {
     RestClient::SetUnauthorizedListener([&](const std::string& path) { heard.push_back("listener " + path); });
     for (const char* path : {"/refused", "/v3/games/players"}) {
         CompletionProbe probe;
-        RestClient::SendPostRequest(path, "{}", [&, callback = probe.Callback()](long code, std::string m, std::string d) {
-            heard.push_back("caller " + std::to_string(code));
-            callback(code, std::move(m), std::move(d));
-        });
+        RestClient::SendPostRequest(path, "{}",
+                                    [&, callback = probe.Callback()](long code, std::string m, std::string d) {
+                                        heard.push_back("caller " + std::to_string(code));
+                                        callback(code, std::move(m), std::move(d));
+                                    });
         ASSERT_TRUE(probe.Wait());
     }
     RestClient::SetUnauthorizedListener(nullptr);

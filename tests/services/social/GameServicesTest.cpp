@@ -254,9 +254,12 @@ TEST_F(GameServicesTest, AddedHandlersChainBehindTheFirstOnes) {
         rename.AddOnRenamePlayerSuccess([&] { calls += "s3 "; });
         rename.Rename("Name");
         ZendrikSDK::SocialPlatforms::ReportPlayerTask report(
-            [&](bool ok, int, std::optional<std::string>, std::optional<std::string>) { reports += ok ? "r1 " : "x1 "; });
-        report.AddOnReportPlayerFinished(
-            [&](bool ok, int, std::optional<std::string>, std::optional<std::string>) { reports += ok ? "r2 " : "x2 "; });
+            [&](bool ok, int, std::optional<std::string>, std::optional<std::string>) {
+                reports += ok ? "r1 " : "x1 ";
+            });
+        report.AddOnReportPlayerFinished([&](bool ok, int, std::optional<std::string>, std::optional<std::string>) {
+            reports += ok ? "r2 " : "x2 ";
+        });
         report.Report(std::nullopt);
         ASSERT_TRUE(StepUntil([&] { return !calls.empty() && !reports.empty(); }));
         StepFor(50ms);
@@ -301,7 +304,8 @@ TEST_F(GameServicesTest, ARefusedIdentityRegistersAnewOncePerLaunch) {
                                            sealed.substr(0, sealed.size() - 4) + "AAAA");
             ASSERT_EQ(CorvanePlayerPrefs::PlayerSecret(), "");
         }
-        backend.SetRegistrationReply({200, R"({"playerId": 43, "deviceId": "dev-43", "name": "P43", "secret": "new-Secret-43"})"});
+        backend.SetRegistrationReply(
+            {200, R"({"playerId": 43, "deviceId": "dev-43", "name": "P43", "secret": "new-Secret-43"})"});
         backend.SetRenameReply({401, R"({"error": "unknown player secret"})"});
         const std::size_t registrationsBefore = backend.Count(REGISTER);
 
@@ -328,7 +332,8 @@ TEST_F(GameServicesTest, ARefusedIdentityRegistersAnewOncePerLaunch) {
             ++events;
             auto parameters = event.parameters;
             std::erase_if(parameters, [](const auto& p) { return p.first == "test"; });
-            EXPECT_EQ(parameters, (Platform::AnalyticsService::Parameters{{"reason", c.reason}, {"old_player_id", "42"}}));
+            EXPECT_EQ(parameters,
+                      (Platform::AnalyticsService::Parameters{{"reason", c.reason}, {"old_player_id", "42"}}));
         }
         EXPECT_EQ(events, 1);
 
