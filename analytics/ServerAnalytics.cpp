@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/threading/MainThreadDispatcher.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
+#include "services/social/GameServices.h"
 
 namespace Analytics {
 namespace {
@@ -81,15 +83,24 @@ void ServerAnalytics::isGameServicesInitialized(bool value) {
     const int playerId = ZendrikSDK::CorvanePlayerPrefs::PlayerId();
     AnalyticsAds().Stamp(playerId);
     AnalyticsLevel().Stamp(playerId);
-    const bool newIdentity = switchedOnBefore && playerId != switchedOnAs;
+    // A deleted player's id may be handed out again: the secret tells identities apart.
+    const std::size_t proof = std::hash<std::string>{}(ZendrikSDK::CorvanePlayerPrefs::PlayerSecret());
+    const bool newIdentity = switchedOnBefore && (playerId != switchedOnAs || proof != switchedOnProof);
     switchedOnBefore = true;
     switchedOnAs = playerId;
+    switchedOnProof = proof;
     if (newIdentity) {
         // A new identity in the same run (the old one was refused): its
         // records go at once, and the old one's failures are not its own.
         AnalyticsAds().ClearBackoff();
         AnalyticsLevel().ClearBackoff();
-        ScheduleUploads();
+        if (SteadyMs() < sessionEndUntilMs) {
+            // The session is ending: no later frame may come to run the uploads in.
+            SendAnalyticsGameplayRequest();
+            SendAnalyticsAdsRequest();
+        } else {
+            ScheduleUploads();
+        }
         return;
     }
     // The send threshold counts only this run's records, so a player whose
@@ -226,9 +237,15 @@ void ServerAnalytics::FinishAtExit() {
     // A page's answers arrive only through its event loop, which a wait here would block.
     return;
 #endif
-    // A little past the requests' own deadline, so their time-out answers are still taken.
+    // A little past the requests' own deadline, so their time-out answers are
+    // still taken. A refused identity met here heals here too: its
+    // registration and the uploads under the new identity count as pending.
     const double until = SteadyMs() + static_cast<double>(SESSION_END_DEADLINE_MS) + 250.0;
-    while ((AnalyticsLevel().UploadInFlight() || AnalyticsAds().UploadInFlight()) && SteadyMs() < until) {
+    const auto pending = [] {
+        return AnalyticsLevel().UploadInFlight() || AnalyticsAds().UploadInFlight() ||
+               ZendrikSDK::SocialPlatforms::GameServices::RegisteringAnew();
+    };
+    while (pending() && SteadyMs() < until) {
         Engine::MainThreadDispatcher::Drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -262,6 +279,7 @@ void ServerAnalytics::ResetForTesting() {
     _isGameServicesInitialized = false;
     switchedOnBefore = false;
     switchedOnAs = -1;
+    switchedOnProof = 0;
     sessionEndUntilMs = 0;
     AnalyticsAds().Reset(LOG_SERVICE_PATH());
     AnalyticsLevel().Reset(LOG_SERVICE_PATH());

@@ -116,10 +116,11 @@ private:
     static bool UploadAllowed();
     static void Send(ServerLogChannel& channel, void (*again)());
     static inline bool _isGameServicesInitialized = false;
-    // The player id of the last switch-on in this run: a switch-on with
-    // another one is a new identity.
+    // The player id and a hash of the secret at the last switch-on in this
+    // run: a switch-on with another is a new identity.
     static inline bool switchedOnBefore = false;
     static inline int switchedOnAs = -1;
+    static inline std::size_t switchedOnProof = 0;
     // Steady-clock milliseconds until which uploads are part of the session's end.
     static inline double sessionEndUntilMs = 0;
 };

@@ -110,8 +110,10 @@ bool GameServices::RegisterAnew(const char* reason, const std::string& why) {
                                      {{"reason", reason}, {"old_player_id", std::to_string(oldId)}});
     // Uploads pause until the new identity is known; their records stay queued.
     AnalyticsCalls::ServerLogOn(false);
+    registeringAnew = true;
     ReportPlayerTask task(
         [oldId](bool success, int playerId, std::optional<std::string> deviceId, std::optional<std::string> name) {
+            registeringAnew = false;
             if (success) {
                 StoreRegistration(playerId, deviceId, name);
                 Debug::Log("GameServices: registered anew as player " + std::to_string(playerId) + " (was " +

@@ -47,11 +47,14 @@ public:
     static void OnUnauthorized(const std::string& path);
     /// Whether this launch has registered anew (or is doing it).
     static bool RegisteredAnew() { return registeredAnew; }
+    /// A registration anew is under way (its answer has not come yet).
+    static bool RegisteringAnew() { return registeringAnew; }
 
     /// Back to a fresh process (tests).
     static void ResetForTests() {
         initialized.store(false);
         registeredAnew = false;
+        registeringAnew = false;
     }
 
 private:
@@ -64,6 +67,7 @@ private:
     static bool RegisterAnew(const char* reason, const std::string& why);
     static bool StoredSecretUnreadable();
     static inline bool registeredAnew = false;
+    static inline bool registeringAnew = false;
 
     static inline std::atomic<bool> initialized{false};
     bool initializing = false;

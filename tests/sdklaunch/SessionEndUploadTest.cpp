@@ -207,8 +207,8 @@ TEST_F(SessionEndUploadTest, ALostIdentityRegistersAnewOnceAndLosesNothing) {
         }
         Queue(oldId, 3, 77, 2.0e12 + (deleted ? 0 : 100));  // left unsent by the last run
 
-        // Long enough for the first upload of the launch (the leftovers' one) to meet the refusal.
-        const auto second = Launch("--set-int isFirt=1", 40, false);
+        // A short session: the refusal is met by the uploads at its end, and heals there.
+        const auto second = Launch("--set-int isFirt=1", 15, false);
         const int newId = second.value("corvane_player_id", -1);
         EXPECT_GT(newId, 0);
         // A new identity (a deleted player's id may be handed out again: the secret tells them apart).

@@ -298,4 +298,39 @@ TEST_F(ServerAnalyticsPacingTest, AtExitTheAnswersAreTakenBeforeReturning) {
     server->Hang(LEVEL_PATH, false);
 }
 
+// Switched on again under another identity (a registration anew): the queue
+// is restamped and sent at once, past the old identity's back-off; switched
+// on again as the same player, nothing goes before the threshold.
+TEST_F(ServerAnalyticsPacingTest, ANewIdentityInTheSameRunSendsTheRestampedQueueAtOnce) {
+    server->Answer(LEVEL_PATH, 401);
+    LogGameplay(5);
+    ASSERT_TRUE(StepUntil([] {
+        return ServerAnalytics::AnalyticsLevel().FailuresInARow() == 1 &&
+               !ServerAnalytics::AnalyticsLevel().UploadInFlight();
+    }));
+    server->Answer(LEVEL_PATH, 200);
+    ServerAnalytics::isGameServicesInitialized(false);
+    ServerAnalytics::isGameServicesInitialized(true);  // the same identity
+    StepFrames(5);
+    EXPECT_EQ(server->Count(LEVEL_PATH), 1u);
+
+    struct Case {
+        int playerId;
+        const char* secret;
+    };
+    for (const Case c : {Case{PLAYER_ID + 1, "s-1"}, Case{PLAYER_ID + 1, "s-2"}}) {  // a new id; the same id anew
+        SCOPED_TRACE(c.secret);
+        LogGameplay(2, 10);
+        const std::size_t before = server->Count(LEVEL_PATH);
+        ServerAnalytics::isGameServicesInitialized(false);
+        ZendrikSDK::CorvanePlayerPrefs::PlayerId(c.playerId);
+        ZendrikSDK::CorvanePlayerPrefs::PlayerSecret(c.secret);
+        ServerAnalytics::isGameServicesInitialized(true);
+        ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0; }));
+        EXPECT_EQ(server->Count(LEVEL_PATH), before + 1);
+        const auto posts = server->Posts(LEVEL_PATH);
+        for (const auto& e : posts.back().events) EXPECT_EQ(e["userId"], c.playerId);
+    }
+}
+
 }  // namespace
