@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "ads/AdsAppKey.h"
 #include "analytics/ServerAnalytics.h"
 #include "analytics/serverlog/ServerLogChannel.h"
+#include "engine/app/Application.h"
 #include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/threading/MainThreadDispatcher.h"
@@ -17,7 +21,6 @@
 #include "platform/ads/AdMediation.h"
 #include "platform/ads/AdTypes.h"
 #include "platform/ads/ScriptedAdNetwork.h"
-#include "tests/support/SdkSandbox.h"
 
 using Platform::AdCallback;
 using Platform::AdMediation;
@@ -289,7 +292,11 @@ TEST_F(AdControllerTest, ExceptionsFromEventLoggingAreDropped) {
 // The server-log record of each callback: the ad unit of its format, and
 // revenue only where the ad earned it.
 TEST_F(AdControllerTest, AdRecordsNameTheFormatsUnitAndCarryRevenueOnlyForRewards) {
-    SdkTest::SdkSandbox sandbox;
+    // The log's files go to a folder of this test's own.
+    const std::filesystem::path previousData = Engine::Application::PersistentDataPath();
+    std::string folder = (std::filesystem::temp_directory_path() / "ad-records-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    Engine::Application::SetPersistentDataPath(folder);
     Analytics::ServerAnalytics::ResetForTesting();
     struct Case {
         AdCallback callback;
@@ -319,7 +326,10 @@ TEST_F(AdControllerTest, AdRecordsNameTheFormatsUnitAndCarryRevenueOnlyForReward
         EXPECT_EQ(record["revenue"], c.earns ? AdMediation::Settings().adPrice : 0.0);
         EXPECT_GT(AdMediation::Settings().adPrice, 0.0);
     }
+    Engine::Application::SetPersistentDataPath(previousData);
     Analytics::ServerAnalytics::ResetForTesting();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

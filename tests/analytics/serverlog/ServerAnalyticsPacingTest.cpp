@@ -4,6 +4,7 @@
 // is queued whatever the threshold.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <sstream>
 
 #include "analytics/serverlog/ServerLogChannel.h"
@@ -11,7 +12,6 @@
 #include "engine/web/BackendAddress.h"
 #include "services/network/RestClient.h"
 #include "tests/analytics/serverlog/ServerLogFixture.h"
-#include "tests/support/LogRecorder.h"
 #include "tests/support/UnusedPort.h"
 
 using Analytics::ServerAnalytics;
@@ -21,6 +21,21 @@ using ZendrikSDK::Network::RestClient;
 
 namespace {
 
+// Log lines seen while a pacing test runs (the fixture's own capture is replaced).
+std::mutex pacedLinesMutex;
+std::vector<std::string> pacedLines;
+
+void CapturePacedLines(Engine::LogLevel, std::string_view line) {
+    std::lock_guard lock(pacedLinesMutex);
+    pacedLines.emplace_back(line);
+}
+
+bool Logged(std::string_view fragment) {
+    std::lock_guard lock(pacedLinesMutex);
+    return std::any_of(pacedLines.begin(), pacedLines.end(),
+                       [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+}
+
 constexpr const char* LEVEL_PATH = "/v4/eventlog/level";
 constexpr const char* ADS_PATH = "/v4/eventlog/ad";
 
@@ -29,11 +44,14 @@ protected:
     void SetUp() override {
         ServerLogFixture::SetUp();
         previousTimeouts = RestClient::CurrentTimeouts();
-        log = std::make_unique<SdkTest::LogRecorder>();  // after the fixture's own capture
+        {
+            std::lock_guard lock(pacedLinesMutex);
+            pacedLines.clear();
+        }
+        Engine::Debug::SetCaptureSink(&CapturePacedLines);
     }
     void TearDown() override {
         RestClient::SetTimeouts(previousTimeouts);
-        log.reset();
         ServerLogFixture::TearDown();
     }
 
@@ -78,7 +96,6 @@ protected:
     }
 
     RestClient::Timeouts previousTimeouts;
-    std::unique_ptr<SdkTest::LogRecorder> log;
 };
 
 TEST_F(ServerAnalyticsPacingTest, ABacklogDrainsInOneDecisionOneBatchAtATime) {
@@ -235,7 +252,7 @@ TEST_F(ServerAnalyticsPacingTest, AHangingUploadTimesOutWithoutHoldingTheOtherCh
                !ServerAnalytics::AnalyticsLevel().UploadInFlight();
     }));
     EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 5u);
-    EXPECT_TRUE(log->Contains("timed out"));
+    EXPECT_TRUE(Logged("timed out"));
 
     server->Hang(LEVEL_PATH, false);
     ASSERT_TRUE(LogAd("a2").get());
@@ -294,7 +311,7 @@ TEST_F(ServerAnalyticsPacingTest, AtExitTheAnswersAreTakenBeforeReturning) {
     EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 2u);
     EXPECT_EQ(FileRecords(ServerAnalytics::gameDataLogPath).size(), 2u);
     EXPECT_FALSE(ServerAnalytics::AnalyticsLevel().UploadInFlight());
-    EXPECT_TRUE(log->Contains("timed out"));
+    EXPECT_TRUE(Logged("timed out"));
     server->Hang(LEVEL_PATH, false);
 }
 
