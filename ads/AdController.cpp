@@ -14,16 +14,20 @@ using Analytics::AdType;
 using Platform::AdMediation;
 
 namespace {
-// A record for the server event log. The ad's value is read where the
-// callback arrives; the record is made on the main thread, in the order
-// things happened (every record goes through the dispatcher's one queue).
+// A record for the server event log: the format's ad unit, and revenue only
+// where an ad earns it (an impression, a reward); every other state records 0.
+// The ad's value is read where the callback arrives; the record is made on
+// the main thread, in the order things happened (every record goes through
+// the dispatcher's one queue).
 void LogAdRecord(AdType type, AdRequestType state, int sdkType) {
     const Platform::AdValue value = AdMediation::ValueOf(sdkType);
-    Engine::MainThreadDispatcher::Enqueue([type, state, value] {
+    const std::string unit = AdMediation::UnitOf(sdkType);
+    const bool earns = state == AdRequestType::impression || state == AdRequestType::canreachreward;
+    const double revenue = earns ? value.revenue : 0.0;
+    Engine::MainThreadDispatcher::Enqueue([type, state, value, unit, revenue] {
         try {
-            (void)Analytics::ServerAnalytics::LogAnalyticsAds(AdController::BANNER_PLACEMENT,
-                                                              AdMediation::MEDIATION_NAME, value.network, type, state,
-                                                              value.revenue, value.currency);
+            (void)Analytics::ServerAnalytics::LogAnalyticsAds(unit, AdMediation::MEDIATION_NAME, value.network, type,
+                                                              state, revenue, value.currency);
         } catch (...) {
             // Analytics must never break an ad flow.
         }

@@ -26,6 +26,7 @@ void RegisterAnalyticsTypes() {
         ServerAnalytics::ResetForTesting();
     };
     ZendrikSDK::AnalyticsCalls::Install(std::move(hooks));
+    ServerAnalytics::ListenForSessionEnd();
 }
 
 }  // namespace Analytics

@@ -1,18 +1,24 @@
 #include "analytics/ServerAnalytics.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "analytics/SDKLogsPrefs.h"
 #include "analytics/ServerAnalyticsRunner.h"
 #include "analytics/serverlog/ChannelFile.h"
 #include "analytics/serverlog/ServerLogChannel.h"
+#include "engine/app/AppLifecycle.h"
 #include "engine/app/Application.h"
 #include "engine/core/Routine.h"
+#include "engine/core/World.h"
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
+#include "services/social/GameServices.h"
 
 namespace Analytics {
 namespace {
@@ -22,10 +28,32 @@ std::string& LogFolder() {
     return folder;
 }
 
+double SteadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Back-off runs on game time when there is a World (deterministic with a
+// fixed step), else on the steady clock.
+double PacingSeconds() {
+    if (const Engine::World* world = Engine::World::CurrentOrNull()) return world->GameTime();
+    return SteadyMs() / 1000.0;
+}
+
+void ScheduleRetry(double delaySeconds, std::function<void()> retry) {
+    // Without a frame loop there is no timer: the next upload decision after the wait retries.
+    if (ServerAnalyticsRunner* runner = ServerAnalyticsRunner::Get())
+        runner->StartCoroutine(runner->RetryLater(static_cast<float>(delaySeconds), std::move(retry)));
+}
+
 // Made on first use and never destroyed: writer jobs may still run at exit.
-ServerLogChannel* MakeChannel(const char* name, const char* file, const char* path) {
+ServerLogChannel* MakeChannel(const char* name, const char* file, const char* path, std::uint32_t seed) {
     auto* channel = new ServerLogChannel(name, file, path);
     channel->Reset(ServerAnalytics::LOG_SERVICE_PATH());
+    channel->SetPacing(&PacingSeconds, &ScheduleRetry);
+    channel->SeedJitter(seed);
+    // Whoever has a channel has records that must not wait for the next launch.
+    ServerAnalytics::ListenForSessionEnd();
     return channel;
 }
 
@@ -38,12 +66,12 @@ std::string ServerAnalytics::LOG_SERVICE_PATH() {
 }
 
 ServerLogChannel& ServerAnalytics::AnalyticsAds() {
-    static ServerLogChannel* channel = MakeChannel("ads", adLogPath, AD_UPLOAD_PATH);
+    static ServerLogChannel* channel = MakeChannel("ads", adLogPath, AD_UPLOAD_PATH, 0xAD5);
     return *channel;
 }
 
 ServerLogChannel& ServerAnalytics::AnalyticsLevel() {
-    static ServerLogChannel* channel = MakeChannel("gameplay", gameDataLogPath, GAMEPLAY_UPLOAD_PATH);
+    static ServerLogChannel* channel = MakeChannel("gameplay", gameDataLogPath, GAMEPLAY_UPLOAD_PATH, 0x6A3E);
     return *channel;
 }
 
@@ -55,6 +83,26 @@ void ServerAnalytics::isGameServicesInitialized(bool value) {
     const int playerId = ZendrikSDK::CorvanePlayerPrefs::PlayerId();
     AnalyticsAds().Stamp(playerId);
     AnalyticsLevel().Stamp(playerId);
+    // A deleted player's id may be handed out again: the secret tells identities apart.
+    const std::size_t proof = std::hash<std::string>{}(ZendrikSDK::CorvanePlayerPrefs::PlayerSecret());
+    const bool newIdentity = switchedOnBefore && (playerId != switchedOnAs || proof != switchedOnProof);
+    switchedOnBefore = true;
+    switchedOnAs = playerId;
+    switchedOnProof = proof;
+    if (newIdentity) {
+        // A new identity in the same run (the old one was refused): its
+        // records go at once, and the old one's failures are not its own.
+        AnalyticsAds().ClearBackoff();
+        AnalyticsLevel().ClearBackoff();
+        if (SteadyMs() < sessionEndUntilMs) {
+            // The session is ending: no later frame may come to run the uploads in.
+            SendAnalyticsGameplayRequest();
+            SendAnalyticsAdsRequest();
+        } else {
+            ScheduleUploads();
+        }
+        return;
+    }
     // The send threshold counts only this run's records, so a player whose
     // runs each log fewer would never send them: a while after uploads are
     // allowed, whatever is still queued goes out once.
@@ -147,14 +195,76 @@ bool ServerAnalytics::UploadAllowed() {
            ZendrikSDK::RemoteConfigManager::GetBool(ZendrikSDK::RemoteConfigManager::ENABLE_SERVER_ANALYTICS, false);
 }
 
+void ServerAnalytics::Send(ServerLogChannel& channel, void (*again)()) {
+    ServerLogChannel::UploadOptions options;
+    const double left = sessionEndUntilMs - SteadyMs();
+    if (left > 0) {
+        // Still the session's end: what follows a batch is bounded by what is left of the deadline.
+        options.sessionEnd = true;
+        options.totalTimeoutMs = std::max(1L, static_cast<long>(left));
+    }
+    channel.Upload(again, options);
+}
+
 void ServerAnalytics::SendAnalyticsGameplayRequest() {
     if (!UploadAllowed() || !AnalyticsLevel().Loaded()) return;
-    AnalyticsLevel().Upload(&SendAnalyticsGameplayRequest);
+    Send(AnalyticsLevel(), &SendAnalyticsGameplayRequest);
 }
 
 void ServerAnalytics::SendAnalyticsAdsRequest() {
     if (!UploadAllowed() || !AnalyticsAds().Loaded()) return;
-    AnalyticsAds().Upload(&SendAnalyticsAdsRequest);
+    Send(AnalyticsAds(), &SendAnalyticsAdsRequest);
+}
+
+void ServerAnalytics::UploadAtSessionEnd() {
+    if (!UploadAllowed()) {
+        Engine::Debug::Log("ServerAnalytics: the session ends; uploads are not allowed, the records stay queued");
+        return;
+    }
+    sessionEndUntilMs = SteadyMs() + static_cast<double>(SESSION_END_DEADLINE_MS);
+    // Records of earlier runs count too: a channel not used yet in this run is loaded from its file.
+    AnalyticsLevel().Load();
+    AnalyticsAds().Load();
+    Engine::Debug::Log("ServerAnalytics: the session ends; uploading " + std::to_string(AnalyticsLevel().Size()) +
+                       " gameplay and " + std::to_string(AnalyticsAds().Size()) + " ad records");
+    if (AnalyticsLevel().Size() > 0) SendAnalyticsGameplayRequest();
+    if (AnalyticsAds().Size() > 0) SendAnalyticsAdsRequest();
+}
+
+void ServerAnalytics::FinishAtExit() {
+    UploadAtSessionEnd();
+#ifdef __EMSCRIPTEN__
+    // A page's answers arrive only through its event loop, which a wait here would block.
+    return;
+#endif
+    // A little past the requests' own deadline, so their time-out answers are
+    // still taken. A refused identity met here heals here too: its
+    // registration and the uploads under the new identity count as pending.
+    const double until = SteadyMs() + static_cast<double>(SESSION_END_DEADLINE_MS) + 250.0;
+    const auto pending = [] {
+        return AnalyticsLevel().UploadInFlight() || AnalyticsAds().UploadInFlight() ||
+               ZendrikSDK::SocialPlatforms::GameServices::RegisteringAnew();
+    };
+    while (pending() && SteadyMs() < until) {
+        Engine::MainThreadDispatcher::Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (AnalyticsLevel().UploadInFlight() || AnalyticsAds().UploadInFlight())
+        Engine::Debug::LogWarning("ServerAnalytics: an upload was still unanswered at exit; its records stay queued");
+    WaitForWrites();
+}
+
+void ServerAnalytics::ListenForSessionEnd() {
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
+    Engine::AppLifecycle::AddSessionEndListener([](Engine::AppLifecycle::SessionEnd why) {
+        if (why == Engine::AppLifecycle::SessionEnd::Exit) {
+            FinishAtExit();
+        } else {
+            UploadAtSessionEnd();
+        }
+    });
 }
 
 void ServerAnalytics::WaitForWrites() {
@@ -167,6 +277,10 @@ void ServerAnalytics::ResetForTesting() {
     LogFolder().clear();
     event_count = 0;
     _isGameServicesInitialized = false;
+    switchedOnBefore = false;
+    switchedOnAs = -1;
+    switchedOnProof = 0;
+    sessionEndUntilMs = 0;
     AnalyticsAds().Reset(LOG_SERVICE_PATH());
     AnalyticsLevel().Reset(LOG_SERVICE_PATH());
 }

@@ -26,10 +26,18 @@ class ServerLogChannel;
 /// Uploads need `isGameServicesInitialized` and the remote switch
 /// "enable_server_analytics". One upload per channel is in flight at a time;
 /// it carries the oldest records (at most 500 or 512 KB) and only those leave
-/// queue and file when the backend answers 200. A 413 halves the batch and
-/// sends again; a single record refused that way is dropped and counted. Any
-/// other answer keeps everything for the next upload decision. A queue holds
-/// at most 20,000 records; beyond that the oldest are dropped and counted.
+/// queue and file when the backend answers 200, and the next batch follows
+/// at once until the queue is empty. A 413 halves the batch and sends again;
+/// a single record refused that way is dropped and counted. Any other answer
+/// keeps everything and the channel retries by itself after a back-off
+/// (ServerLogChannel). A queue holds at most 20,000 records; beyond that the
+/// oldest are dropped and counted.
+///
+/// When the session ends (AppLifecycle: background, terminating, hidden,
+/// exit) both channels are uploaded whatever the threshold, each request
+/// bounded by SESSION_END_DEADLINE_MS on the web worker; the main thread
+/// only starts them, except at a normal exit, where it waits up to the
+/// deadline for the answers before the process ends.
 class ServerAnalytics : public ZendrikSDK::Others::SingletonObject<ServerAnalytics> {
 public:
     static constexpr int GAMEPLAY_EVENT_SEND_THRESHOLD = 5;
@@ -42,6 +50,7 @@ public:
     static constexpr const char* gameDataLogPath = "/GDgol.gol";
     static constexpr const char* AD_UPLOAD_PATH = "/v4/eventlog/ad";
     static constexpr const char* GAMEPLAY_UPLOAD_PATH = "/v4/eventlog/level";
+    static constexpr long SESSION_END_DEADLINE_MS = 2000;
 
     /// Gameplay records since the last upload decision (not stored).
     static inline int event_count = 0;
@@ -70,6 +79,13 @@ public:
 
     static void SendAnalyticsAdsRequest();
     static void SendAnalyticsGameplayRequest();
+    /// Both channels, whatever the threshold, bounded by the deadline; returns at once.
+    static void UploadAtSessionEnd();
+    /// UploadAtSessionEnd, then (main thread) runs the answers as they come
+    /// until none is in flight or the deadline has passed, and waits for the files.
+    static void FinishAtExit();
+    /// Listens for the end of the session (AppLifecycle); once per process.
+    static void ListenForSessionEnd();
     static void InitAnalyticsAds();
     static void InitAnalyticsGameplay();
 
@@ -98,7 +114,15 @@ private:
     static void OnGameplayWritten(bool forceSend);
     static void ScheduleUploads();
     static bool UploadAllowed();
+    static void Send(ServerLogChannel& channel, void (*again)());
     static inline bool _isGameServicesInitialized = false;
+    // The player id and a hash of the secret at the last switch-on in this
+    // run: a switch-on with another is a new identity.
+    static inline bool switchedOnBefore = false;
+    static inline int switchedOnAs = -1;
+    static inline std::size_t switchedOnProof = 0;
+    // Steady-clock milliseconds until which uploads are part of the session's end.
+    static inline double sessionEndUntilMs = 0;
 };
 
 }  // namespace Analytics

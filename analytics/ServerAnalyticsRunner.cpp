@@ -43,4 +43,9 @@ Engine::Routine ServerAnalyticsRunner::UploadLeftovers() {
     ServerAnalytics::SendAnalyticsAdsRequest();
 }
 
+Engine::Routine ServerAnalyticsRunner::RetryLater(float seconds, std::function<void()> retry) {
+    co_await Engine::WaitForSeconds{seconds};
+    if (retry) retry();
+}
+
 }  // namespace Analytics

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/core/Component.h"
 
 namespace Analytics {
@@ -14,6 +16,8 @@ public:
     Engine::Routine UploadChannels();
     /// LEFTOVER_UPLOAD_DELAY after uploads are allowed: UploadChannels if a queue holds records.
     Engine::Routine UploadLeftovers();
+    /// `retry` after `seconds` of game time.
+    Engine::Routine RetryLater(float seconds, std::function<void()> retry);
 };
 
 }  // namespace Analytics

@@ -42,10 +42,13 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     AppOptions o;
     CLI::App cli{"One-line puzzle game"};
     std::vector<std::string> ints, floats, texts, shotsAt;
-    std::string fixedDt, seconds;
+    std::string fixedDt, seconds, background;
     cli.add_flag("--headless", o.headless, "No window and no audio device; fixed time step");
     auto* fixedDtOption = cli.add_option("--fixed-dt", fixedDt, "Fixed time step in seconds (0.001 to 1)");
     auto* secondsOption = cli.add_option("--seconds", seconds, "Run this much game time (at most 86400), then exit 0");
+    auto* backgroundOption =
+        cli.add_option("--simulate-background", background,
+                       "At this game time the app goes to the background and the run ends as a phone would end it");
     cli.add_option("--data-dir", o.dataDir, "Persistent data folder");
     cli.add_option("--scene", o.scene, "Start scene (default: the first scene)");
     cli.add_option("--script", o.script, "Automation script to play");
@@ -98,6 +101,12 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
         if (!ParseFinite(fixedDt, o.fixedDt) || o.fixedDt < MIN_FIXED_DT || o.fixedDt > MAX_FIXED_DT)
             return bad("--fixed-dt needs a number of seconds from " + Number(MIN_FIXED_DT) + " to " +
                        Number(MAX_FIXED_DT) + ": " + fixedDt);
+    }
+    if (backgroundOption->count() > 0) {
+        if (!ParseFinite(background, o.simulateBackground) || o.simulateBackground < 0 ||
+            o.simulateBackground > MAX_SECONDS)
+            return bad("--simulate-background needs a number of seconds from 0 to " + Number(MAX_SECONDS) + ": " +
+                       background);
     }
     if (secondsOption->count() > 0) {
         if (!ParseFinite(seconds, o.seconds) || o.seconds < 0 || o.seconds > MAX_SECONDS)

@@ -14,8 +14,9 @@ struct AppOptions {
     static constexpr double MAX_FIXED_DT = 1.0;
 
     bool headless = false;
-    double fixedDt = 0.0;   // 0: 1/60 headless, real time in a window
-    double seconds = -1.0;  // < 0: run until the window closes
+    double fixedDt = 0.0;              // 0: 1/60 headless, real time in a window
+    double seconds = -1.0;             // < 0: run until the window closes
+    double simulateBackground = -1.0;  // >= 0: the app goes to the background at this game time
     std::string dataDir;
     std::string scene;
     std::string script;

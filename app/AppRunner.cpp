@@ -14,6 +14,7 @@
 #include "app/autoplay/ProgressReporter.h"
 
 #include "engine/EngineSetup.h"
+#include "engine/app/AppLifecycle.h"
 #include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/FrameStats.h"
@@ -46,6 +47,10 @@
 using namespace Engine;
 
 namespace {
+
+// --simulate-background: how long the suspended app lives before the system
+// ends it; longer than the session-end uploads' deadline.
+constexpr auto SUSPENDED_BEFORE_KILL = std::chrono::milliseconds(2500);
 
 /// While the window is hidden or minimised the loop sleeps on the event
 /// queue: no frames, no sounds; game time resumes where it was (the first
@@ -158,6 +163,7 @@ int AppRunner::Run() {
 
     if (options.autoplay) {
         const int code = RunAutoplay(world, display, !options.headless && wo.fixedDeltaTime == 0.0f);
+        AppLifecycle::EndSession(AppLifecycle::SessionEnd::Exit);
         if (!options.dumpState.empty() && !StateDump::Write(world, options.dumpState) && code == 0) return 1;
         return code;
     }
@@ -194,9 +200,20 @@ int AppRunner::Run() {
     }
     loop.onHidden = [&world](bool hidden) {
         if (auto* audio = world.GetModule<AudioModule>()) audio->SetPaused(hidden);
+        // Hidden may be the last the app sees of this session (a phone may end it there).
+        if (hidden) AppLifecycle::EndSession(AppLifecycle::SessionEnd::Hidden);
     };
+    bool endedInBackground = false;
     loop.frame = [&]() -> bool {
         if (limit >= 0 && world.GameTime() >= limit - 1e-9) return false;
+        if (options.simulateBackground >= 0 && world.GameTime() >= options.simulateBackground - 1e-9) {
+            // As on a phone: the app is told, then gets no more frames and no
+            // main-thread turns while suspended, and the system ends it.
+            AppLifecycle::EndSession(AppLifecycle::SessionEnd::Background);
+            std::this_thread::sleep_for(SUSPENDED_BEFORE_KILL);
+            endedInBackground = true;
+            return false;
+        }
         stats.BeginFrame();
         if (!events.Pump(world.Input())) return false;  // the window was closed
         if (script) {
@@ -234,6 +251,8 @@ int AppRunner::Run() {
         return true;
     };
     loop.finish = [&]() -> int {
+        // Ended in the background, the app has no normal exit of its own.
+        if (!endedInBackground) AppLifecycle::EndSession(AppLifecycle::SessionEnd::Exit);
         if (!options.screenshot.empty() && !display.SaveScreenshot(options.screenshot)) {
             Debug::LogError("screenshot failed: " + options.screenshot);
             if (exitCode == 0) exitCode = 1;

@@ -8,6 +8,8 @@ set(GAME_SLOW_TESTS
   "LeaderboardResponseTest.BadBodiesNeverCrashAndCallBackExactlyOnce=110"
   "ServerAnalyticsCrashTest.KilledAtRandomMomentsTheFileStaysLoadableWithEveryAcknowledgedRecord=40"
   "PlayerJourneyTest.FirstLaunchRegistersAndLevelOneReachesTheServerOnce=12"
+  "SessionEndUploadTest.ALostIdentityRegistersAnewOnceAndLosesNothing=20"
+  "SessionEndUploadTest.TwoShortLaunchesEachWinningALevelPutAllTheirRecordsOnTheServer=10"
   "ScreenshotsTest.AfterTheEraseWinNothingOfTheCoverIsLeftOverThePrize=10"
   "ScreenshotsTest.UnderTheXrayLensTheRightBagShowsTheKeyAndTheWrongOneDoesNot=10"
   "ScreenshotsTest.TheSettingsTogglesAreDrawnOverTheQuestCard=10"

@@ -1,6 +1,8 @@
 #include "analytics/serverlog/ServerLogChannel.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "analytics/serverlog/ChannelFile.h"
 #include "analytics/serverlog/RecordList.h"
@@ -93,9 +95,37 @@ std::vector<ChannelWriter::Entry> ServerLogChannel::Entries() const {
     return entries;
 }
 
-void ServerLogChannel::Upload(void (*again)()) {
+double ServerLogChannel::Now() const {
+    if (clock) return clock();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ServerLogChannel::SetPacing(Clock newClock, Scheduler newScheduler) {
+    clock = std::move(newClock);
+    scheduler = std::move(newScheduler);
+    ClearBackoff();
+}
+
+void ServerLogChannel::ClearBackoff() {
+    failures = 0;
+    nextAttemptAt = 0;
+    retryAfterUntil = 0;
+    ++retryTicket;
+}
+
+void ServerLogChannel::Upload(void (*again)()) { Upload(again, UploadOptions{}); }
+
+void ServerLogChannel::Upload(void (*again)(), UploadOptions options) {
     if (inFlight) {
         Debug::Log("ServerAnalytics " + uploadPath + ": an upload is in flight; the rest goes with the next one");
+        return;
+    }
+    const double now = Now();
+    const double waitUntil = options.sessionEnd ? retryAfterUntil : nextAttemptAt;
+    if (now < waitUntil) {
+        Debug::Log("ServerAnalytics " + uploadPath + ": backing off for " + std::to_string(waitUntil - now) +
+                   " s more");
         return;
     }
     std::size_t count = 0;
@@ -118,24 +148,63 @@ void ServerLogChannel::Upload(void (*again)()) {
     const std::uint64_t sentIn = generation;
     Debug::Log("ServerAnalytics upload " + uploadPath + ": " + std::to_string(count) + " of " +
                std::to_string(queue.size()) + " records");
-    ZendrikSDK::Network::RestClient::SendPostRequest(
-        uploadPath, std::move(body), [this, sentIn, lastSent, count, again](long status, std::string, std::string) {
+    ZendrikSDK::Network::RestClient::SendPostForReply(
+        uploadPath, std::move(body), options.totalTimeoutMs,
+        [this, sentIn, lastSent, count, again](ZendrikSDK::Network::RestClient::Reply reply) {
             if (sentIn != generation) return;
-            OnUploaded(status, lastSent, count, again);
+            OnUploaded(reply.statusCode, reply.retryAfterSeconds, lastSent, count, again);
         });
 }
 
-void ServerLogChannel::OnUploaded(long status, std::uint64_t lastSent, std::size_t sent, void (*again)()) {
+void ServerLogChannel::BackOff(long status, std::optional<double> retryAfter, void (*again)()) {
+    ++failures;
+    const double exponential = BACKOFF_BASE_SECONDS * std::pow(2.0, std::min(failures - 1, 30));
+    const double spread = std::uniform_real_distribution<double>(1.0 - BACKOFF_JITTER, 1.0)(jitter);
+    double delay = std::min(BACKOFF_MAX_SECONDS, exponential) * spread;
+    const double now = Now();
+    retryAfterUntil = 0;
+    if ((status == 429 || status == 503) && retryAfter) {
+        // The server's wait wins, even over a short back-off; a day at most.
+        const double asked = std::min(*retryAfter, 86400.0);
+        delay = std::max(delay, asked);
+        retryAfterUntil = now + asked;
+    }
+    nextAttemptAt = now + delay;
+    const std::uint64_t ticket = ++retryTicket;
+    Debug::LogWarning("ServerAnalytics " + uploadPath + ": upload answered " + std::to_string(status) +
+                      "; the records stay queued; retry in " + std::to_string(delay) + " s (failure " +
+                      std::to_string(failures) + " in a row)");
+    if (!scheduler || !again) return;
+    const std::uint64_t sentIn = generation;
+    scheduler(delay, [this, ticket, sentIn, again] {
+        if (ticket != retryTicket || sentIn != generation) return;
+        // This is the retry the wait was for.
+        nextAttemptAt = 0;
+        again();
+    });
+}
+
+void ServerLogChannel::OnUploaded(long status, std::optional<double> retryAfter, std::uint64_t lastSent,
+                                  std::size_t sent, void (*again)()) {
     inFlight = false;
     if (status == 200) {
-        batchLimit = MAX_BATCH_RECORDS;
+        failures = 0;
+        nextAttemptAt = 0;
+        retryAfterUntil = 0;
         // Only what was sent leaves; records logged meanwhile wait for the next upload.
         while (!numbers.empty() && numbers.front() <= lastSent) {
             numbers.pop_front();
             queue.pop_front();
         }
         writer.DropThrough(lastSent);
-        if (queue.empty()) loaded = false;
+        if (queue.empty()) {
+            loaded = false;
+            batchLimit = MAX_BATCH_RECORDS;
+            return;
+        }
+        // A backlog drains in one go, one batch at a time (a batch size a 413
+        // taught stays until the queue is empty).
+        if (again) again();
         return;
     }
     if (status == 413) {
@@ -153,12 +222,13 @@ void ServerLogChannel::OnUploaded(long status, std::uint64_t lastSent, std::size
             queue.pop_front();
             ++dropped;
             writer.DropThrough(lastSent);
+            // No drain behind it: a backend that refuses every record as too
+            // large must not empty the queue in one go.
             batchLimit = MAX_BATCH_RECORDS;
         }
         return;
     }
-    Debug::LogWarning("ServerAnalytics " + uploadPath + ": upload answered " + std::to_string(status) +
-                      "; the records stay queued");
+    BackOff(status, retryAfter, again);
 }
 
 void ServerLogChannel::Reset(const std::filesystem::path& newFolder) {
@@ -174,6 +244,7 @@ void ServerLogChannel::Reset(const std::filesystem::path& newFolder) {
     inFlight = false;
     batchLimit = MAX_BATCH_RECORDS;
     ++generation;
+    ClearBackoff();
 }
 
 }  // namespace Analytics

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,14 @@ namespace Analytics {
 /// One channel of the server event log as the main thread sees it: the
 /// queue of records (compact JSON texts, oldest first), its file writer and
 /// the state of its upload. Main thread only.
+///
+/// Uploads: one in flight at a time. After a 200 the next batch goes at once
+/// until the queue is empty. After a failure (transport, time-out, any status
+/// but 200 and 413) the channel waits BACKOFF_BASE_SECONDS doubled per
+/// failure in a row, at most BACKOFF_MAX_SECONDS, times a jitter in
+/// [1 - BACKOFF_JITTER, 1] from its own seeded generator; a 429 or 503 waits
+/// at least its Retry-After. Upload calls before that time send nothing; the
+/// retry is the channel's own (through the scheduler it was given).
 class ServerLogChannel {
 public:
     /// Oldest records beyond this are dropped (counted and logged), so a long
@@ -24,11 +35,25 @@ public:
     static constexpr std::size_t MAX_BATCH_RECORDS = 500;
     /// ...and at most this many bytes of them (the backend takes 1 MB).
     static constexpr std::size_t MAX_BATCH_BYTES = 512 * 1024;
+    static constexpr double BACKOFF_BASE_SECONDS = 2.0;
+    static constexpr double BACKOFF_MAX_SECONDS = 300.0;
+    static constexpr double BACKOFF_JITTER = 0.5;
+
+    /// Seconds on the clock the back-off is measured on.
+    using Clock = std::function<double()>;
+    /// Runs `retry` once, `delaySeconds` from now (on the main thread).
+    using Scheduler = std::function<void(double delaySeconds, std::function<void()> retry)>;
+    /// How an upload goes out: the queue's oldest records, or all there is
+    /// before the session ends (a short total time-out, past the back-off
+    /// of failures but not past a server's Retry-After).
+    struct UploadOptions {
+        std::optional<long> totalTimeoutMs;
+        bool sessionEnd = false;
+    };
 
     ServerLogChannel(std::string name, std::string fileName, std::string uploadPath);
 
     const std::string& FileName() const { return fileName; }
-    const std::string& UploadPath() const { return uploadPath; }
     std::filesystem::path FilePath() const { return folder / (fileName.substr(fileName.find_first_not_of('/'))); }
 
     /// Present: loaded from the file (or emptied by an upload and not used since).
@@ -44,15 +69,27 @@ public:
     /// carries it to the file).
     void Stamp(int playerId);
 
-    /// Starts one upload of the oldest records unless one is in flight.
-    /// `again` is asked to retry after a refused (413) batch.
+    /// Starts one upload of the oldest records unless one is in flight or
+    /// the channel is backing off. `again` is how the channel uploads once
+    /// more: the next batch after a 200, a halved batch after a 413, the
+    /// retry after a back-off.
+    void Upload(void (*again)(), UploadOptions options);
     void Upload(void (*again)());
+
+    /// The back-off clock and retry timer (null: steady seconds, no timer),
+    /// and the seed of the jitter.
+    void SetPacing(Clock clock, Scheduler scheduler);
+    void SeedJitter(std::uint32_t seed) { jitter.seed(seed); }
+    /// Failed uploads in a row, and when the next may go (clock seconds).
+    int FailuresInARow() const { return failures; }
+    double NextAttemptAt() const { return nextAttemptAt; }
+    /// Forgets the back-off (a fresh identity: the failures were its own).
+    void ClearBackoff();
 
     std::size_t Size() const { return queue.size(); }
     std::vector<std::string> Records() const { return {queue.begin(), queue.end()}; }
     std::size_t DroppedRecords() const { return dropped; }
     bool UploadInFlight() const { return inFlight; }
-    std::size_t BatchLimit() const { return batchLimit; }
 
     /// Waits for the writer, then forgets everything (a fresh process) with
     /// the file under `newFolder`.
@@ -62,7 +99,10 @@ public:
 private:
     std::vector<ChannelWriter::Entry> Entries() const;
     void DropOldest(const char* why);
-    void OnUploaded(long status, std::uint64_t lastSent, std::size_t sent, void (*again)());
+    void OnUploaded(long status, std::optional<double> retryAfter, std::uint64_t lastSent, std::size_t sent,
+                    void (*again)());
+    void BackOff(long status, std::optional<double> retryAfter, void (*again)());
+    double Now() const;
 
     std::string name;
     std::string fileName;
@@ -79,6 +119,14 @@ private:
     bool inFlight = false;
     std::size_t batchLimit = MAX_BATCH_RECORDS;
     std::uint64_t generation = 0;  // answers of uploads from before a Reset are ignored
+
+    Clock clock;
+    Scheduler scheduler;
+    std::minstd_rand jitter{0x5EED};
+    int failures = 0;
+    double nextAttemptAt = 0;       // clock seconds; 0: no wait
+    double retryAfterUntil = 0;     // the server's own wait, kept even at the session's end
+    std::uint64_t retryTicket = 0;  // only the latest scheduled retry runs
 
     ChannelWriter writer;
 };

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/app/AppLifecycle.h"
 #include "engine/camera/Screen.h"
 #include "engine/core/InputState.h"
 
@@ -14,6 +15,9 @@ bool EventPump::Pump(InputState& input) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: open = false; break;
+            // A phone may stop or end the app after these without another frame.
+            case SDL_APP_WILLENTERBACKGROUND: AppLifecycle::EndSession(AppLifecycle::SessionEnd::Background); break;
+            case SDL_APP_TERMINATING: AppLifecycle::EndSession(AppLifecycle::SessionEnd::Terminating); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: open = false; break;

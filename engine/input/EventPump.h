@@ -10,7 +10,8 @@ class InputState;
 /// mapped mouse positions to it), keys by name, typed text. Only the first
 /// finger down is the pointer, and mouse events synthesised from touches are
 /// skipped so a touch counts once. Without a video subsystem (headless) there
-/// is nothing to pump.
+/// is nothing to pump. The platform's will-enter-background and terminating
+/// events end the session (AppLifecycle) as they are pumped.
 class EventPump {
 public:
     /// What a window event means for whoever draws into the window.

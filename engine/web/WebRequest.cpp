@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <memory>
 #include <string_view>
 
 #include "engine/log/Debug.h"
@@ -73,7 +74,23 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 
 void WebRequest::SetBody(std::string bodyText) { body = std::move(bodyText); }
 
-void WebRequest::Send(Completion onComplete) {
+void WebRequest::SetTimeouts(long connectMs, long totalMs) {
+    connectTimeoutMs = std::max(0L, connectMs);
+    totalTimeoutMs = std::max(0L, totalMs);
+}
+
+void WebRequest::SendForAnswer(AnswerCompletion onAnswer) {
+    auto retryAfter = std::make_shared<std::string>();
+    Start(
+        [retryAfter, onAnswer = std::move(onAnswer)](long code, std::string error, std::string text) {
+            if (onAnswer) onAnswer({code, std::move(error), std::move(text), *retryAfter});
+        },
+        retryAfter);
+}
+
+void WebRequest::Send(Completion onComplete) { Start(std::move(onComplete), nullptr); }
+
+void WebRequest::Start(Completion onComplete, std::shared_ptr<std::string> retryAfter) {
     if (sent) {
         FailSoon(std::move(onComplete), "the request to " + url + " was already sent");
         return;
@@ -90,7 +107,8 @@ void WebRequest::Send(Completion onComplete) {
         return;
     }
     WebRequestWorker::Instance().Add(WebRequestWorker::Job{method, std::move(*address), std::move(headers),
-                                                           std::move(body), std::move(onComplete), MaxResponseBytes()});
+                                                           std::move(body), std::move(onComplete), MaxResponseBytes(),
+                                                           connectTimeoutMs, totalTimeoutMs, std::move(retryAfter)});
 }
 
 void WebRequest::SetMaxResponseBytes(std::size_t bytes) { ResponseLimit().store(bytes); }

@@ -40,6 +40,7 @@ struct WebRequestWorker::Transfer {
     std::size_t maxResponseBytes = 0;
     bool tooLarge = false;
     std::string url;
+    std::shared_ptr<std::string> retryAfter;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<void(long, std::string, std::string)> onComplete;
 
@@ -53,6 +54,10 @@ struct WebRequestWorker::Transfer {
 
     std::string ErrorText(CURLcode result) const {
         if (result == CURLE_OK) return {};
+        if (result == CURLE_OPERATION_TIMEDOUT) {
+            return "the request to " + url + " timed out" +
+                   (errorBuffer[0] != '\0' ? ": " + std::string(errorBuffer) : std::string());
+        }
         if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             return "the reply from " + url + " is larger than the limit of " + std::to_string(maxResponseBytes) +
                    " bytes";
@@ -86,6 +91,9 @@ std::string Configure(CURL* easy, WebRequestWorker::Job& job, curl_slist*& heade
     // Only web protocols, also after a redirect header; certificate checks stay at curl's defaults (on).
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
     set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    // A time-out ends the transfer like any transport failure (code 0).
+    if (job.connectTimeoutMs > 0) set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs));
+    if (job.totalTimeoutMs > 0) set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, job.totalTimeoutMs));
 
     const std::string& method = job.method;
     // Methods that always carry a body get an explicit empty one, so servers
@@ -202,6 +210,7 @@ void WebRequestWorker::Run() {
             transfer->onComplete = std::move(job.onComplete);
             transfer->maxResponseBytes = job.maxResponseBytes;
             transfer->url = job.url;
+            transfer->retryAfter = job.retryAfter;
             transfer->easy = curl_easy_init();
             std::string problem = transfer->easy
                                       ? Configure(transfer->easy, job, transfer->headerList, transfer->requestBody)
@@ -244,6 +253,13 @@ void WebRequestWorker::FinishTransfers() {
         if (it == active.end()) continue;
         std::unique_ptr<Transfer> done = std::move(*it);
         active.erase(it);
+        if (done->retryAfter) {
+            curl_header* header = nullptr;
+            if (result == CURLE_OK &&
+                curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &header) == CURLHE_OK && header) {
+                *done->retryAfter = header->value;
+            }
+        }
         // A status line is not a success: a transfer that failed after it
         // (connection closed mid-body, reply too large) has no answer to give.
         if (result != CURLE_OK) {

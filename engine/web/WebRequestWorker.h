@@ -25,6 +25,11 @@ public:
         std::optional<std::string> body;
         std::function<void(long, std::string, std::string)> onComplete;
         std::size_t maxResponseBytes = 0;  // a longer body fails the request
+        long connectTimeoutMs = 0;         // 0: none
+        long totalTimeoutMs = 0;           // 0: none
+        /// Given: receives the answer's "Retry-After" value ("" without one)
+        /// before onComplete is handed to the dispatcher.
+        std::shared_ptr<std::string> retryAfter;
     };
 
     /// One transfer in flight (defined in the source; public for curl's callbacks there).

@@ -3,6 +3,7 @@
 #include "engine/threading/MainThreadDispatcher.h"
 #include "platform/ads/AdNetworkCore.h"
 #include "platform/ads/AdOverlay.h"
+#include "platform/ads/AdTypes.h"
 #include "platform/ads/ScriptedAdNetwork.h"
 
 namespace Platform {
@@ -46,6 +47,13 @@ bool AdMediation::CanShow(int adTypes) { return Core().CanShow(adTypes); }
 AdValue AdMediation::ValueOf(int adTypes) {
     return {Core().HoldsPrecache(adTypes) ? PRECACHE_NETWORK_NAME : NETWORK_NAME, Core().Settings().adPrice,
             AdSettings::AD_CURRENCY};
+}
+
+const char* AdMediation::UnitOf(int adTypes) {
+    if ((adTypes & AdTypes::REWARDED_VIDEO) != 0) return REWARDED_VIDEO_UNIT;
+    if (AdTypes::HasInterstitial(adTypes)) return INTERSTITIAL_UNIT;
+    if (AdTypes::HasBanner(adTypes)) return BANNER_UNIT;
+    return "";
 }
 
 void AdMediation::Configure(const AdSettings& settings) { Core().Reset(settings); }

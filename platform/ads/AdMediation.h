@@ -29,6 +29,12 @@ public:
     /// Networks behind the stand-in: full ads and precache (fallback) ads.
     static constexpr const char* NETWORK_NAME = "standin";
     static constexpr const char* PRECACHE_NETWORK_NAME = "standin_precache";
+    /// The stand-in's ad unit of each format (rewarded video wins over
+    /// interstitial over banner when several flags are given; "" for none).
+    static constexpr const char* INTERSTITIAL_UNIT = "standin-interstitial-1";
+    static constexpr const char* REWARDED_VIDEO_UNIT = "standin-rewarded-1";
+    static constexpr const char* BANNER_UNIT = "standin-banner-1";
+    static const char* UnitOf(int adTypes);
 
     // The SDK's calls.
     static void DisableWriteExternalStoragePermissionCheck();

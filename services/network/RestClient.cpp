@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -141,8 +142,64 @@ std::string RestClient::RedactSecret(std::string text) {
     return ReplaceAll(std::move(text), CorvanePlayerPrefs::PlayerSecret());
 }
 
+namespace {
+
+struct TimeoutSetting {
+    std::mutex mutex;
+    RestClient::Timeouts value;
+    std::function<void(const std::string&)> unauthorized;
+};
+
+TimeoutSetting& Setting() {
+    static TimeoutSetting setting;
+    return setting;
+}
+
+}  // namespace
+
+void RestClient::SetTimeouts(Timeouts timeouts) {
+    std::lock_guard lock(Setting().mutex);
+    Setting().value = timeouts;
+}
+
+RestClient::Timeouts RestClient::CurrentTimeouts() {
+    std::lock_guard lock(Setting().mutex);
+    return Setting().value;
+}
+
+void RestClient::SetUnauthorizedListener(std::function<void(const std::string& path)> listener) {
+    std::lock_guard lock(Setting().mutex);
+    Setting().unauthorized = std::move(listener);
+}
+
+std::optional<double> RestClient::ParseRetryAfter(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    double seconds = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        seconds = seconds * 10 + (c - '0');
+    }
+    return seconds;
+}
+
 void RestClient::SendRequest(const std::string& method, const std::string& path, std::optional<QueryParams> queryParams,
                              std::optional<std::string> sJson, OnRequestFinished onRequestFinished) {
+    Send(method, path, std::move(queryParams), std::move(sJson), std::nullopt,
+         [onRequestFinished = std::move(onRequestFinished)](Reply reply) {
+             if (onRequestFinished)
+                 onRequestFinished(reply.statusCode, std::move(reply.message), std::move(reply.data));
+         });
+}
+
+void RestClient::SendPostForReply(const std::string& path, std::optional<std::string> sJson,
+                                  std::optional<long> totalMs, OnReply onReply) {
+    Send("POST", path, std::nullopt, std::move(sJson), totalMs, std::move(onReply));
+}
+
+void RestClient::Send(const std::string& method, const std::string& path, std::optional<QueryParams> queryParams,
+                      std::optional<std::string> sJson, std::optional<long> totalMs, OnReply onReply) {
     std::string url = std::string(DOMAIN) + path;
     if (queryParams && !queryParams->empty()) {
         url += '?';
@@ -176,17 +233,31 @@ void RestClient::SendRequest(const std::string& method, const std::string& path,
         Debug::Log("Request Header Authorization: Bearer " + std::string(REDACTED));
     }
 
-    request.Send(
-        [onRequestFinished = std::move(onRequestFinished)](long statusCode, std::string message, std::string data) {
-            // Read again: the answer may just have brought or replaced the secret
-            // (it is stored by the caller, after these lines, so the member name
-            // redaction covers a new one).
-            const std::string secretNow = CorvanePlayerPrefs::PlayerSecret();
-            Debug::Log("http response code: " + std::to_string(statusCode));
-            Debug::Log("error message: " + ReplaceAll(message, secretNow));
-            Debug::Log("str response: " + ForLog(data, secretNow));
-            if (onRequestFinished) onRequestFinished(statusCode, std::move(message), std::move(data));
-        });
+    const Timeouts timeouts = CurrentTimeouts();
+    request.SetTimeouts(timeouts.connectMs, totalMs.value_or(timeouts.totalMs));
+
+    const bool needsProof = !IsUnauthenticatedPath(path);
+    request.SendForAnswer([onReply = std::move(onReply), needsProof, path](Engine::WebRequest::Answer answer) {
+        // Read again: the answer may just have brought or replaced the secret
+        // (it is stored by the caller, after these lines, so the member name
+        // redaction covers a new one).
+        const std::string secretNow = CorvanePlayerPrefs::PlayerSecret();
+        Debug::Log("http response code: " + std::to_string(answer.responseCode));
+        Debug::Log("error message: " + ReplaceAll(answer.error, secretNow));
+        Debug::Log("str response: " + ForLog(answer.body, secretNow));
+        if (answer.responseCode == 401 && needsProof) {
+            std::function<void(const std::string&)> listener;
+            {
+                std::lock_guard lock(Setting().mutex);
+                listener = Setting().unauthorized;
+            }
+            if (listener) listener(path);
+        }
+        if (onReply) {
+            onReply({answer.responseCode, std::move(answer.error), std::move(answer.body),
+                     ParseRetryAfter(answer.retryAfter)});
+        }
+    });
 }
 
 std::string RestClient::BodyForLog(const std::string& body) { return ForLog(body, {}); }

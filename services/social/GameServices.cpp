@@ -4,7 +4,9 @@
 #include "engine/core/WeakRef.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
+#include "engine/settings/PlayerPrefs.h"
 #include "services/AnalyticsCalls.h"
+#include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/DateTime.h"
 #include "services/social/ReportPlayerTask.h"
@@ -22,11 +24,19 @@ void GameServices::Awake() { KeepFirstAcrossScenes(*this, firstGameServices); }
 
 void GameServices::Initialize() {
     if (initialized.load() || initializing) return;
+    Network::RestClient::SetUnauthorizedListener(&GameServices::OnUnauthorized);
     if (CorvanePlayerPrefs::FirstOpen() == DateTime::MinValue()) CorvanePlayerPrefs::FirstOpen(DateTime::Now());
     initializing = true;
     if (CorvanePlayerPrefs::PlayerId() == CorvanePlayerPrefs::NO_PLAYER_ID) {
         ReportNewPlayer();
         return;
+    }
+    if (StoredSecretUnreadable()) {
+        // Every request would be refused: the server log waits for the new identity.
+        if (RegisterAnew(REASON_SECRET_UNREADABLE, "the stored player secret no longer opens")) {
+            initializing = false;
+            return;
+        }
     }
     SwitchServerLogOn();
     initializing = false;
@@ -77,6 +87,47 @@ void GameServices::StoreRegistration(int playerId, const std::optional<std::stri
 }
 
 void GameServices::SwitchServerLogOn() { AnalyticsCalls::ServerLogOn(true); }
+
+bool GameServices::StoredSecretUnreadable() {
+    return !Engine::PlayerPrefs::GetString(CorvanePlayerPrefs::PLAYER_SECRET_KEY, "").empty() &&
+           CorvanePlayerPrefs::PlayerSecret().empty();
+}
+
+void GameServices::OnUnauthorized(const std::string& path) {
+    if (CorvanePlayerPrefs::PlayerId() == CorvanePlayerPrefs::NO_PLAYER_ID) return;  // nothing to heal yet
+    RegisterAnew(REASON_UNAUTHORIZED, "the backend refused the player's proof on " + path);
+}
+
+bool GameServices::RegisterAnew(const char* reason, const std::string& why) {
+    const int oldId = CorvanePlayerPrefs::PlayerId();
+    if (registeredAnew) {
+        Debug::LogWarning("GameServices: " + why + "; already registered anew in this launch, not again");
+        return false;
+    }
+    registeredAnew = true;
+    Debug::LogWarning("GameServices: " + why + "; registering anew (player " + std::to_string(oldId) + ")");
+    AnalyticsCalls::LogEventFirebase(REGISTERED_ANEW_EVENT,
+                                     {{"reason", reason}, {"old_player_id", std::to_string(oldId)}});
+    // Uploads pause until the new identity is known; their records stay queued.
+    AnalyticsCalls::ServerLogOn(false);
+    registeringAnew = true;
+    ReportPlayerTask task(
+        [oldId](bool success, int playerId, std::optional<std::string> deviceId, std::optional<std::string> name) {
+            registeringAnew = false;
+            if (success) {
+                StoreRegistration(playerId, deviceId, name);
+                Debug::Log("GameServices: registered anew as player " + std::to_string(playerId) + " (was " +
+                           std::to_string(oldId) + ")");
+                return;
+            }
+            // The old identity stays; its uploads keep backing off and the next launch tries again.
+            Debug::LogWarning("GameServices: registering anew failed; keeping player " + std::to_string(oldId));
+            initialized.store(true);
+            SwitchServerLogOn();
+        });
+    task.Report(CorvanePlayerPrefs::AdvertisingId());
+    return true;
+}
 
 void GameServices::RegisterType() { Engine::TypeRegistry::Register<GameServices>("GameServices"); }
 

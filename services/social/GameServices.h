@@ -14,6 +14,13 @@ namespace ZendrikSDK::SocialPlatforms {
 /// registers the device first. A failed registration leaves everything as it
 /// was; the next Initialize tries again. Main thread; answers that arrive
 /// after this component is gone still store the identity.
+///
+/// An identity the backend no longer takes heals once per launch: a 401 to
+/// a request that carried the player's proof, or a stored secret that no
+/// longer opens at start, registers the device anew (a new player id and
+/// secret). Queued event-log records are restamped with the new id, stored
+/// progress is not touched, and an analytics event and a developer log line
+/// say so. A second refusal in the same launch registers nothing more.
 class GameServices : public ::ZendrikSDK::Singleton<GameServices> {
 public:
     static void RegisterType();
@@ -31,8 +38,24 @@ public:
     void ReportNewPlayer();
     void ReportNewPlayerToServer();
 
+    /// Analytics event of a registration anew; parameters "reason" (below)
+    /// and "old_player_id".
+    static constexpr const char* REGISTERED_ANEW_EVENT = "player_registered_anew";
+    static constexpr const char* REASON_UNAUTHORIZED = "unauthorized";
+    static constexpr const char* REASON_SECRET_UNREADABLE = "secret_unreadable";
+    /// The backend refused the player's proof on `path` (RestClient's 401 listener).
+    static void OnUnauthorized(const std::string& path);
+    /// Whether this launch has registered anew (or is doing it).
+    static bool RegisteredAnew() { return registeredAnew; }
+    /// A registration anew is under way (its answer has not come yet).
+    static bool RegisteringAnew() { return registeringAnew; }
+
     /// Back to a fresh process (tests).
-    static void ResetForTests() { initialized.store(false); }
+    static void ResetForTests() {
+        initialized.store(false);
+        registeredAnew = false;
+        registeringAnew = false;
+    }
 
 private:
     // Identity from a successful registration, stored whether or not the
@@ -40,6 +63,11 @@ private:
     static void StoreRegistration(int playerId, const std::optional<std::string>& deviceId,
                                   const std::optional<std::string>& name);
     static void SwitchServerLogOn();
+    // Registers anew once per launch; false when this launch already did.
+    static bool RegisterAnew(const char* reason, const std::string& why);
+    static bool StoredSecretUnreadable();
+    static inline bool registeredAnew = false;
+    static inline bool registeringAnew = false;
 
     static inline std::atomic<bool> initialized{false};
     bool initializing = false;

@@ -4,6 +4,7 @@
 
 #include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/social/LoginCallbackChain.h"
 
 namespace ZendrikSDK::SocialPlatforms {
 
@@ -29,6 +30,14 @@ void RenamePlayerTask::Rename(const std::string& newName) {
         });
     onRenamePlayerFailed = nullptr;
     onRenamePlayerSuccess = nullptr;
+}
+
+void RenamePlayerTask::AddOnRenamePlayerFailed(OnRenamePlayerFailed handler) {
+    onRenamePlayerFailed = LoginCallbackChain::Then(std::move(onRenamePlayerFailed), std::move(handler));
+}
+
+void RenamePlayerTask::AddOnRenamePlayerSuccess(OnRenamePlayerSuccess handler) {
+    onRenamePlayerSuccess = LoginCallbackChain::Then(std::move(onRenamePlayerSuccess), std::move(handler));
 }
 
 }  // namespace ZendrikSDK::SocialPlatforms

@@ -19,9 +19,12 @@ public:
 
     void Rename(const std::string& newName);
 
-    void AddOnRenamePlayerFailed(OnRenamePlayerFailed handler) { onRenamePlayerFailed = std::move(handler); }
+    /// Add a handler behind the ones already there (all run, in order of
+    /// adding); Remove drops every handler of that callback. Changes after
+    /// Rename do not reach the request already sent.
+    void AddOnRenamePlayerFailed(OnRenamePlayerFailed handler);
     void RemoveOnRenamePlayerFailed() { onRenamePlayerFailed = nullptr; }
-    void AddOnRenamePlayerSuccess(OnRenamePlayerSuccess handler) { onRenamePlayerSuccess = std::move(handler); }
+    void AddOnRenamePlayerSuccess(OnRenamePlayerSuccess handler);
     void RemoveOnRenamePlayerSuccess() { onRenamePlayerSuccess = nullptr; }
 
 private:

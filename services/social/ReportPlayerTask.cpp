@@ -8,6 +8,7 @@
 #include "engine/log/Debug.h"
 #include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/social/LoginCallbackChain.h"
 
 namespace ZendrikSDK::SocialPlatforms {
 namespace {
@@ -59,7 +60,7 @@ ReportPlayerTask::ReportPlayerTask(OnReportPlayerFinished onReportPlayerFinished
     : onReportPlayerFinished(std::move(onReportPlayerFinished)) {}
 
 void ReportPlayerTask::AddOnReportPlayerFinished(OnReportPlayerFinished handler) {
-    onReportPlayerFinished = std::move(handler);
+    onReportPlayerFinished = LoginCallbackChain::Then(std::move(onReportPlayerFinished), std::move(handler));
 }
 
 void ReportPlayerTask::RemoveOnReportPlayerFinished() { onReportPlayerFinished = nullptr; }

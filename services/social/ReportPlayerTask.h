@@ -28,7 +28,9 @@ public:
     static std::string BuildBody(const std::optional<std::string>& advertisingId,
                                  const std::optional<std::string>& name);
 
-    /// Add and remove the callback, as events.
+    /// Add a handler behind the ones already there (all run, in order of
+    /// adding); Remove drops every handler. Changes after Report do not reach
+    /// the request already sent.
     void AddOnReportPlayerFinished(OnReportPlayerFinished handler);
     void RemoveOnReportPlayerFinished();
 

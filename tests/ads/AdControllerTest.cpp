@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "ads/AdController.h"
 #include "ads/AdsAppKey.h"
+#include "analytics/ServerAnalytics.h"
+#include "analytics/serverlog/ServerLogChannel.h"
+#include "engine/app/Application.h"
 #include "engine/core/AttachComponent.h"
 #include "engine/core/World.h"
 #include "engine/threading/MainThreadDispatcher.h"
@@ -281,6 +287,49 @@ TEST_F(AdControllerTest, ExceptionsFromEventLoggingAreDropped) {
     Sdk().FinishVideo();
     world.Step();
     EXPECT_EQ(ran, std::vector<std::string>{"reward"});
+}
+
+// The server-log record of each callback: the ad unit of its format, and
+// revenue only where the ad earned it.
+TEST_F(AdControllerTest, AdRecordsNameTheFormatsUnitAndCarryRevenueOnlyForRewards) {
+    // The log's files go to a folder of this test's own.
+    const std::filesystem::path previousData = Engine::Application::PersistentDataPath();
+    std::string folder = (std::filesystem::temp_directory_path() / "ad-records-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    Engine::Application::SetPersistentDataPath(folder);
+    Analytics::ServerAnalytics::ResetForTesting();
+    struct Case {
+        AdCallback callback;
+        const char* unit;
+        const char* state;
+        bool earns;
+    };
+    const Case cases[] = {
+        {AdCallback::RewardedVideoLoaded, AdMediation::REWARDED_VIDEO_UNIT, "loadsuccess", false},
+        {AdCallback::RewardedVideoFailedToLoad, AdMediation::REWARDED_VIDEO_UNIT, "loadfail", false},
+        {AdCallback::RewardedVideoFinished, AdMediation::REWARDED_VIDEO_UNIT, "canreachreward", true},
+        {AdCallback::InterstitialFailedToLoad, AdMediation::INTERSTITIAL_UNIT, "loadfail", false},
+        {AdCallback::InterstitialShown, AdMediation::INTERSTITIAL_UNIT, "show", false},
+        {AdCallback::BannerLoaded, AdMediation::BANNER_UNIT, "loadsuccess", false},
+        {AdCallback::BannerClicked, AdMediation::BANNER_UNIT, "clickad", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Platform::AdCallbackName(c.callback)));
+        const std::size_t before = Analytics::ServerAnalytics::AnalyticsAds().Size();
+        std::thread([&] { Sdk().Deliver(c.callback); }).join();
+        Engine::MainThreadDispatcher::Drain();
+        const auto records = Analytics::ServerAnalytics::AnalyticsAds().Records();
+        ASSERT_EQ(records.size(), before + 1);
+        const auto record = nlohmann::json::parse(records.back());
+        EXPECT_EQ(record["adId"], c.unit);
+        EXPECT_EQ(record["state"], c.state);
+        EXPECT_EQ(record["revenue"], c.earns ? AdMediation::Settings().adPrice : 0.0);
+        EXPECT_GT(AdMediation::Settings().adPrice, 0.0);
+    }
+    Engine::Application::SetPersistentDataPath(previousData);
+    Analytics::ServerAnalytics::ResetForTesting();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ TEST(AppOptionsTest, NonFiniteOrOutOfRangeTimesAndValuesExitWithTwo) {
         {"--set-float", "k=nan"},
         {"--set-float", "k=-inf"},
         {"--set-float", "k=1e39"},
+        {"--simulate-background", "nan"},
+        {"--simulate-background", "-0.5"},
+        {"--simulate-background", "86401"},
+        {"--simulate-background", "4s"},
         {"--autoplay", "--to", "-3"},
         {"--autoplay", "--to", "0"},
     };
@@ -52,12 +56,18 @@ TEST(AppOptionsTest, TimesAtTheirBoundsAreAccepted) {
         exitCode);
     ASSERT_TRUE(o) << exitCode;
     EXPECT_EQ(o->seconds, 86400.0);
+    EXPECT_LT(o->simulateBackground, 0.0) << "no background unless asked for";
     EXPECT_EQ(o->fixedDt, 0.001);
     ASSERT_EQ(o->screenshotsAt.size(), 1u);
     EXPECT_EQ(o->setFloats.at(0).second, -2500.0f);
     const auto stepOfOne = ParseArgs({"--fixed-dt", "1", "--seconds", "0"}, exitCode);
     ASSERT_TRUE(stepOfOne);
     EXPECT_EQ(stepOfOne->fixedDt, 1.0);
+    for (const char* at : {"0", "86400", "12.5"}) {
+        const auto background = ParseArgs({"--simulate-background", at}, exitCode);
+        ASSERT_TRUE(background) << at;
+        EXPECT_EQ(background->simulateBackground, std::stod(at));
+    }
 }
 
 }  // namespace

@@ -185,13 +185,20 @@ TEST_F(ServerLogWiringTest, AHeadlessRunUploadsLevelOneAndTheFirstInterstitialIn
             if (r.contains("data"))
                 events.push_back({r["eventAt"].get<double>(), "level " + std::to_string(r["data"]["level"].get<int>()) +
                                                                   " " + r["data"]["result"].get<std::string>()});
-            else if (r["adType"] == "inter") {
+            else {
+                // Every ad record names its format's unit; only impressions and rewards earn.
+                const std::string state = r["state"];
+                const bool earns = state == "impression" || state == "canreachreward";
+                EXPECT_EQ(r["revenue"], earns ? 0.0125 : 0.0) << state;
+                EXPECT_EQ(r["adId"], r["adType"] == "inter"           ? AdMediation::INTERSTITIAL_UNIT
+                                     : r["adType"] == "videorewarded" ? AdMediation::REWARDED_VIDEO_UNIT
+                                                                      : AdMediation::BANNER_UNIT)
+                    << r["adType"];
+                if (r["adType"] != "inter") continue;
                 EXPECT_EQ(r["adPlatform"], AdMediation::MEDIATION_NAME);
                 EXPECT_EQ(r["adNetwork"], AdMediation::NETWORK_NAME);
-                EXPECT_EQ(r["adId"], "default");
-                EXPECT_EQ(r["revenue"], 0.0125);
                 EXPECT_EQ(r["currency"], "USD");
-                events.push_back({r["eventAt"].get<double>(), "inter " + r["state"].get<std::string>()});
+                events.push_back({r["eventAt"].get<double>(), "inter " + state});
             }
         }
     }

@@ -25,9 +25,13 @@ public:
 
     /// Status for every later answer on `path`; with `maxEvents` >= 0, only
     /// batches larger than that get it (smaller ones get 200).
-    void Answer(const std::string& path, int status, int maxEvents = -1);
+    /// A non-empty `retryAfter` is sent as the "Retry-After" header.
+    void Answer(const std::string& path, int status, int maxEvents = -1, const std::string& retryAfter = "");
     /// While held, answers wait (an upload stays in flight).
     void Hold(bool held);
+    /// While hung, posts to `path` are recorded and then get no answer at
+    /// all (a server that never ends the request); other paths answer.
+    void Hang(const std::string& path, bool hung);
 
     /// Every POST, or those to one path.
     std::vector<Post> Posts(const std::string& path = "") const;
@@ -38,7 +42,9 @@ private:
         std::string path;
         int status;
         int maxEvents;
+        std::string retryAfter;
     };
+    std::vector<std::string> hungPaths;
     mutable std::mutex mutex;
     std::condition_variable released;
     bool held = false;

@@ -28,6 +28,16 @@ struct BrowserLoop {
     bool stackChecked = false;
 };
 
+BrowserLoop* pageLoop = nullptr;  // the one loop of the page, for the page-hide listener
+
+// A page can be left (or frozen in the back-forward cache) without a
+// visibility change first: "pagehide" ends the session the same way.
+// clang-format off
+EM_JS(void, JsListenForPageHide, (), {
+    window.addEventListener("pagehide", function() { _GameFramePageHidden(); });
+});
+// clang-format on
+
 EM_BOOL OnAnimationFrame(double timeMs, void* data) {
     auto& loop = *static_cast<BrowserLoop*>(data);
     if (loop.ended) return EM_FALSE;
@@ -67,12 +77,21 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void GameFramePageHidden() {
+    BrowserLoop* loop = pageLoop;
+    if (!loop || loop->ended || loop->hidden) return;
+    loop->hidden = true;
+    if (loop->settings.onHidden) loop->settings.onHidden(true);
+}
+
 int FrameLoop::Run(Settings settings) {
     // Lives as long as the page: the loop outlasts this call's caller.
     auto* loop = new BrowserLoop{std::move(settings), FixedStepClock(DEFAULT_STEP)};
     if (loop->settings.step > 0) loop->clock = FixedStepClock(loop->settings.step);
     loop->runStack = emscripten_stack_get_current();
     emscripten_set_visibilitychange_callback(loop, EM_FALSE, &OnVisibilityChange);
+    pageLoop = loop;
+    JsListenForPageHide();
     emscripten_request_animation_frame_loop(&OnAnimationFrame, loop);
     // Back to the page's event loop without unwinding the caller's stack:
     // the objects `frame` refers to live on in it.

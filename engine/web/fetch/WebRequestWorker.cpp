@@ -2,7 +2,8 @@
 // contract is the desktop one (WebRequest.h): every completion runs once,
 // on the main thread, through MainThreadDispatcher; code 0 with the
 // transport's error unless a whole answer arrived; bodies over the limit
-// fail; no time-out. Two things a page cannot do the desktop's way:
+// fail; the total time-out of the job, if any (a page has no connect
+// time-out of its own). Two things a page cannot do the desktop's way:
 // redirects are not followed, but the 3xx answer is invisible to a page, so
 // it fails (code 0, "redirect not followed"); and GET or HEAD with a body
 // fails, as fetch refuses it. Fetch calls are started from the main thread
@@ -14,6 +15,7 @@
 #include <emscripten/threading.h>
 
 #include <map>
+#include <memory>
 
 #include "engine/threading/MainThreadDispatcher.h"
 
@@ -30,6 +32,7 @@ using Completion = std::function<void(long, std::string, std::string)>;
 
 struct BrowserTransfer {
     Completion onComplete;
+    std::shared_ptr<std::string> retryAfter;
 };
 
 // Browser-side bookkeeping (main thread only, except the mutex-guarded queue).
@@ -56,15 +59,17 @@ void Deliver(Completion onComplete, long code, std::string error, std::string bo
 
 // clang-format off
 EM_JS(void, JsFetchStart, (int id, const char* method, const char* url, const char* headerLines,
-                           const char* body, int bodyLength, int hasBody, double maxBytes), {
+                           const char* body, int bodyLength, int hasBody, double maxBytes,
+                           double timeoutMs), {
     var state = Module["gameFetch"] = Module["gameFetch"] || { pending: {} };
     var address = UTF8ToString(url);
     var entry = { controller: (typeof AbortController != "undefined") ? new AbortController() : null,
-                  status: 0, error: "", body: null, aborted: false };
+                  status: 0, error: "", body: null, aborted: false, retryAfter: "", timer: null };
     state.pending[id] = entry;
     var finish = function(status, error, bytes) {
-        if (entry.aborted) return;
+        if (entry.aborted || !state.pending[id]) return;
         delete state.pending[id];
+        if (entry.timer !== null) clearTimeout(entry.timer);
         entry.status = status;
         entry.error = error;
         entry.body = bytes || new Uint8Array(0);
@@ -73,6 +78,12 @@ EM_JS(void, JsFetchStart, (int id, const char* method, const char* url, const ch
         _GameFetchDone(id, status, entry.body.length, lengthBytesUTF8(error));
     };
     var fail = function(error) { finish(0, error, null); };
+    if (timeoutMs > 0) {
+        entry.timer = setTimeout(function() {
+            if (entry.controller) entry.controller.abort();
+            fail("the request to " + address + " timed out after " + timeoutMs + " ms");
+        }, timeoutMs);
+    }
     if (typeof fetch != "function") {
         setTimeout(function() { fail("this runtime has no fetch"); }, 0);
         return;
@@ -95,6 +106,7 @@ EM_JS(void, JsFetchStart, (int id, const char* method, const char* url, const ch
             fail("the reply from " + address + " is a redirect, which is not followed");
             return;
         }
+        entry.retryAfter = response.headers.get("Retry-After") || "";
         var declared = Number(response.headers.get("Content-Length"));
         if (declared > maxBytes) {
             if (entry.controller) entry.controller.abort();
@@ -137,13 +149,14 @@ EM_JS(void, JsFetchStart, (int id, const char* method, const char* url, const ch
 });
 
 // Copies a finished answer into the buffers the C++ side made for it.
-EM_JS(void, JsFetchTake, (int id, char* body, char* error, int errorCapacity), {
+EM_JS(void, JsFetchTake, (int id, char* body, char* error, int errorCapacity, char* retryAfter, int retryCapacity), {
     var state = Module["gameFetch"];
     var entry = state && state.done && state.done[id];
     if (!entry) return;
     delete state.done[id];
     if (entry.body.length) HEAPU8.set(entry.body, body);
     if (errorCapacity > 0) stringToUTF8(entry.error, error, errorCapacity);
+    if (retryCapacity > 0) stringToUTF8(entry.retryAfter, retryAfter, retryCapacity);
 });
 
 EM_JS(void, JsFetchAbortAll, (), {
@@ -170,9 +183,10 @@ void StartOnMainThread(WebRequestWorker::Job job) {
         Deliver(std::move(job.onComplete), 0, "a browser cannot send a body with " + job.method, {});
         return;
     }
-    s.active.emplace(id, BrowserTransfer{std::move(job.onComplete)});
+    s.active.emplace(id, BrowserTransfer{std::move(job.onComplete), std::move(job.retryAfter)});
     JsFetchStart(id, job.method.c_str(), job.url.c_str(), headerLines.c_str(), body.data(),
-                 static_cast<int>(body.size()), hasBody ? 1 : 0, static_cast<double>(job.maxResponseBytes));
+                 static_cast<int>(body.size()), hasBody ? 1 : 0, static_cast<double>(job.maxResponseBytes),
+                 static_cast<double>(job.totalTimeoutMs));
 }
 
 void StartQueued() {
@@ -193,11 +207,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void GameFetchDone(int id, int status, int bodyL
     const auto it = s.active.find(id);
     if (it == s.active.end()) return;  // aborted by Shutdown, already answered
     Completion onComplete = std::move(it->second.onComplete);
+    std::shared_ptr<std::string> retryAfter = std::move(it->second.retryAfter);
     s.active.erase(it);
     std::string body(static_cast<std::size_t>(bodyLength), '\0');
     std::string error(static_cast<std::size_t>(errorLength) + 1, '\0');
-    JsFetchTake(id, body.data(), error.data(), static_cast<int>(error.size()));
+    // Retry-After is a number of seconds or an HTTP date: short either way.
+    std::string retry(64, '\0');
+    JsFetchTake(id, body.data(), error.data(), static_cast<int>(error.size()), retry.data(),
+                static_cast<int>(retry.size()));
     error.resize(static_cast<std::size_t>(errorLength));
+    if (retryAfter) *retryAfter = retry.c_str();
     if (!error.empty()) {
         status = 0;  // a transport failure has no answer to give
         body.clear();

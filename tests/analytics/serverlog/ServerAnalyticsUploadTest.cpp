@@ -147,7 +147,7 @@ TEST_F(ServerAnalyticsUploadTest, ForceSendUploadsAtOnceAndResetsTheCount) {
     EXPECT_EQ(server->Count(ADS), 1u);
 }
 
-TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSendsEverythingAgain) {
+TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheRetrySendsEverythingAgain) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "connection refused" : "answered 500");
         ServerAnalytics::ResetForTesting();
@@ -168,7 +168,7 @@ TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSe
         EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 5u);
         EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), file);
 
-        // The next decision sends the whole queue again.
+        // The retry after the back-off sends the whole queue again.
         Engine::BackendAddress::Set(server->BaseUrl());
         server->Answer(LEVEL, 200);
         LogGameplay(1, 6, true);
@@ -181,19 +181,23 @@ TEST_F(ServerAnalyticsUploadTest, FailedUploadsChangeNothingAndTheNextDecisionSe
 TEST_F(ServerAnalyticsUploadTest, A413HalvesTheBatchAndASingleRefusedRecordIsDroppedAndCounted) {
     server->Answer(LEVEL, 413, 2);  // more than two records are too many
     LogGameplay(5);
-    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 3; }));
-    EXPECT_EQ(Sizes(), (std::vector<std::size_t>{5, 2}));
+    ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0; }));
+    // Halved once; the drain keeps the size that went through until the queue is empty.
+    EXPECT_EQ(Sizes(), (std::vector<std::size_t>{5, 2, 2, 1}));
     EXPECT_EQ(Levels(server->Posts(LEVEL)[1].events), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Levels(server->Posts(LEVEL)[3].events), (std::vector<int>{5}));
     EXPECT_EQ(ServerAnalytics::AnalyticsLevel().DroppedRecords(), 0u);
 
     server->Answer(LEVEL, 413, 0);  // now every batch is too large
-    LogGameplay(1, 6, true);
+    LogGameplay(3, 6);
+    LogGameplay(1, 9, true);
     ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().DroppedRecords() == 1; }));
     StepFrames(3);
-    // 4 queued (3, 4, 5, 6) -> halved to 2, then 1: that one record is dropped.
-    EXPECT_EQ(Sizes(), (std::vector<std::size_t>{5, 2, 4, 2, 1}));
+    // 4 queued (6 to 9) -> halved to 2, then 1: that one record is dropped,
+    // and nothing more goes until the next decision.
+    EXPECT_EQ(Sizes(), (std::vector<std::size_t>{5, 2, 2, 1, 4, 2, 1}));
     EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 3u);
-    EXPECT_EQ(Levels(FileRecords(ServerAnalytics::gameDataLogPath)), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(Levels(FileRecords(ServerAnalytics::gameDataLogPath)), (std::vector<int>{7, 8, 9}));
 }
 
 TEST_F(ServerAnalyticsUploadTest, UploadsWaitForThePlayerAndTheRemoteSwitch) {
@@ -244,13 +248,15 @@ TEST_F(ServerAnalyticsUploadTest, RecordsLoggedDuringAnUploadStayForTheNextOne) 
     ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
     LogGameplay(5, 6);  // a second decision while the first upload is in flight sends nothing
     StepFrames(3);
+    EXPECT_EQ(server->Count(LEVEL), 0u);  // held before it is recorded
     server->Hold(false);
-    ASSERT_TRUE(StepUntil([] { return !ServerAnalytics::AnalyticsLevel().UploadInFlight(); }));
-    EXPECT_EQ(server->Count(LEVEL), 1u);
-    EXPECT_EQ(Levels(FileRecords(ServerAnalytics::gameDataLogPath)), (std::vector<int>{6, 7, 8, 9, 10}));
-    LogGameplay(1, 11, true);
+    // The first batch leaves; the records logged meanwhile follow at once, each once.
     ASSERT_TRUE(StepUntil([] { return ServerAnalytics::AnalyticsLevel().Size() == 0; }));
-    EXPECT_EQ(Levels(server->Posts(LEVEL).back().events), (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    const auto posts = server->Posts(LEVEL);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(Levels(posts[0].events), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Levels(posts[1].events), (std::vector<int>{6, 7, 8, 9, 10}));
+    EXPECT_EQ(FileText(ServerAnalytics::gameDataLogPath), "\n");
 }
 
 TEST_F(ServerAnalyticsUploadTest, BatchesAreCappedOldestFirst) {

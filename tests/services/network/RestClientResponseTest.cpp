@@ -68,6 +68,12 @@ protected:
             res.set_content("{\"error\":\"short and stout\"}", "application/json");
         });
         s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+        s.Post("/busy", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.get_param_value("status"));
+            if (req.has_param("after")) res.set_header("Retry-After", req.get_param_value("after"));
+        });
+        s.Post("/refused", [](const httplib::Request&, httplib::Response& res) { res.status = 401; });
+        s.Post("/v3/games/players", [](const httplib::Request&, httplib::Response& res) { res.status = 401; });
         s.Get("/delay", [](const httplib::Request& req, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_param_value("ms"))));
             res.set_content("slept " + req.get_param_value("ms"), "text/plain");
@@ -251,6 +257,74 @@ TEST_F(RestClientResponseTest, TokensAreHiddenInTheLogButSentAndReturnedUnchange
     ASSERT_TRUE(raw.Wait());
     EXPECT_EQ(raw.Data(), "user=a&password=hunter2");
     EXPECT_EQ(log.All().find("hunter2"), std::string::npos) << log.All();
+}
+
+TEST_F(RestClientResponseTest, ATimedOutRequestAnswersLikeATransportFailureAndLaterOnesStillGo) {
+    const RestClient::Timeouts previous = RestClient::CurrentTimeouts();
+    RestClient::SetTimeouts({1000, 300});
+    CompletionProbe slow;
+    RestClient::SendGetRequest("/delay", QueryParams{{"ms", "3000"}}, slow.Callback());
+    ASSERT_TRUE(slow.Wait());
+    EXPECT_EQ(slow.Code(), 0);
+    EXPECT_NE(slow.Message().find("timed out"), std::string::npos) << slow.Message();
+    EXPECT_EQ(slow.Data(), "");
+    CompletionProbe quick;
+    RestClient::SendGetRequest("/delay", QueryParams{{"ms", "10"}}, quick.Callback());
+    ASSERT_TRUE(quick.Wait());
+    EXPECT_EQ(quick.Code(), 200);
+    EXPECT_EQ(quick.Data(), "slept 10");
+
+    // A request's own total limit replaces the client's.
+    std::optional<RestClient::Reply> reply;
+    RestClient::SendPostForReply("/busy?status=200", "{}", 5000L, [&](RestClient::Reply r) { reply = std::move(r); });
+    ASSERT_TRUE(CompletionProbe::PumpUntil([&] { return reply.has_value(); }));
+    EXPECT_EQ(reply->statusCode, 200);
+    RestClient::SetTimeouts(previous);
+}
+
+TEST_F(RestClientResponseTest, RetryAfterReachesTheCallerInSeconds) {
+    struct Case {
+        const char* query;
+        long status;
+        std::optional<double> seconds;
+    };
+    const Case cases[] = {
+        {"status=503&after=7", 503, 7.0},
+        {"status=429&after=120", 429, 120.0},
+        {"status=503", 503, std::nullopt},
+        {"status=503&after=Wed,+21+Oct+2015+07:28:00+GMT", 503, std::nullopt},  // a date: not taken
+        {"status=503&after=-3", 503, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        std::optional<RestClient::Reply> reply;
+        RestClient::SendPostForReply(std::string("/busy?") + c.query, "{}", std::nullopt,
+                                     [&](RestClient::Reply r) { reply = std::move(r); });
+        ASSERT_TRUE(CompletionProbe::PumpUntil([&] { return reply.has_value(); }));
+        EXPECT_EQ(reply->statusCode, c.status);
+        EXPECT_EQ(reply->retryAfterSeconds, c.seconds);
+    }
+    EXPECT_EQ(RestClient::ParseRetryAfter(" 30 "), 30.0);
+    EXPECT_EQ(RestClient::ParseRetryAfter(""), std::nullopt);
+    EXPECT_EQ(RestClient::ParseRetryAfter("1.5"), std::nullopt);
+}
+
+// The identity's owner hears of a 401 to a request that needs the proof,
+// before the request's own caller; not of one to the requests that hand out a proof.
+TEST_F(RestClientResponseTest, A401ToAProvedRequestIsToldToTheListenerFirst) {
+    std::vector<std::string> heard;
+    RestClient::SetUnauthorizedListener([&](const std::string& path) { heard.push_back("listener " + path); });
+    for (const char* path : {"/refused", "/v3/games/players"}) {
+        CompletionProbe probe;
+        RestClient::SendPostRequest(path, "{}",
+                                    [&, callback = probe.Callback()](long code, std::string m, std::string d) {
+                                        heard.push_back("caller " + std::to_string(code));
+                                        callback(code, std::move(m), std::move(d));
+                                    });
+        ASSERT_TRUE(probe.Wait());
+    }
+    RestClient::SetUnauthorizedListener(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"listener /refused", "caller 401", "caller 401"}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/social/GameServices.h"
 #include "services/social/RenamePlayerTask.h"
+#include "services/social/ReportPlayerTask.h"
 #include "tests/support/FakeGameBackend.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SdkSandbox.h"
@@ -237,6 +238,133 @@ TEST_F(GameServicesTest, RenameSendsTheIdAndNameAndCallsOneCallback) {
         EXPECT_EQ(body, nlohmann::ordered_json::parse(R"({"playerId": 42, "name": "New Name"})"));
     }
     EXPECT_EQ(CorvanePlayerPrefs::PlayerName(), std::nullopt);  // the task does not store it
+}
+
+// Added handlers run behind the constructor's, in order; Remove drops them all.
+TEST_F(GameServicesTest, AddedHandlersChainBehindTheFirstOnes) {
+    CorvanePlayerPrefs::PlayerId(42);
+    for (const int status : {200, 500}) {
+        SCOPED_TRACE(status);
+        backend.SetRenameReply({status, "{}"});
+        backend.SetRegistrationReply({status, R"({"playerId": 7, "deviceId": "d", "name": "n"})"});
+        std::string calls, reports;
+        RenamePlayerTask rename([&](std::string) { calls += "f1 "; }, [&] { calls += "s1 "; });
+        rename.AddOnRenamePlayerFailed([&](std::string) { calls += "f2 "; });
+        rename.AddOnRenamePlayerSuccess([&] { calls += "s2 "; });
+        rename.AddOnRenamePlayerSuccess([&] { calls += "s3 "; });
+        rename.Rename("Name");
+        ZendrikSDK::SocialPlatforms::ReportPlayerTask report(
+            [&](bool ok, int, std::optional<std::string>, std::optional<std::string>) {
+                reports += ok ? "r1 " : "x1 ";
+            });
+        report.AddOnReportPlayerFinished([&](bool ok, int, std::optional<std::string>, std::optional<std::string>) {
+            reports += ok ? "r2 " : "x2 ";
+        });
+        report.Report(std::nullopt);
+        ASSERT_TRUE(StepUntil([&] { return !calls.empty() && !reports.empty(); }));
+        StepFor(50ms);
+        EXPECT_EQ(calls, status == 200 ? "s1 s2 s3 " : "f1 f2 ");
+        EXPECT_EQ(reports, status == 200 ? "r1 r2 " : "x1 x2 ");
+
+        std::string removed;
+        RenamePlayerTask dropped([&](std::string) { removed += "f"; }, [&] { removed += "s"; });
+        dropped.RemoveOnRenamePlayerFailed();
+        dropped.RemoveOnRenamePlayerSuccess();
+        const std::size_t before = backend.Count(RENAME);
+        dropped.Rename("Other");
+        ASSERT_TRUE(StepUntil([&] { return backend.Count(RENAME) > before; }));
+        StepFor(50ms);
+        EXPECT_EQ(removed, "");
+    }
+}
+
+// An identity the backend no longer takes heals once per launch: a 401 on a
+// request that carried the proof, or a stored secret that does not open at
+// start. The new identity replaces the old; a second refusal registers nothing.
+TEST_F(GameServicesTest, ARefusedIdentityRegistersAnewOncePerLaunch) {
+    struct Case {
+        const char* name;
+        bool unreadableSecret;  // else: a 401 to a rename
+        const char* reason;
+    };
+    for (const Case c : {Case{"401", false, GameServices::REASON_UNAUTHORIZED},
+                         Case{"secret does not open", true, GameServices::REASON_SECRET_UNREADABLE}}) {
+        SCOPED_TRACE(c.name);
+        GameServices::ResetForTests();
+        AnalyticsCalls::Reset();
+        Platform::AnalyticsService::Journal().Clear();
+        log.Clear();
+        CorvanePlayerPrefs::PlayerId(42);
+        CorvanePlayerPrefs::PlayerSecret("old-Secret-42");
+        Engine::PlayerPrefs::SetInt("mLevelMax", 37);
+        if (c.unreadableSecret) {
+            // Sealed under a key the install no longer has.
+            const std::string sealed = Engine::PlayerPrefs::GetString(CorvanePlayerPrefs::PLAYER_SECRET_KEY, "");
+            Engine::PlayerPrefs::SetString(CorvanePlayerPrefs::PLAYER_SECRET_KEY,
+                                           sealed.substr(0, sealed.size() - 4) + "AAAA");
+            ASSERT_EQ(CorvanePlayerPrefs::PlayerSecret(), "");
+        }
+        backend.SetRegistrationReply(
+            {200, R"({"playerId": 43, "deviceId": "dev-43", "name": "P43", "secret": "new-Secret-43"})"});
+        backend.SetRenameReply({401, R"({"error": "unknown player secret"})"});
+        const std::size_t registrationsBefore = backend.Count(REGISTER);
+
+        services->Initialize();
+        if (!c.unreadableSecret) {
+            EXPECT_TRUE(AnalyticsCalls::ServerLogOn());
+            RenamePlayerTask rename([](std::string) {}, [] {});
+            rename.Rename("Someone");
+        }
+        ASSERT_TRUE(StepUntil([&] { return CorvanePlayerPrefs::PlayerId() == 43; }));
+        EXPECT_EQ(backend.Count(REGISTER), registrationsBefore + 1);
+        EXPECT_FALSE(backend.Requests().back().authorization) << "a registration carries no proof";
+        EXPECT_EQ(CorvanePlayerPrefs::PlayerSecret(), "new-Secret-43");
+        EXPECT_EQ(CorvanePlayerPrefs::DeviceId(), "dev-43");
+        EXPECT_EQ(Engine::PlayerPrefs::GetInt("mLevelMax", 0), 37) << "progress is kept";
+        EXPECT_TRUE(AnalyticsCalls::ServerLogOn());
+        EXPECT_TRUE(GameServices::IsInitialized());
+        EXPECT_EQ(log.Count("registering anew (player 42)"), 1u);
+
+        AnalyticsCalls::AnalyticsReady(true);
+        int events = 0;
+        for (const auto& event : Platform::AnalyticsService::Journal().Events()) {
+            if (event.name != GameServices::REGISTERED_ANEW_EVENT) continue;
+            ++events;
+            auto parameters = event.parameters;
+            std::erase_if(parameters, [](const auto& p) { return p.first == "test"; });
+            EXPECT_EQ(parameters,
+                      (Platform::AnalyticsService::Parameters{{"reason", c.reason}, {"old_player_id", "42"}}));
+        }
+        EXPECT_EQ(events, 1);
+
+        // Refused again (now with the new proof): no second registration, no loop.
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t renames = backend.Count(RENAME);
+            RenamePlayerTask again([](std::string) {}, [] {});
+            again.Rename("Again");
+            ASSERT_TRUE(StepUntil([&] { return backend.Count(RENAME) > renames; }));
+        }
+        StepFor(100ms);
+        EXPECT_EQ(backend.Count(REGISTER), registrationsBefore + 1);
+        EXPECT_EQ(backend.Requests().back().authorization, std::optional<std::string>("Bearer new-Secret-43"));
+        EXPECT_EQ(log.Count("already registered anew in this launch, not again"), 2u);
+        EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 43);
+    }
+}
+
+// A failed registration anew keeps the old identity and switches the log back on.
+TEST_F(GameServicesTest, AFailedRegistrationAnewKeepsTheOldIdentity) {
+    CorvanePlayerPrefs::PlayerId(42);
+    CorvanePlayerPrefs::PlayerSecret("old-Secret-42");
+    backend.SetRegistrationReply({500, "down"});
+    backend.SetRenameReply({401, ""});
+    services->Initialize();
+    RenamePlayerTask rename([](std::string) {}, [] {});
+    rename.Rename("Someone");
+    ASSERT_TRUE(StepUntil([&] { return backend.Count(REGISTER) == 1 && log.Contains("registering anew failed"); }));
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerId(), 42);
+    EXPECT_EQ(CorvanePlayerPrefs::PlayerSecret(), "old-Secret-42");
+    EXPECT_TRUE(AnalyticsCalls::ServerLogOn());
 }
 
 TEST_F(GameServicesTest, TheSecretIsSealedSentAsAHeaderAndNeverLoggedOrStoredInClear) {
