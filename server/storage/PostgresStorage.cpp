@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <set>
+#include <tuple>
 
 #include "server/storage/PostgresSchema.h"
 
@@ -535,7 +537,7 @@ std::vector<ScoreWithPlayer> PostgresStorage::GetScoresWithPlayers(const ScoreLi
             "p",
         params);
     for (int i = 0; i < found.Rows(); ++i) {
-        ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}, {}, 0};
+        ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}};
         row.player.id = row.entry.playerId;
         row.player.gameId = list.gameId;
         row.player.name = found.Text(i, 4);
@@ -645,9 +647,9 @@ void PostgresStorage::ClearLoginToken(GameId game, PlayerId id, const std::strin
 
 // --- event logs
 
-std::size_t PostgresStorage::InsertEvents(const std::vector<EventRecord>& records) {
-    if (records.empty()) return 0;
-    std::size_t added = 0;
+std::vector<bool> PostgresStorage::StoreEvents(const std::vector<EventRecord>& records) {
+    std::vector<bool> added(records.size(), false);
+    if (records.empty()) return added;
     Lease lease(*this);
     Transaction transaction(*lease);
     for (std::size_t begin = 0; begin < records.size(); begin += EVENT_ROWS_PER_STATEMENT) {
@@ -671,8 +673,20 @@ std::size_t PostgresStorage::InsertEvents(const std::vector<EventRecord>& record
                 .Add(record.valid)
                 .Add(record.receivedAt);
         }
-        sql += " ON CONFLICT ON CONSTRAINT event_records_identity DO NOTHING";
-        added += static_cast<std::size_t>(lease->RunOnce(sql, params).Affected());
+        sql +=
+            " ON CONFLICT ON CONSTRAINT event_records_identity DO NOTHING RETURNING game_id, player_id, content_hash";
+        auto inserted = lease->RunOnce(sql, params);
+        // Each identity the statement inserted is new at its first place in
+        // the records; a second copy in the same statement was skipped.
+        std::set<std::tuple<GameId, PlayerId, std::string>> identities;
+        for (int row = 0; row < inserted.Rows(); ++row)
+            identities.emplace(inserted.Int64(row, 0), inserted.Int64(row, 1), inserted.Text(row, 2));
+        for (std::size_t i = begin; i < end; ++i) {
+            auto it = identities.find({records[i].gameId, records[i].playerId, records[i].contentHash});
+            if (it == identities.end()) continue;
+            added[i] = true;
+            identities.erase(it);
+        }
     }
     // synchronous_commit is on by default: COMMIT returns once the WAL is on disk.
     transaction.Commit();

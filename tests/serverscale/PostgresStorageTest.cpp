@@ -230,6 +230,12 @@ TEST_F(PostgresStorageTest, EventRecordsAreStoredOncePerIdentity) {
         ++seen;
     });
     EXPECT_EQ(seen, 2500);
+    // Per record, in order: stored before, new, repeated in the call, new under another player.
+    auto fresh = [&](PlayerId player, const std::string& hash) {
+        return EventRecord{game.id, player, "level", hash, "{}", true, 100};
+    };
+    EXPECT_EQ(storage->StoreEvents({fresh(a, "hash1"), fresh(a, "new-1"), fresh(a, "new-1"), fresh(b, "new-1")}),
+              (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(PostgresStorageTest, DeletingAPlayerTakesAllTheirDataAndNothingElse) {
