@@ -57,6 +57,33 @@ std::vector<SharedShownRow> LeaderboardCache::ReadRows(const ScoreListKey& list,
     return slots;
 }
 
+void LeaderboardCache::Keep(const ScoreListKey& list, const std::string& name, const std::vector<SharedShownRow>& rows,
+                            std::uint64_t seen) {
+    std::unique_lock lock(mutex);
+    if (drops != seen) return;
+    if (entries.Size() + rows.size() > limits.entries || listNumbers.size() >= limits.entries) {
+        entries.Clear();
+        listNumbers.clear();
+    }
+    auto number = listNumbers.try_emplace(name, static_cast<std::uint32_t>(listNumbers.size())).first->second;
+    auto expires = Clock::now() + limits.lifetime;
+    for (const auto& row : rows) {
+        if (row) entries.InsertOrAssign(EntryKey{list.gameId, row->entry.playerId, number}, {row, expires});
+    }
+}
+
+std::vector<SharedShownRow> LeaderboardCache::FreshRows(const ScoreListKey& list, const std::vector<PlayerId>& ids) {
+    if (!Sync()) return ReadRows(list, ids);
+    std::uint64_t seen = 0;
+    {
+        std::shared_lock lock(mutex);
+        seen = drops;
+    }
+    auto fetched = ReadRows(list, ids);
+    Keep(list, RankListName(list), fetched, seen);
+    return fetched;
+}
+
 std::vector<SharedShownRow> LeaderboardCache::ShownRows(const ScoreListKey& list, const std::vector<PlayerId>& ids) {
     if (!Sync()) return ReadRows(list, ids);
     std::string name = RankListName(list);
@@ -104,20 +131,7 @@ std::vector<SharedShownRow> LeaderboardCache::ShownRows(const ScoreListKey& list
     }
     if (missing.empty()) return slots;
     auto fetched = ReadRows(list, missing);
-    {
-        std::unique_lock lock(mutex);
-        if (drops == seen) {
-            if (entries.Size() + fetched.size() > limits.entries || listNumbers.size() >= limits.entries) {
-                entries.Clear();
-                listNumbers.clear();
-            }
-            auto number = listNumbers.try_emplace(name, static_cast<std::uint32_t>(listNumbers.size())).first->second;
-            auto expires = Clock::now() + limits.lifetime;
-            for (const auto& row : fetched) {
-                if (row) entries.InsertOrAssign(EntryKey{list.gameId, row->entry.playerId, number}, {row, expires});
-            }
-        }
-    }
+    Keep(list, name, fetched, seen);
     std::size_t next = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (slots[i]) continue;

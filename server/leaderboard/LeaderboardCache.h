@@ -45,6 +45,9 @@ public:
     /// The shown rows of a list, one slot per id in `ids` (null where the id
     /// has no entry or no player).
     std::vector<SharedShownRow> ShownRows(const ScoreListKey& list, const std::vector<PlayerId>& ids);
+    /// ShownRows read from storage now, whatever is kept, and kept in place
+    /// of what was (for rows found older than the rank index says).
+    std::vector<SharedShownRow> FreshRows(const ScoreListKey& list, const std::vector<PlayerId>& ids);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -74,6 +77,9 @@ private:
     std::optional<std::uint64_t> Sync();
     /// Rows read from storage, in the slots of `ids`.
     std::vector<SharedShownRow> ReadRows(const ScoreListKey& list, const std::vector<PlayerId>& ids);
+    /// Keeps rows read from storage, unless a drop happened since `seen`.
+    void Keep(const ScoreListKey& list, const std::string& name, const std::vector<SharedShownRow>& rows,
+              std::uint64_t seen);
 };
 
 }  // namespace GameServer

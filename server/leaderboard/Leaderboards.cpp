@@ -122,6 +122,22 @@ ShownWindow Leaderboards::IndexedWindow(const ScoreListKey& list, const std::opt
     // whose country is no longer the list's (changed by the operator): both
     // are repaired in the index.
     auto rows = cache.ShownRows(list, ids);
+    // A kept row whose score is not the index's was kept before a write of
+    // another server that this one has not heard of yet (the index is shared
+    // and written after storage): read it again, so no score shown is older
+    // than one the player was already told was stored.
+    std::vector<std::size_t> behind;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& member = ranked.members[i];
+        if (rows[i] && (rows[i]->entry.score != member.score || rows[i]->entry.reachedAt != member.reachedAt))
+            behind.push_back(i);
+    }
+    if (!behind.empty()) {
+        std::vector<PlayerId> again;
+        for (std::size_t i : behind) again.push_back(ids[i]);
+        auto fresh = cache.FreshRows(list, again);
+        for (std::size_t k = 0; k < behind.size(); ++k) rows[behind[k]] = fresh[k];
+    }
     ShownWindow window;
     window.start = ranked.start;
     window.rows.reserve(rows.size());
