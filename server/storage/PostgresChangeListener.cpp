@@ -6,6 +6,8 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace GameServer {
 
 PostgresChangeListener::PostgresChangeListener(std::string connection) : connectionString(std::move(connection)) {
@@ -55,14 +57,34 @@ void PostgresChangeListener::Listen(pg_conn* connection) {
     listening = true;
     spdlog::info("postgres: listening for changes; kept reads are fresh");
     int socket = PQsocket(connection);
-    while (Wait(socket, -1)) {
+    auto quietSince = std::chrono::steady_clock::now();
+    while (Wait(socket, static_cast<int>(PROBE_AFTER.count()))) {
         if (PQconsumeInput(connection) == 0) break;
         bool any = false;
         while (PGnotify* notify = PQnotifies(connection)) {
             any = true;
             PQfreemem(notify);
         }
-        if (any) heard.fetch_add(1);
+        auto now = std::chrono::steady_clock::now();
+        if (any) {
+            heard.fetch_add(1);
+            quietSince = now;
+        } else if (now - quietSince >= PROBE_AFTER) {
+            // A connection that died without a word would leave the stamp
+            // still forever: ask something now and then.
+            PGresult* probe = PQexec(connection, "SELECT 1");
+            bool alive = PQresultStatus(probe) == PGRES_TUPLES_OK;
+            PQclear(probe);
+            if (!alive) break;
+            quietSince = now;
+            // What arrived during the probe waits in libpq, not on the socket.
+            bool during = false;
+            while (PGnotify* notify = PQnotifies(connection)) {
+                during = true;
+                PQfreemem(notify);
+            }
+            if (during) heard.fetch_add(1);
+        }
         if (PQstatus(connection) != CONNECTION_OK) break;
     }
     listening = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ namespace GameServer {
 class PostgresChangeListener {
 public:
     static constexpr const char* CHANNEL = "gameserver_changes";
+    /// A quiet connection is probed after this long.
+    static constexpr std::chrono::milliseconds PROBE_AFTER{10000};
 
     explicit PostgresChangeListener(std::string connectionString);
     ~PostgresChangeListener();

@@ -2,9 +2,12 @@
 // this server and writes made beside it (another connection: the admin tool).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
+#include "server/api/LeaderboardApi.h"
 #include "server/leaderboard/LeaderboardCache.h"
 #include "server/storage/PlayerSecretCache.h"
 #include "server/storage/SqliteStorage.h"
@@ -191,6 +194,46 @@ TEST_F(LeaderboardCacheTest, SharedRowsComeInTheOrderAskedWithGapsForTheMissing)
         if (round == 0) firstBob = rows[1];
         EXPECT_EQ(rows[1], firstBob);
     }
+}
+
+TEST_F(LeaderboardCacheTest, FetchesBesideWritesShowWholeRowsOnly) {
+    // Fetch threads share kept rows and write each row's text once, while a
+    // writer keeps raising the scores: every row handed out is one that was
+    // stored, and its text is its own.
+    std::vector<PlayerId> ids;
+    for (int i = 0; i < 8; ++i) {
+        ids.push_back(NewPlayer("P" + std::to_string(i), "h" + std::to_string(i)));
+        storage->WriteScore({list}, Set(ids.back(), 0, "", 1));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<std::int64_t> written{0};
+    std::vector<std::thread> fetchers;
+    for (int t = 0; t < 4; ++t) {
+        fetchers.emplace_back([&] {
+            while (!stop.load()) {
+                std::int64_t before = written.load();
+                for (const auto& row : cache->ShownRows(list, ids)) {
+                    if (!row) {
+                        ++wrong;
+                        continue;
+                    }
+                    std::string text;
+                    LeaderboardApi::AppendRow(text, *row, 1);
+                    std::string score = "\"score\":" + std::to_string(row->entry.score) + "}";
+                    if (!text.ends_with(score) || row->entry.score < before) ++wrong;
+                }
+            }
+        });
+    }
+    for (std::int64_t score = 1; score <= 200; ++score) {
+        for (PlayerId id : ids) storage->WriteScore({list}, Set(id, score, "", score + 1));
+        written = score;
+    }
+    stop = true;
+    for (auto& fetcher : fetchers) fetcher.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (const auto& row : cache->ShownRows(list, ids)) EXPECT_EQ(row->entry.score, 200);
 }
 
 }  // namespace
