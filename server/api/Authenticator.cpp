@@ -24,7 +24,7 @@ PlayerId Authenticator::Require(ServerContext& server, const RequestContext& con
         if (!header->starts_with(PREFIX) || header->size() == PREFIX.size())
             throw ApiError(401, "Authorization must be Bearer <secret>");
         std::string secret = header->substr(PREFIX.size());
-        auto found = server.storage.FindPlayerBySecret(context.game.id, server.HashSecret(secret));
+        auto found = server.secrets.FindPlayerBySecret(context.game.id, server.HashSecret(secret));
         if (!found) throw ApiError(401, "unknown player secret");
         player = *found;
         if (claimed && *claimed != player) throw ApiError(403, "the request names another player");

@@ -35,11 +35,11 @@ nlohmann::json BindingApi::Login(ServerContext& server, const RequestContext& co
 
     GameId game = context.game.id;
     std::optional<Player> player;
-    if (auto bound = server.storage.FindBinding(game, provider, account->accountId))
-        player = server.storage.GetPlayer(game, *bound);
+    if (auto bound = server.bindings.FindBinding(game, provider, account->accountId))
+        player = server.players.GetPlayer(game, *bound);
     if (!player && bodyPlayer && *bodyPlayer >= 0) {
         // The device's own player, proven by the device id it was given at registration.
-        auto current = server.storage.GetPlayer(game, *bodyPlayer);
+        auto current = server.players.GetPlayer(game, *bodyPlayer);
         if (current && !deviceId.empty() && Crypto::ConstantTimeEquals(current->deviceId, deviceId)) player = current;
     }
     if (!player) {
@@ -50,14 +50,14 @@ nlohmann::json BindingApi::Login(ServerContext& server, const RequestContext& co
         fresh.deviceJson = "{}";
         fresh.secretHash = server.HashSecret(Crypto::RandomHex(32));  // replaced by the device's secret below
         fresh.createdAt = server.clock.NowSeconds();
-        player = server.storage.CreatePlayer(game, fresh);
+        player = server.players.CreatePlayer(game, fresh);
     }
     if (!account->avatarUrl.empty() && account->avatarUrl != player->avatarUrl) {
-        server.storage.SetPlayerAvatar(game, player->id, account->avatarUrl);
+        server.players.SetPlayerAvatar(game, player->id, account->avatarUrl);
         player->avatarUrl = account->avatarUrl;
     }
     std::string loginToken = Crypto::RandomHex(32);
-    server.storage.Bind(game, provider, account->accountId, player->id, server.HashSecret(loginToken));
+    server.bindings.Bind(game, provider, account->accountId, player->id, server.HashSecret(loginToken));
     std::string secret = PlayerApi::NewSecret(server, game, player->id);
     return {{"playerId", player->id}, {"deviceId", player->deviceId}, {"avatarUrl", player->avatarUrl},
             {"name", player->name},   {"loginToken", loginToken},     {"secret", secret}};
@@ -69,9 +69,9 @@ nlohmann::json BindingApi::Logout(ServerContext& server, const RequestContext& c
     PlayerId player = Authenticator::Require(server, context, claimed);
     std::string token = JsonFields::OptionalText(body, "loginToken", 256).value_or("");
     std::string hash = server.HashSecret(token);
-    if (token.empty() || !server.storage.CheckLoginToken(context.game.id, player, hash))
+    if (token.empty() || !server.bindings.CheckLoginToken(context.game.id, player, hash))
         throw ApiError(403, "the login token does not belong to this player");
-    server.storage.ClearLoginToken(context.game.id, player, hash);
+    server.bindings.ClearLoginToken(context.game.id, player, hash);
     return nlohmann::json::object();
 }
 
@@ -80,7 +80,7 @@ nlohmann::json BindingApi::SocialLogout(ServerContext& server, const RequestCont
     JsonFields::Object(body);
     auto claimed = JsonFields::OptionalInt(body, "playerId");
     PlayerId player = Authenticator::Require(server, context, claimed);
-    if (player >= 0 && !server.storage.GetPlayer(context.game.id, player)) throw ApiError(404, "no such player");
+    if (player >= 0 && !server.players.GetPlayer(context.game.id, player)) throw ApiError(404, "no such player");
     return nlohmann::json::object();
 }
 

@@ -14,7 +14,6 @@
 #include "server/core/Crypto.h"
 #include "server/core/JsonBody.h"
 #include "server/rank/RankIndexFactory.h"
-#include "server/storage/CachingStorage.h"
 #include "server/storage/StorageFactory.h"
 
 namespace GameServer {
@@ -88,10 +87,7 @@ GameServerApp::GameServerApp(ServerOptions opts)
       registerLimiter(options.rateRegister),
       playerLimiter(options.ratePlayer) {
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
-    // Authenticated fetches read secrets, names and entries from memory.
-    auto caching = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir));
-    caching->SetShownRowRenderer(&LeaderboardApi::RenderShown);
-    storage = std::move(caching);
+    storage = OpenStorage(options.storage, options.dataDir);
     storage->Migrate();
     rank = OpenRankIndex(options.redis);
     secretKey =
@@ -106,11 +102,15 @@ GameServerApp::GameServerApp(ServerOptions opts)
         throw std::runtime_error("unknown provider verifier \"" + options.providerVerifier + "\"");
     }
     eventLog = std::make_unique<EventLogWriter>(*storage);
-    context.reset(new ServerContext{*storage, *rank, options, metrics, clock, secretKey, verifier.get(), *eventLog,
-                                    playerLimiter});
-    leaderboards = std::make_unique<LeaderboardApi>(*context);
+    // Authenticated fetches read secrets, boards, names and entries from memory.
+    stamp = std::make_unique<RequestStamp>(*storage);
+    secrets = std::make_unique<PlayerSecretCache>(*storage, *stamp);
+    context.reset(new ServerContext{*storage, *storage, *secrets, options, metrics, clock, secretKey, verifier.get(),
+                                    *eventLog, playerLimiter});
+    leaderboardDomain = std::make_unique<Leaderboards>(*storage, *rank, *stamp, clock);
+    leaderboards = std::make_unique<LeaderboardApi>(*context, *leaderboardDomain);
     Provision();
-    leaderboards->RebuildIndex();
+    leaderboardDomain->RebuildIndex();
     if (!options.authRequired) spdlog::warn("--auth optional: player requests without a secret are accepted");
 }
 
@@ -182,7 +182,7 @@ HttpResponse GameServerApp::Handle(const HttpRequest& request) {
     std::string route = "unknown";
     HttpResponse response;
     try {
-        CachingStorage::RequestScope scope;
+        RequestStamp::Scope scope;
         response = Route(request, route);
     } catch (const ApiError& error) {
         response = ErrorAnswer(error.status, error.what());

@@ -44,7 +44,10 @@ private:
     std::unique_ptr<EventLogWriter> eventLog;
     RateLimiter registerLimiter;
     RateLimiter playerLimiter;
+    std::unique_ptr<RequestStamp> stamp;
+    std::unique_ptr<PlayerSecretCache> secrets;
     std::unique_ptr<ServerContext> context;
+    std::unique_ptr<Leaderboards> leaderboardDomain;
     std::unique_ptr<LeaderboardApi> leaderboards;
     std::shared_mutex gameCacheMutex;
     std::map<std::string, Game> gameCache;

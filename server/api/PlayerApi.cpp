@@ -14,7 +14,7 @@ std::string PlayerApi::NameOrDefault(const std::optional<std::string>& name) {
 
 std::string PlayerApi::NewSecret(ServerContext& server, GameId game, PlayerId player) {
     std::string secret = Crypto::RandomHex(32);
-    server.storage.AddPlayerSecret(game, player, server.HashSecret(secret));
+    server.players.AddPlayerSecret(game, player, server.HashSecret(secret));
     return secret;
 }
 
@@ -36,7 +36,7 @@ nlohmann::json PlayerApi::Register(ServerContext& server, const RequestContext& 
     std::string secret = Crypto::RandomHex(32);
     player.secretHash = server.HashSecret(secret);
     player.createdAt = server.clock.NowSeconds();
-    Player created = server.storage.CreatePlayer(context.game.id, player);
+    Player created = server.players.CreatePlayer(context.game.id, player);
     return {{"playerId", created.id}, {"deviceId", created.deviceId}, {"name", created.name}, {"secret", secret}};
 }
 
@@ -46,7 +46,7 @@ nlohmann::json PlayerApi::Rename(ServerContext& server, const RequestContext& co
     auto name = JsonFields::OptionalText(body, "name", MAX_NAME_BYTES);
     PlayerId player = Authenticator::Require(server, context, claimed);
     if (!name || name->empty()) throw ApiError(400, "\"name\" must be a non-empty string");
-    if (player < 0 || !server.storage.RenamePlayer(context.game.id, player, *name))
+    if (player < 0 || !server.players.RenamePlayer(context.game.id, player, *name))
         throw ApiError(404, "no such player");
     return {{"playerId", player}, {"name", *name}};
 }

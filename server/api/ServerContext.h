@@ -1,22 +1,24 @@
 #pragma once
 #include <string>
 
-#include "server/api/EventLogWriter.h"
 #include "server/auth/ProviderVerifier.h"
 #include "server/core/Clock.h"
 #include "server/core/Metrics.h"
 #include "server/core/RateLimiter.h"
 #include "server/core/ServerOptions.h"
 #include "server/http/HttpTypes.h"
-#include "server/rank/RankIndex.h"
-#include "server/storage/Storage.h"
+#include "server/storage/BindingStore.h"
+#include "server/storage/EventLogWriter.h"
+#include "server/storage/PlayerSecretCache.h"
+#include "server/storage/PlayerStore.h"
 
 namespace GameServer {
 
 /// What every handler works with; owned by GameServerApp.
 struct ServerContext {
-    Storage& storage;
-    RankIndex& rank;
+    PlayerStore& players;
+    BindingStore& bindings;
+    PlayerSecretCache& secrets;  ///< secret hash -> player, for every authenticated request
     const ServerOptions& options;
     Metrics& metrics;
     Clock& clock;

@@ -20,8 +20,8 @@ struct RankWindow {
     std::vector<RankMember> members;
 };
 
-/// Order-statistic index over ranked lists named by text keys (see
-/// RankKeys). Every operation is O(log n) in the list's size. Thread-safe.
+/// Order-statistic index over ranked lists named by text keys. Every
+/// operation is O(log n) in the list's size. Thread-safe.
 ///
 /// A list is "loaded" once its members were handed over with Load (rebuilt
 /// from storage); the server calls Load before the first other use of a list

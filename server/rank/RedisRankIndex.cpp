@@ -6,7 +6,7 @@
 #include <charconv>
 #include <random>
 
-#include "server/storage/Storage.h"
+#include "server/storage/StorageTypes.h"
 
 namespace GameServer {
 

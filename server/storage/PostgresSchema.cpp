@@ -102,6 +102,25 @@ CREATE TRIGGER players_country_changed AFTER UPDATE OF country_code ON players
   FOR EACH ROW WHEN (OLD.country_code IS DISTINCT FROM NEW.country_code)
   EXECUTE FUNCTION bump_country_version();
 )SQL"},
+        // Servers keep players, secrets, scores and boards in memory while
+        // nothing changed them: any writer of those tables (another server,
+        // the operator tool, plain SQL) tells every listening server at commit.
+        {5, "a notification on every change of what servers keep in memory", R"SQL(
+CREATE FUNCTION notify_kept_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('gameserver_changes', '');
+  RETURN NULL;
+END;
+$$;
+CREATE TRIGGER players_kept_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON players
+  FOR EACH STATEMENT EXECUTE FUNCTION notify_kept_change();
+CREATE TRIGGER player_secrets_kept_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON player_secrets
+  FOR EACH STATEMENT EXECUTE FUNCTION notify_kept_change();
+CREATE TRIGGER scores_kept_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON scores
+  FOR EACH STATEMENT EXECUTE FUNCTION notify_kept_change();
+CREATE TRIGGER boards_kept_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON boards
+  FOR EACH STATEMENT EXECUTE FUNCTION notify_kept_change();
+)SQL"},
     };
     return MIGRATIONS;
 }

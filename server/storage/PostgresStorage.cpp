@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <set>
+#include <tuple>
 
 #include "server/storage/PostgresSchema.h"
 
@@ -131,12 +133,29 @@ private:
     bool committed = false;
 };
 
+/// Counts a write of what servers keep in memory once it is over (committed
+/// or not: a count too many only drops what was kept).
+struct PostgresStorage::OwnChange {
+    explicit OwnChange(PostgresStorage& storage) : owner(storage) {}
+    ~OwnChange() { owner.ownChanges.fetch_add(1); }
+    OwnChange(const OwnChange&) = delete;
+    OwnChange& operator=(const OwnChange&) = delete;
+    PostgresStorage& owner;
+};
+
 PostgresStorage::PostgresStorage(std::string connection, std::size_t size)
     : connectionString(std::move(connection)), poolSize(size == 0 ? 1 : size) {
     Release(Acquire());
 }
 
 PostgresStorage::~PostgresStorage() = default;
+
+std::optional<std::uint64_t> PostgresStorage::ChangeStamp() {
+    std::call_once(listenerStarted, [&] { listener = std::make_unique<PostgresChangeListener>(connectionString); });
+    auto heard = listener->Stamp();
+    if (!heard) return heard;
+    return *heard + ownChanges.load();
+}
 
 std::unique_ptr<PostgresConnection> PostgresStorage::Acquire() {
     std::unique_lock lock(poolMutex);
@@ -266,6 +285,7 @@ std::vector<Game> PostgresStorage::ListGames() {
 }
 
 Board PostgresStorage::EnsureBoard(const Board& board) {
+    OwnChange change(*this);
     Lease lease(*this);
     lease->Run(
         "INSERT INTO boards (game_id, number, period_seconds, period_anchor) "
@@ -280,6 +300,7 @@ Board PostgresStorage::EnsureBoard(const Board& board) {
 }
 
 void PostgresStorage::SetBoard(const Board& board) {
+    OwnChange change(*this);
     Lease lease(*this);
     lease->Run(
         "INSERT INTO boards (game_id, number, period_seconds, period_anchor) "
@@ -311,6 +332,7 @@ std::vector<Board> PostgresStorage::ListBoards(GameId game) {
 // --- players
 
 Player PostgresStorage::CreatePlayer(GameId game, const NewPlayer& player) {
+    OwnChange change(*this);
     Lease lease(*this);
     Transaction transaction(*lease);
     auto rows = lease->Run(
@@ -360,6 +382,7 @@ std::map<PlayerId, Player> PostgresStorage::GetPlayers(GameId game, const std::v
 }
 
 bool PostgresStorage::RenamePlayer(GameId game, PlayerId id, const std::string& name) {
+    OwnChange change(*this);
     Lease lease(*this);
     return lease
                ->Run("UPDATE players SET name = $3::text WHERE game_id = $1::bigint AND id = $2::bigint",
@@ -368,6 +391,7 @@ bool PostgresStorage::RenamePlayer(GameId game, PlayerId id, const std::string& 
 }
 
 bool PostgresStorage::SetPlayerCountry(GameId game, PlayerId id, const std::string& countryCode) {
+    OwnChange change(*this);
     Lease lease(*this);
     return lease
                ->Run("UPDATE players SET country_code = $3::text WHERE game_id = $1::bigint AND id = $2::bigint",
@@ -376,6 +400,7 @@ bool PostgresStorage::SetPlayerCountry(GameId game, PlayerId id, const std::stri
 }
 
 void PostgresStorage::SetPlayerAvatar(GameId game, PlayerId id, const std::string& avatarUrl) {
+    OwnChange change(*this);
     Lease lease(*this);
     lease->Run("UPDATE players SET avatar_url = $3::text WHERE game_id = $1::bigint AND id = $2::bigint",
                PostgresParams().Add(game).Add(id).Add(avatarUrl));
@@ -391,6 +416,7 @@ std::optional<PlayerId> PostgresStorage::FindPlayerBySecret(GameId game, const s
 }
 
 void PostgresStorage::AddPlayerSecret(GameId game, PlayerId id, const std::string& secretHash) {
+    OwnChange change(*this);
     Lease lease(*this);
     // Only for a player of this game: a secret must never lead into another game.
     lease->Run(
@@ -401,6 +427,7 @@ void PostgresStorage::AddPlayerSecret(GameId game, PlayerId id, const std::strin
 }
 
 bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
+    OwnChange change(*this);
     Lease lease(*this);
     Transaction transaction(*lease);
     // Secrets, friend links, scores and bindings go with the player (ON DELETE CASCADE).
@@ -461,6 +488,7 @@ std::int64_t PostgresStorage::CountryVersion(GameId game) {
 // --- scores
 
 std::vector<ScoreEntry> PostgresStorage::WriteScore(const std::vector<ScoreListKey>& lists, const ScoreWrite& write) {
+    OwnChange change(*this);
     static const std::string INSERT =
         "INSERT INTO scores AS s (game_id, board, bucket, class, player_id, score, metadata, reached_at) "
         "VALUES ($1::bigint, $2::int, $3::text, $4::int, $5::bigint, $6::bigint, COALESCE($7::text, ''), $8::bigint) "
@@ -535,7 +563,7 @@ std::vector<ScoreWithPlayer> PostgresStorage::GetScoresWithPlayers(const ScoreLi
             "p",
         params);
     for (int i = 0; i < found.Rows(); ++i) {
-        ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}, {}, 0};
+        ScoreWithPlayer row{ScoreFrom(found, i, list), Player{}};
         row.player.id = row.entry.playerId;
         row.player.gameId = list.gameId;
         row.player.name = found.Text(i, 4);
@@ -645,9 +673,9 @@ void PostgresStorage::ClearLoginToken(GameId game, PlayerId id, const std::strin
 
 // --- event logs
 
-std::size_t PostgresStorage::InsertEvents(const std::vector<EventRecord>& records) {
-    if (records.empty()) return 0;
-    std::size_t added = 0;
+std::vector<bool> PostgresStorage::StoreEvents(const std::vector<EventRecord>& records) {
+    std::vector<bool> added(records.size(), false);
+    if (records.empty()) return added;
     Lease lease(*this);
     Transaction transaction(*lease);
     for (std::size_t begin = 0; begin < records.size(); begin += EVENT_ROWS_PER_STATEMENT) {
@@ -671,8 +699,20 @@ std::size_t PostgresStorage::InsertEvents(const std::vector<EventRecord>& record
                 .Add(record.valid)
                 .Add(record.receivedAt);
         }
-        sql += " ON CONFLICT ON CONSTRAINT event_records_identity DO NOTHING";
-        added += static_cast<std::size_t>(lease->RunOnce(sql, params).Affected());
+        sql +=
+            " ON CONFLICT ON CONSTRAINT event_records_identity DO NOTHING RETURNING game_id, player_id, content_hash";
+        auto inserted = lease->RunOnce(sql, params);
+        // Each identity the statement inserted is new at its first place in
+        // the records; a second copy in the same statement was skipped.
+        std::set<std::tuple<GameId, PlayerId, std::string>> identities;
+        for (int row = 0; row < inserted.Rows(); ++row)
+            identities.emplace(inserted.Int64(row, 0), inserted.Int64(row, 1), inserted.Text(row, 2));
+        for (std::size_t i = begin; i < end; ++i) {
+            auto it = identities.find({records[i].gameId, records[i].playerId, records[i].contentHash});
+            if (it == identities.end()) continue;
+            added[i] = true;
+            identities.erase(it);
+        }
     }
     // synchronous_commit is on by default: COMMIT returns once the WAL is on disk.
     transaction.Commit();

@@ -1,10 +1,12 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "server/storage/PostgresChangeListener.h"
 #include "server/storage/PostgresConnection.h"
 #include "server/storage/Storage.h"
 
@@ -31,6 +33,10 @@ public:
     void Migrate() override;
     MigrationStatus GetMigrationStatus() override;
     bool Ping() override;
+    /// Heard from the database (PostgresChangeListener, started at the first
+    /// call) plus this process's own changes, counted as they commit; empty
+    /// while not listening.
+    std::optional<std::uint64_t> ChangeStamp() override;
 
     Game EnsureGame(const std::string& packageId) override;
     std::optional<Game> FindGame(const std::string& packageId) override;
@@ -71,7 +77,7 @@ public:
     bool CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
     void ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
 
-    std::size_t InsertEvents(const std::vector<EventRecord>& records) override;
+    std::vector<bool> StoreEvents(const std::vector<EventRecord>& records) override;
     std::int64_t CountEvents(std::optional<GameId> game, const std::string& channel, bool validOnly) override;
     void ForEachEvent(std::optional<GameId> game, const std::string& channel,
                       const std::function<void(const EventRecord&)>& visit) override;
@@ -83,6 +89,7 @@ public:
 private:
     class Lease;
     class Transaction;
+    struct OwnChange;
 
     std::string connectionString;
     std::size_t poolSize;
@@ -90,6 +97,9 @@ private:
     std::condition_variable poolFree;
     std::vector<std::unique_ptr<PostgresConnection>> idle;
     std::size_t open = 0;  ///< connections handed out or idle
+    std::once_flag listenerStarted;
+    std::unique_ptr<PostgresChangeListener> listener;
+    std::atomic<std::uint64_t> ownChanges{0};
 
     std::unique_ptr<PostgresConnection> Acquire();
     void Release(std::unique_ptr<PostgresConnection> connection);

@@ -630,10 +630,9 @@ std::vector<ScoreWithPlayer> SqliteStorage::GetScoresWithPlayers(const ScoreList
     find.Bind(5, IdList(players));
     while (find.Step()) {
         PlayerId id = find.Int(0);
-        rows.push_back(ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
-                                       Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)},
-                                       {},
-                                       0});
+        rows.push_back(
+            ScoreWithPlayer{ScoreEntry{id, list.clazz, find.Int(1), find.Text(2), find.Int(3)},
+                            Player{id, list.gameId, find.Text(4), find.Text(5), find.Text(6), find.Text(7)}});
     }
     return rows;
 }
@@ -707,18 +706,19 @@ void SqliteStorage::ClearLoginToken(GameId game, PlayerId id, const std::string&
     update.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
 }
 
-std::size_t SqliteStorage::InsertEvents(const std::vector<EventRecord>& records) {
+std::vector<bool> SqliteStorage::StoreEvents(const std::vector<EventRecord>& records) {
     auto c = Writer();
     Transaction tx(c);
     Statement insert(c,
                      "INSERT OR IGNORE INTO event_records (game_id, player_id, channel, content_hash, body, valid, "
                      "received_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    std::size_t added = 0;
+    std::vector<bool> added;
+    added.reserve(records.size());
     for (const auto& record : records) {
         insert.Reset();
         insert.Bind(1, record.gameId).Bind(2, record.playerId).Bind(3, record.channel).Bind(4, record.contentHash);
         insert.Bind(5, record.body).Bind(6, record.valid ? 1 : 0).Bind(7, record.receivedAt).Step();
-        added += static_cast<std::size_t>(sqlite3_changes(c.db));
+        added.push_back(sqlite3_changes(c.db) > 0);
     }
     tx.Commit();
     return added;

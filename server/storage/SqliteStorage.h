@@ -70,7 +70,7 @@ public:
     bool CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
     void ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) override;
 
-    std::size_t InsertEvents(const std::vector<EventRecord>& records) override;
+    std::vector<bool> StoreEvents(const std::vector<EventRecord>& records) override;
     std::int64_t CountEvents(std::optional<GameId> game, const std::string& channel, bool validOnly) override;
     void ForEachEvent(std::optional<GameId> game, const std::string& channel,
                       const std::function<void(const EventRecord&)>& visit) override;

@@ -118,6 +118,49 @@ TEST_F(EventLogTest, LimitIsAtLeastOneMebibyteWhateverMaxBodySays) {
     EXPECT_EQ(Post("/v3/games/players", RegistrationBody("\"" + std::string(1000, 'n') + "\"")).status, 413);
 }
 
+TEST_F(EventLogTest, ConcurrentClientsGetTheirBatchsOwnCounts) {
+    // Sixteen clients at once, two per player: each batch holds fresh records,
+    // a resend of the client's previous batch, and one record both clients of
+    // the player send at the same moment (stored by one of them only).
+    constexpr int PLAYERS = 8;
+    constexpr int ROUNDS = 25;
+    constexpr int FRESH = 4;
+    constexpr int RESENT = 2;
+    std::vector<TestPlayer> players;
+    for (int p = 0; p < PLAYERS; ++p) players.push_back(Register());
+    std::atomic<int> wrong{0};
+    std::vector<std::atomic<int>> sharedStored(PLAYERS);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 2 * PLAYERS; ++c) {
+        clients.emplace_back([&, c] {
+            const TestPlayer& player = players[static_cast<std::size_t>(c / 2)];
+            auto own = [&](int round, int k) { return LevelRecord(player.id, 100 + c, round * 100 + k, k); };
+            for (int round = 0; round < ROUNDS; ++round) {
+                std::vector<nlohmann::json> batch;
+                for (int k = 0; k < FRESH; ++k) batch.push_back(own(round, k));
+                int resent = round > 0 ? RESENT : 0;
+                for (int k = 0; k < resent; ++k) batch.push_back(own(round - 1, k));
+                batch.push_back(LevelRecord(player.id, 1, round, 99));
+                auto answer = Post("/v4/eventlog/level", Batch(batch), player.secret);
+                if (answer.status != 200) {
+                    ++wrong;
+                    continue;
+                }
+                auto counts = nlohmann::json::parse(answer.body);
+                int stored = counts.at("stored").get<int>();
+                if (stored == FRESH + 1) sharedStored[static_cast<std::size_t>(c / 2)]++;
+                if ((stored != FRESH && stored != FRESH + 1) ||
+                    counts.at("duplicates").get<int>() != static_cast<int>(batch.size()) - stored)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int p = 0; p < PLAYERS; ++p) EXPECT_EQ(sharedStored[static_cast<std::size_t>(p)].load(), ROUNDS) << p;
+    EXPECT_EQ(CountEvents("level"), 2 * PLAYERS * ROUNDS * FRESH + PLAYERS * ROUNDS);
+}
+
 TEST_F(EventLogTest, GracefulStopKeepsEveryAcknowledgedRecord) {
     auto ann = Register();
     std::atomic<int> acknowledged{0};

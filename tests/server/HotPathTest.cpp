@@ -64,10 +64,9 @@ TEST(FetchAnswerTest, ItemsAreTheBytesOfTheJsonTreesDump) {
         written.clear();
         LeaderboardApi::AppendItem(written, c.entry, c.player, c.rank);
         EXPECT_EQ(written, ReferenceItem(c.entry, c.player, c.rank)) << "player " << c.entry.playerId << ", again";
-        // From the text a cache writes once per row, at another rank too.
-        ScoreWithPlayer row{c.entry, c.player, {}, 0};
-        LeaderboardApi::RenderShown(row);
-        ASSERT_FALSE(row.shown.empty());
+        // From the text kept in the row once written, at another rank too.
+        ShownRow row{c.entry, c.player};
+        ASSERT_FALSE(LeaderboardApi::ShownText(row).text.empty());
         for (std::int64_t rank : {c.rank, std::int64_t{1000000}}) {
             written.clear();
             LeaderboardApi::AppendRow(written, row, rank);
@@ -81,11 +80,11 @@ TEST(FetchAnswerTest, TextThatIsNotUtf8FailsAsTheTreeDid) {
         std::string out;
         EXPECT_THROW(nlohmann::json(bad).dump(), nlohmann::json::type_error);
         EXPECT_THROW(JsonText::AppendString(out, bad), nlohmann::json::type_error);
-        // A kept row is left unwritten, so its fetch fails the same way.
-        ScoreWithPlayer row{{1, std::nullopt, 5, "", 0}, {1, 1, bad, "", "", ""}, {}, 0};
-        LeaderboardApi::RenderShown(row);
-        EXPECT_TRUE(row.shown.empty());
+        // A kept row is left unwritten, so its fetch fails the same way, every time.
+        ShownRow row{{1, std::nullopt, 5, "", 0}, {1, 1, bad, "", "", ""}};
+        EXPECT_TRUE(LeaderboardApi::ShownText(row).text.empty());
         EXPECT_THROW(LeaderboardApi::AppendRow(out, row, 1), nlohmann::json::type_error);
+        EXPECT_THROW(LeaderboardApi::AppendRow(out, row, 2), nlohmann::json::type_error);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <unordered_map>
 
-#include "server/storage/ShownEntryTable.h"
+#include "server/leaderboard/ShownEntryTable.h"
 
 namespace GameServer {
 namespace {
@@ -26,8 +26,9 @@ TEST(ShownEntryTableTest, AgreesWithAMapThroughInsertsErasesGrowthAndClears) {
                                      static_cast<std::uint32_t>(random() % 2)};
             int op = static_cast<int>(random() % 10);
             if (op < 5) {
-                auto row = std::make_shared<ScoreWithPlayer>();
-                row->entry.score = step;
+                ScoreEntry entry;
+                entry.score = step;
+                auto row = std::make_shared<ShownRow>(entry, Player{});
                 bool added = table.InsertOrAssign(key, ShownEntryTable::Value{row, {}});
                 EXPECT_EQ(added, !reference.contains(Packed(key)));
                 reference[Packed(key)] = step;

@@ -2,7 +2,10 @@
 // postgresql://...; skipped without). Migration tests make databases of their own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -230,6 +233,12 @@ TEST_F(PostgresStorageTest, EventRecordsAreStoredOncePerIdentity) {
         ++seen;
     });
     EXPECT_EQ(seen, 2500);
+    // Per record, in order: stored before, new, repeated in the call, new under another player.
+    auto fresh = [&](PlayerId player, const std::string& hash) {
+        return EventRecord{game.id, player, "level", hash, "{}", true, 100};
+    };
+    EXPECT_EQ(storage->StoreEvents({fresh(a, "hash1"), fresh(a, "new-1"), fresh(a, "new-1"), fresh(b, "new-1")}),
+              (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(PostgresStorageTest, DeletingAPlayerTakesAllTheirDataAndNothingElse) {
@@ -299,6 +308,62 @@ TEST_F(PostgresStorageTest, AWholeListStreamsAcrossPages) {
         EXPECT_EQ(entry.score, entry.playerId % 777);
     });
     EXPECT_EQ(seen.size(), 12000u);
+}
+
+/// Polls `storage`'s stamp until `done` says so, for up to five seconds.
+template <typename Done>
+std::optional<std::uint64_t> StampWhen(PostgresStorage& storage, Done done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::optional<std::uint64_t> stamp;
+    while (std::chrono::steady_clock::now() < until) {
+        stamp = storage.ChangeStamp();
+        if (done(stamp)) return stamp;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return stamp;
+}
+
+TEST_F(PostgresStorageTest, EveryServerHearsEveryChangeOfWhatItKeeps) {
+    Game game;
+    auto storage = SharedStorage(game);
+    PostgresStorage otherServer(baseUrl);
+    PlayerId ann = AddPlayer(*storage, game.id, "Ann");
+    auto listening = [](const auto& stamp) { return stamp.has_value(); };
+    auto last = StampWhen(*storage, listening);
+    ASSERT_TRUE(last) << "the change listener never connected";
+    ASSERT_TRUE(StampWhen(otherServer, listening));
+    struct Change {
+        const char* what;
+        std::function<void(Storage&)> write;
+    };
+    ScoreListKey list{game.id, 1, "lifetime", std::nullopt};
+    const std::vector<Change> changes = {
+        {"rename", [&](Storage& s) { s.RenamePlayer(game.id, ann, "Anna"); }},
+        {"score",
+         [&](Storage& s) {
+             s.WriteScore({list}, {ann, std::nullopt, 5, std::nullopt, ScoreWriteMode::Set, 1});
+         }},
+        {"board",
+         [&](Storage& s) {
+             s.SetBoard(Board{game.id, 1, 3600, 0});
+         }},
+        {"secret", [&](Storage& s) { s.AddPlayerSecret(game.id, ann, Unique("hash-")); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        // This server's own change moves its stamp before the write returns.
+        change.write(*storage);
+        auto own = storage->ChangeStamp();
+        ASSERT_TRUE(own);
+        EXPECT_GT(*own, *last);
+        last = own;
+        // Another server's change is heard.
+        change.write(otherServer);
+        auto heard = StampWhen(*storage, [&](const auto& stamp) { return stamp && *stamp > *last; });
+        ASSERT_TRUE(heard);
+        EXPECT_GT(*heard, *last);
+        last = heard;
+    }
 }
 
 }  // namespace

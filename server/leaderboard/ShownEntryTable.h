@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "server/storage/Storage.h"
+#include "server/leaderboard/ShownRow.h"
 
 namespace GameServer {
 
@@ -22,7 +22,7 @@ public:
         bool operator==(const Key&) const = default;
     };
     struct Value {
-        SharedScoreRow row;  ///< shared and immutable: a hit hands it out uncopied
+        SharedShownRow row;  ///< shared and immutable: a hit hands it out uncopied
         Clock::time_point expires;
     };
 

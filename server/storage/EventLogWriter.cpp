@@ -1,12 +1,10 @@
-#include "server/api/EventLogWriter.h"
+#include "server/storage/EventLogWriter.h"
 
-#include <set>
-#include <string>
-#include <tuple>
+#include <algorithm>
 
 namespace GameServer {
 
-EventLogWriter::EventLogWriter(Storage& storage) : storage(storage), thread([this] { Run(); }) {}
+EventLogWriter::EventLogWriter(EventStore& events) : events(events), thread([this] { Run(); }) {}
 
 EventLogWriter::~EventLogWriter() { Stop(); }
 
@@ -27,7 +25,7 @@ std::size_t EventLogWriter::Submit(std::vector<EventRecord> records) {
         std::unique_lock lock(mutex);
         if (stopping) {
             lock.unlock();
-            return storage.InsertEvents(pending.records);
+            return events.InsertEvents(pending.records);
         }
         queue.push_back(&pending);
     }
@@ -48,20 +46,16 @@ void EventLogWriter::Run() {
         std::vector<EventRecord> all;
         for (auto* pending : group) all.insert(all.end(), pending->records.begin(), pending->records.end());
         try {
-            // One transaction for the whole group; each batch then learns how
-            // many of its own records were new by looking them up per identity.
-            std::size_t added = storage.InsertEvents(all);
-            if (group.size() == 1) {
-                group.front()->done.set_value(added);
-            } else {
-                // Duplicates across batches are rare (a resend races its
-                // original); attribute "new" to batches in order.
-                std::size_t left = added;
-                for (auto* pending : group) {
-                    std::size_t mine = std::min(left, pending->records.size());
-                    left -= mine;
-                    pending->done.set_value(mine);
-                }
+            // One transaction for the whole group; the store tells which
+            // records were new, so each batch counts its own (a record sent
+            // by two batches at once is new in the earlier one only).
+            auto added = events.StoreEvents(all);
+            auto next = added.begin();
+            for (auto* pending : group) {
+                auto end = next + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                      pending->records.size(), static_cast<std::size_t>(added.end() - next)));
+                pending->done.set_value(static_cast<std::size_t>(std::count(next, end, true)));
+                next = end;
             }
         } catch (...) {
             for (auto* pending : group) pending->done.set_exception(std::current_exception());

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/storage/Storage.h"
+#include "server/storage/EventStore.h"
 
 namespace GameServer {
 
@@ -15,12 +15,13 @@ namespace GameServer {
 /// Submit returns once the batch is durable (or throws the storage's error).
 class EventLogWriter {
 public:
-    explicit EventLogWriter(Storage& storage);
+    explicit EventLogWriter(EventStore& events);
     ~EventLogWriter();
     EventLogWriter(const EventLogWriter&) = delete;
     EventLogWriter& operator=(const EventLogWriter&) = delete;
 
-    /// Stores the records; returns how many were new.
+    /// Stores the records; returns how many of this batch's own records were
+    /// new, whatever else was stored in the same transaction.
     std::size_t Submit(std::vector<EventRecord> records);
     /// Finishes what was handed in, then stops the thread (later Submits store directly).
     void Stop();
@@ -30,7 +31,7 @@ private:
         std::vector<EventRecord> records;
         std::promise<std::size_t> done;
     };
-    Storage& storage;
+    EventStore& events;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Pending*> queue;

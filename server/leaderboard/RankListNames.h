@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "server/storage/Storage.h"
+#include "server/storage/StorageTypes.h"
 
 namespace GameServer {
 

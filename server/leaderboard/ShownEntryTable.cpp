@@ -1,4 +1,4 @@
-#include "server/storage/ShownEntryTable.h"
+#include "server/leaderboard/ShownEntryTable.h"
 
 #include <bit>
 #include <utility>
