@@ -19,6 +19,7 @@ set(LAYERS
   "engine_web: engine/web | engine_core"
   "engine_automation: engine/automation | engine_core engine_ui"
   "engine_android: engine/android | engine_core"
+  "engine_android_jni: engine/android/JniAndroidBridge engine/android/jni | engine_android engine_core"
   "engine: engine/EngineSetup | engine_camera engine_input engine_render engine_ui engine_physics engine_audio engine_anim engine_tween engine_web engine_automation engine_android"
   "platform: platform | engine"
   "services: services | platform engine"
