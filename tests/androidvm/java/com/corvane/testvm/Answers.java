@@ -10,6 +10,10 @@ public interface Answers {
     Object same(Object in);
     void nothing();
 
+    static void askKept() {
+        askAll((Answers) Recorder.kept());
+    }
+
     /** Calls each method of `answers` once, recording what came back. */
     static void askAll(Answers answers) {
         Recorder.record("flag " + answers.flag(true));

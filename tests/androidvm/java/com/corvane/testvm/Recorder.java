@@ -28,7 +28,14 @@ public final class Recorder {
         return count;
     }
 
-    static String thread() {
-        return Thread.currentThread().getName();
+    private static Object kept;
+
+    /** Holds `object` for Java's side alone, past the bridge that made it. */
+    public static synchronized void keep(Object object) {
+        kept = object;
+    }
+
+    public static synchronized Object kept() {
+        return kept;
     }
 }
