@@ -70,19 +70,24 @@ std::string JniReflection::ObjectClassName(JNIEnv* env, jobject object) const {
 
 bool JniReflection::Accepts(JNIEnv* env, jclass parameter, const JavaValue& arg, jobject object) const {
     const bool primitive = env->CallBooleanMethod(parameter, isPrimitive) == JNI_TRUE;
+    if (env->ExceptionCheck()) return false;
     if (std::holds_alternative<bool>(arg)) return primitive && ClassName(env, parameter) == "boolean";
     if (std::holds_alternative<std::int32_t>(arg)) return primitive && ClassName(env, parameter) == "int";
     if (std::holds_alternative<std::int64_t>(arg)) return primitive && ClassName(env, parameter) == "long";
     if (std::holds_alternative<double>(arg)) return primitive && ClassName(env, parameter) == "double";
     if (primitive) return false;
+    bool fits = true;
     if (std::holds_alternative<std::string>(arg)) {
-        return env->CallBooleanMethod(parameter, isAssignableFrom, stringClass) == JNI_TRUE;
+        fits = env->CallBooleanMethod(parameter, isAssignableFrom, stringClass) == JNI_TRUE;
+    } else if (object != nullptr) {
+        fits = env->CallBooleanMethod(parameter, isInstance, object) == JNI_TRUE;
     }
-    return object == nullptr || env->CallBooleanMethod(parameter, isInstance, object) == JNI_TRUE;
+    return !env->ExceptionCheck() && fits;
 }
 
 bool JniReflection::Yields(JNIEnv* env, jclass result, JavaType returns) const {
     const bool primitive = env->CallBooleanMethod(result, isPrimitive) == JNI_TRUE;
+    if (env->ExceptionCheck()) return false;
     switch (returns) {
         case JavaType::Void: return ClassName(env, result) == "void";
         case JavaType::Boolean: return ClassName(env, result) == "boolean";
@@ -108,19 +113,23 @@ jmethodID JniReflection::Find(JNIEnv* env, jclass javaClass, const std::string& 
         JniLocalFrame candidate(env, 32);
         if (!candidate.Pushed()) return nullptr;
         jobject method = env->GetObjectArrayElement(methods, m);
-        const bool methodIsStatic = (env->CallIntMethod(method, getModifiers) & STATIC_MODIFIER) != 0;
-        if (methodIsStatic != isStatic) continue;
+        const jint modifiers = env->CallIntMethod(method, getModifiers);
+        if (env->ExceptionCheck() || ((modifiers & STATIC_MODIFIER) != 0) != isStatic) continue;
         auto methodName = static_cast<jstring>(env->CallObjectMethod(method, getMethodName));
-        if (JniText::FromJava(env, methodName) != name) continue;
+        if (env->ExceptionCheck() || JniText::FromJava(env, methodName) != name) continue;
         auto parameters = static_cast<jobjectArray>(env->CallObjectMethod(method, getParameterTypes));
-        if (parameters == nullptr || env->GetArrayLength(parameters) != static_cast<jsize>(args.size())) continue;
+        if (env->ExceptionCheck() || parameters == nullptr ||
+            env->GetArrayLength(parameters) != static_cast<jsize>(args.size())) {
+            continue;
+        }
         bool fits = true;
         for (std::size_t i = 0; i < args.size() && fits; ++i) {
             auto parameter = static_cast<jclass>(env->GetObjectArrayElement(parameters, static_cast<jsize>(i)));
             fits = Accepts(env, parameter, args[i], objects[i]);
         }
+        if (!fits) continue;
         auto result = static_cast<jclass>(env->CallObjectMethod(method, getReturnType));
-        if (!fits || env->ExceptionCheck() || !Yields(env, result, returns)) continue;
+        if (env->ExceptionCheck() || !Yields(env, result, returns)) continue;
         jmethodID id = env->FromReflectedMethod(method);
         if (env->ExceptionCheck()) return nullptr;
         return id;
