@@ -14,6 +14,9 @@
 #include "app/autoplay/ProgressReporter.h"
 
 #include "engine/EngineSetup.h"
+#ifdef __ANDROID__
+#include "engine/android/JniAndroidBridge.h"
+#endif
 #include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/FrameStats.h"
@@ -246,10 +249,16 @@ int AppRunner::Run() {
 }
 
 void AppRunner::InstallServicesStandIns() {
+#ifdef __ANDROID__
+    // The device's Java side, over SDL's VM and activity.
+    static const std::unique_ptr<JniAndroidBridge> jni = JniAndroidBridge::FromSdl();
+    AndroidBridge::Install(jni.get());
+#else
     // The desktop's Java side: calls are journalled and answered with zero values.
     static Platform::RecordingAndroidBridge bridge;
     AndroidBridge::Install(&bridge);
     StateDump::AddSection("android", [] { return nlohmann::json(bridge.CallLines()); });
+#endif
     Extension::SetPlayServicesQuery([]() -> std::optional<int> {
         AndroidBridge& java = AndroidBridge::Current();
         const JavaRef availability =

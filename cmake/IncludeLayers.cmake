@@ -30,7 +30,7 @@ set(LAYERS
   "levels: levels | game_utilities engine"
   "game: shell | levels game_utilities ads analytics services platform engine"
   "tools: tools | game"
-  "app: app | game samples tools"
+  "app: app | game samples tools engine_android_jni"
   "server: server |"
 )
 

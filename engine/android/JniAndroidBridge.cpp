@@ -59,8 +59,7 @@ struct JniAndroidBridge::State {
                       const std::vector<jobject>& objects, JavaType returns);
     JavaValue Invoke(bool isStatic, const JavaRef& target, const std::string& method, JavaType returns,
                      const std::vector<JavaValue>& args);
-    JavaValue Result(JNIEnv* env, bool isStatic, jobject target, jmethodID id, JavaType returns,
-                     const jvalue* values);
+    JavaValue Result(JNIEnv* env, bool isStatic, jobject target, jmethodID id, JavaType returns, const jvalue* values);
 };
 
 namespace {
@@ -182,8 +181,8 @@ void JniAndroidBridge::State::SetUpProxies(JNIEnv* env) {
     const bool registered = env->RegisterNatives(javaClass, &native, 1) == 0;
     jmethodID init = env->GetMethodID(javaClass, "<init>", "(J)V");
     if (auto thrown = JniException::Take(env); thrown || !registered || init == nullptr) {
-        Warn(std::string("no proxies: ") + HANDLER_CLASS + " takes no native nativeInvoke" +
-             NATIVE_INVOKE_SIGNATURE + " or constructor (long)" + (thrown ? " (" + *thrown + ")" : ""));
+        Warn(std::string("no proxies: ") + HANDLER_CLASS + " takes no native nativeInvoke" + NATIVE_INVOKE_SIGNATURE +
+             " or constructor (long)" + (thrown ? " (" + *thrown + ")" : ""));
         return;
     }
     handlerClass = static_cast<jclass>(refs->HoldInternal(env, javaClass));
@@ -234,8 +233,8 @@ jmethodID JniAndroidBridge::State::Resolve(JNIEnv* env, jclass javaClass, const 
     return id;
 }
 
-JavaValue JniAndroidBridge::State::Result(JNIEnv* env, bool isStatic, jobject target, jmethodID id,
-                                          JavaType returns, const jvalue* values) {
+JavaValue JniAndroidBridge::State::Result(JNIEnv* env, bool isStatic, jobject target, jmethodID id, JavaType returns,
+                                          const jvalue* values) {
     auto javaClass = static_cast<jclass>(target);
     switch (returns) {
         case JavaType::Void:
@@ -313,15 +312,14 @@ JavaValue JniAndroidBridge::State::Invoke(bool isStatic, const JavaRef& target, 
         } else if (const auto* ref = std::get_if<JavaRef>(&arg); ref != nullptr && !ref->IsNull()) {
             const auto argument = refs->Find(ref->id);
             if (!argument) {
-                Warn(what + ": argument " + std::to_string(i) + " is a handle this bridge did not make" +
-                     answersZero);
+                Warn(what + ": argument " + std::to_string(i) + " is a handle this bridge did not make" + answersZero);
                 return zero;
             }
             values[i].l = argument->ref;
             objects[i] = argument->ref;
             // The handle's true kind, whatever the caller's copy says.
-            descriptors.back() = argument->isClass ? "Ljava/lang/Class;"
-                                                   : JniSignature::ClassDescriptor(argument->className);
+            descriptors.back() =
+                argument->isClass ? "Ljava/lang/Class;" : JniSignature::ClassDescriptor(argument->className);
         } else {
             values[i].l = nullptr;
         }

@@ -77,9 +77,11 @@ TEST_F(JniCallsTest, TextsKeepEveryCharacter) {
     const Case cases[] = {
         {"plain", "5/5"},
         {"h\xC3\xA9", "2/2"},
-        {"\xF0\x9F\x98\x80 x", "4/3"},         // outside the basic plane: a surrogate pair
-        {std::string("a\0b", 3), "3/3"},       // NUL, which modified UTF-8 would mangle
-        {"bad\xFF" "end", "7/7"},              // a malformed byte becomes U+FFFD
+        {"\xF0\x9F\x98\x80 x", "4/3"},    // outside the basic plane: a surrogate pair
+        {std::string("a\0b", 3), "3/3"},  // NUL, which modified UTF-8 would mangle
+        {"bad\xFF"
+         "end",
+         "7/7"},  // a malformed byte becomes U+FFFD
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.measured);
@@ -109,22 +111,27 @@ TEST_F(JniCallsTest, EveryFailureAnswersTheZeroValueWithALogLine) {
         {"arguments that fit no method",
          [&] { return bridge.CallStatic(kinds, "twice", JavaType::Int, {std::string("2")}); }, std::int32_t{0},
          "no static method com.corvane.testvm.Kinds.twice(Ljava/lang/String;)I"},
-        {"a result of another kind", [&] { return bridge.CallStatic(kinds, "twice", JavaType::Long, {std::int32_t{2}}); },
-         std::int64_t{0}, "Kinds.twice(I)J"},
+        {"a result of another kind",
+         [&] { return bridge.CallStatic(kinds, "twice", JavaType::Long, {std::int32_t{2}}); }, std::int64_t{0},
+         "Kinds.twice(I)J"},
         {"an instance method called static", [&] { return bridge.CallStatic(kinds, "base", JavaType::Int, {}); },
          std::int32_t{0}, "no static method com.corvane.testvm.Kinds.base()I"},
         {"a static method on an object", [&] { return bridge.Call(made, "twice", JavaType::Int, {std::int32_t{1}}); },
          std::int32_t{0}, "no method com.corvane.testvm.Kinds.twice(I)I"},
-        {"a class handle as an object", [&] { return bridge.Call(kinds, "base", JavaType::Int, {}); },
-         std::int32_t{0}, "an instance call needs an object"},
+        {"a class handle as an object", [&] { return bridge.Call(kinds, "base", JavaType::Int, {}); }, std::int32_t{0},
+         "an instance call needs an object"},
         {"a null target", [&] { return bridge.CallStatic(JavaRef{}, "twice", JavaType::Double, {}); }, 0.0,
          "twice called on null"},
         {"a handle another bridge made",
-         [&] { return bridge.CallStatic(JavaRef{12345, KINDS}, "echo", JavaType::String, {std::string()}); },
+         [&] {
+             return bridge.CallStatic(JavaRef{12345, KINDS}, "echo", JavaType::String, {std::string()});
+         },
          nullptr, "called on a handle this bridge did not make"},
         {"an argument another bridge made",
-         [&] { return bridge.CallStatic(kinds, "same", JavaType::Object, {JavaRef{777, KINDS}}); }, nullptr,
-         "argument 0 is a handle this bridge did not make"},
+         [&] {
+             return bridge.CallStatic(kinds, "same", JavaType::Object, {JavaRef{777, KINDS}});
+         },
+         nullptr, "argument 0 is a handle this bridge did not make"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

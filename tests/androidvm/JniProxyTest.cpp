@@ -48,16 +48,16 @@ TEST_F(JniProxyTest, TheIdentifierListenerHandsTheIdToTheActionOnTheMainThread) 
 TEST_F(JniProxyTest, ACallbackOnAJavaThreadRunsThereAndMayCallTheBridge) {
     std::vector<std::string> seen;
     std::thread::id handlerThread;
-    const JavaRef listener = bridge.CreateProxy(
-        "com.zendrik.core.ZendrikIdentifier$IdentifierListener",
-        [&](const std::string& method, const std::vector<JavaValue>& args) -> JavaValue {
-            handlerThread = std::this_thread::get_id();
-            seen.push_back(method + " " + Engine::JavaValueText(args.at(0)));
-            // A bridge call from inside the callback, on the Java-started thread.
-            const auto clock = bridge.FindClass("android.os.SystemClock");
-            seen.push_back(std::to_string(bridge.CallStaticLong(clock, "elapsedRealtime")));
-            return nullptr;
-        });
+    const JavaRef listener =
+        bridge.CreateProxy("com.zendrik.core.ZendrikIdentifier$IdentifierListener",
+                           [&](const std::string& method, const std::vector<JavaValue>& args) -> JavaValue {
+                               handlerThread = std::this_thread::get_id();
+                               seen.push_back(method + " " + Engine::JavaValueText(args.at(0)));
+                               // A bridge call from inside the callback, on the Java-started thread.
+                               const auto clock = bridge.FindClass("android.os.SystemClock");
+                               seen.push_back(std::to_string(bridge.CallStaticLong(clock, "elapsedRealtime")));
+                               return nullptr;
+                           });
     bridge.Call(Identifier(), "getDeviceIdOnThread", JavaType::Void, {listener, std::string("plugin worker")});
     EXPECT_EQ(seen, (std::vector<std::string>{"onDeviceIdSuccess \"" + std::string(DEVICE_ID) + "\"", "86399999"}));
     EXPECT_NE(handlerThread, std::this_thread::get_id());
@@ -81,9 +81,9 @@ TEST_F(JniProxyTest, AnswersOfEveryKindGoBackBoxedAndArgumentsArriveUnboxed) {
         });
     ASSERT_FALSE(answers.IsNull());
     bridge.CallStatic(bridge.FindClass("com.corvane.testvm.Answers"), "askAll", JavaType::Void, {answers});
-    EXPECT_EQ(TestJavaVm::TakeRecord(), (std::vector<std::string>{"flag false", "number 42", "wide 2199023255552",
-                                                                   "real 1.0", "text h\xC3\xA9!", "same true",
-                                                                   "hash true equals true"}));
+    EXPECT_EQ(TestJavaVm::TakeRecord(),
+              (std::vector<std::string>{"flag false", "number 42", "wide 2199023255552", "real 1.0", "text h\xC3\xA9!",
+                                        "same true", "hash true equals true"}));
     ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[0], "flag true");
     EXPECT_EQ(calls[2], "wide 1099511627776");
@@ -96,12 +96,11 @@ TEST_F(JniProxyTest, AnswersThatDoNotFitAreTheZeroValueAndAThrowingHandlerIsCont
         "com.corvane.testvm.Answers", [](const std::string& method, const std::vector<JavaValue>&) -> JavaValue {
             if (method == "number") throw std::runtime_error("handler broke");
             if (method == "text") return std::int32_t{5};  // not a text
-            return nullptr;                                 // null for primitives: their zero
+            return nullptr;                                // null for primitives: their zero
         });
     bridge.CallStatic(bridge.FindClass("com.corvane.testvm.Answers"), "askAll", JavaType::Void, {answers});
-    EXPECT_EQ(TestJavaVm::TakeRecord(),
-              (std::vector<std::string>{"flag false", "number 0", "wide 0", "real 0.0", "text null", "same false",
-                                        "hash true equals true"}));
+    EXPECT_EQ(TestJavaVm::TakeRecord(), (std::vector<std::string>{"flag false", "number 0", "wide 0", "real 0.0",
+                                                                  "text null", "same false", "hash true equals true"}));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "proxy handler for number threw handler broke"));
 }
 
@@ -110,7 +109,8 @@ TEST_F(JniProxyTest, NoProxyOfAMissingOrNonInterfaceType) {
     EXPECT_TRUE(bridge.CreateProxy("com.corvane.testvm.NoSuchListener", ignore).IsNull());
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "class com.corvane.testvm.NoSuchListener not found"));
     EXPECT_TRUE(bridge.CreateProxy("com.corvane.testvm.Kinds", ignore).IsNull());
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "no proxy of com.corvane.testvm.Kinds (java.lang.IllegalArgumentException"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
+                             "no proxy of com.corvane.testvm.Kinds (java.lang.IllegalArgumentException"));
 }
 
 }  // namespace

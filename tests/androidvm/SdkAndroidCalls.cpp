@@ -11,8 +11,8 @@ using Engine::JavaValue;
 
 std::optional<std::string> SdkAndroidCalls::DeviceId() {
     AndroidBridge& bridge = AndroidBridge::Current();
-    const JavaRef plugin = bridge.CallStaticObject(
-        bridge.FindClass(ZendrikSDK::Core::ZendrikSDK::IDENTIFIER_PLUGIN_CLASS), "getInstance");
+    const JavaRef plugin =
+        bridge.CallStaticObject(bridge.FindClass(ZendrikSDK::Core::ZendrikSDK::IDENTIFIER_PLUGIN_CLASS), "getInstance");
     return bridge.CallString(plugin, "getDeviceIdSync");
 }
 

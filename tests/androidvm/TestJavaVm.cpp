@@ -60,8 +60,8 @@ jclass TestClass(JNIEnv* env, const char* name) {
     return found;
 }
 
-jint JNICALL CountJniGlobal(jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo*, jlong, jlong, jlong,
-                            jlong*, jlong*, jint, void* count) {
+jint JNICALL CountJniGlobal(jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo*, jlong, jlong, jlong, jlong*,
+                            jlong*, jint, void* count) {
     if (kind == JVMTI_HEAP_REFERENCE_JNI_GLOBAL) ++*static_cast<long*>(count);
     return 0;  // roots only: nothing below them is walked
 }

@@ -24,8 +24,8 @@ private:
         jmethodID valueOf = nullptr;  // static valueOf(primitive)
         jmethodID unwrap = nullptr;   // booleanValue(), intValue(), ...
     };
-    Wrapper Load(JNIEnv* env, JniRefTable& refs, const char* name, const char* valueOfSignature,
-                 const char* unwrapName, const char* unwrapSignature);
+    Wrapper Load(JNIEnv* env, JniRefTable& refs, const char* name, const char* valueOfSignature, const char* unwrapName,
+                 const char* unwrapSignature);
 
     jclass stringClass = nullptr;
     Wrapper booleans, integers, longs, doubles, shorts, bytes, floats, characters;

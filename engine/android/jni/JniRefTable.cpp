@@ -23,7 +23,8 @@ JavaRef JniRefTable::Adopt(JNIEnv* env, jobject local, const std::string& classN
     const auto [first, last] = byIdentity.equal_range(identity);
     for (auto it = first; it != last; ++it) {
         const Held& known = held.at(it->second);
-        if (known.isClass == isClass && env->IsSameObject(known.ref, local)) return JavaRef{it->second, known.className};
+        if (known.isClass == isClass && env->IsSameObject(known.ref, local))
+            return JavaRef{it->second, known.className};
     }
     jobject global = env->NewGlobalRef(local);
     if (global == nullptr) return {};
