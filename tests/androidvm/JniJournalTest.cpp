@@ -35,6 +35,8 @@ using enum ZendrikSDK::ThirdPartySDK;
 class JniJournalTest : public SdkTest::StartupFixture {
 protected:
     ~JniJournalTest() override {
+        Engine::WorkerPool::WaitIdle();
+        world.reset();  // before the run's data folder goes
         Engine::AndroidBridge::Install(nullptr);
         AndroidHelper::nativeAndroidHelper.reset();
         AndroidShareHelper::nativeAndroidShareHelper.reset();
