@@ -3,13 +3,24 @@
 // the bridge sees the same calls, in the same order, with the same arguments.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/core/AttachComponent.h"
+#include "engine/core/World.h"
 #include "engine/settings/PlayerPrefs.h"
+#include "engine/threading/WorkerPool.h"
+#include "platform/analytics/AnalyticsService.h"
 #include "platform/android/RecordingAndroidBridge.h"
+#include "platform/attribution/InstallAttribution.h"
+#include "platform/servicesplatform/ServicesPlatform.h"
+#include "services/AnalyticsCalls.h"
 #include "services/core/ZendrikIdentifierPluginCallback.h"
 #include "services/core/ZendrikSDK.h"
 #include "services/gamesupport/AndroidHelper.h"
@@ -17,10 +28,12 @@
 #include "services/others/NotchUtil.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/SecretCipher.h"
+#include "services/remoteconfig/RemoteConfigManager.h"
+#include "services/startup/SDKInitializer.h"
 #include "tests/androidvm/JournalingAndroidBridge.h"
 #include "tests/androidvm/SdkAndroidCalls.h"
 #include "tests/androidvm/TestJavaVm.h"
-#include "tests/services/startup/StartupFixture.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -32,14 +45,39 @@ using ZendrikSDK::GameSupport::AndroidHelper;
 using ZendrikSDK::GameSupport::AndroidShareHelper;
 using enum ZendrikSDK::ThirdPartySDK;
 
-class JniJournalTest : public SdkTest::StartupFixture {
+class JniJournalTest : public ::testing::Test {
 protected:
+    JniJournalTest() : previousDataPath(Engine::Application::PersistentDataPath()) {}
     ~JniJournalTest() override {
         Engine::WorkerPool::WaitIdle();
         world.reset();  // before the run's data folder goes
+        ResetStandIns();
+        Engine::PlayerPrefs::DeleteAll();
+        ZendrikSDK::CorvanePlayerPrefs::ForgetCachedPlayerId();
+        ZendrikSDK::SecretCipher::ForgetCachedKey();
+        Engine::Application::SetPersistentDataPath(previousDataPath);
         Engine::AndroidBridge::Install(nullptr);
         AndroidHelper::nativeAndroidHelper.reset();
         AndroidShareHelper::nativeAndroidShareHelper.reset();
+    }
+
+    static void ResetStandIns() {
+        Platform::ServicesPlatform::Reset();
+        Platform::InstallAttribution::Reset();
+        ZendrikSDK::RemoteConfigManager::Reset();
+        ZendrikSDK::AnalyticsCalls::Reset();
+        Platform::AnalyticsService::Journal().Clear();
+    }
+
+    /// Steps until `done` (real time for the worker threads), at most 10 s.
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            world->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // A fresh install, a fresh World, the run over `inner`; the journal it left.
@@ -47,7 +85,7 @@ protected:
         Engine::WorkerPool::WaitIdle();
         world.reset();
         runFolders.push_back(std::make_unique<PlatformTest::TempFolder>("jni-journal-"));
-        Engine::Application::SetPersistentDataPath(runFolders.back()->Path());  // the sandbox puts it back
+        Engine::Application::SetPersistentDataPath(runFolders.back()->Path());  // put back at the end
         ResetStandIns();
         Engine::PlayerPrefs::DeleteAll();
         ZendrikSDK::CorvanePlayerPrefs::ForgetCachedPlayerId();
@@ -60,7 +98,9 @@ protected:
         Engine::AndroidBridge::Install(&journal);
         InstallAttribution::SetData(InstallAttribution::Data::parse(
             R"({"af_status": "Non-organic", "campaign_id": "cmp-7", "media_source": "net-x", "is_first_launch": true})"));
-        auto* initializer = StartSequence({FIREBASE, ZDK_SERVICES});
+        auto* initializer = Engine::AddComponentTo<ZendrikSDK::SDKInitializer>(
+            *Engine::World::Current().CreateObject("SDKInitializer"));
+        initializer->initOrder = {FIREBASE, ZDK_SERVICES};
         EXPECT_TRUE(StepUntil([&] { return initializer->currentInitSdkIndex == 2; }));
         world->RunFor(1.0f);
 
@@ -80,7 +120,10 @@ protected:
         return journal.Lines();
     }
 
+    std::filesystem::path previousDataPath;
     std::vector<std::unique_ptr<PlatformTest::TempFolder>> runFolders;
+    std::unique_ptr<Engine::World> world;
+    SdkTest::LogRecorder log;
 };
 
 TEST_F(JniJournalTest, TheJniBridgeSeesTheCallsTheRecordingFakeSees) {
