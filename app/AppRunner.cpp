@@ -15,6 +15,9 @@
 
 #include "engine/EngineSetup.h"
 #include "engine/app/AppLifecycle.h"
+#ifdef __ANDROID__
+#include "engine/android/JniAndroidBridge.h"
+#endif
 #include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/FrameStats.h"
@@ -265,10 +268,16 @@ int AppRunner::Run() {
 }
 
 void AppRunner::InstallServicesStandIns() {
+#ifdef __ANDROID__
+    // The device's Java side, over SDL's VM and activity.
+    static const std::unique_ptr<JniAndroidBridge> jni = JniAndroidBridge::FromSdl();
+    AndroidBridge::Install(jni.get());
+#else
     // The desktop's Java side: calls are journalled and answered with zero values.
     static Platform::RecordingAndroidBridge bridge;
     AndroidBridge::Install(&bridge);
     StateDump::AddSection("android", [] { return nlohmann::json(bridge.CallLines()); });
+#endif
     Extension::SetPlayServicesQuery([]() -> std::optional<int> {
         AndroidBridge& java = AndroidBridge::Current();
         const JavaRef availability =

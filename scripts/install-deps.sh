@@ -16,6 +16,8 @@ PACKAGES=(
 PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
 # CI links with lld: quicker than the default linker on the large test executables.
 PACKAGES+=(lld)
+# A Java VM in-process (jni.h, libjvm, javac) for the JNI Android bridge's test.
+PACKAGES+=(default-jdk-headless)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -56,6 +56,19 @@ std::string JavaValueText(const JavaValue& value) {
         value);
 }
 
+JavaValue JavaZeroValue(JavaType type) {
+    switch (type) {
+        case JavaType::Boolean: return false;
+        case JavaType::Int: return std::int32_t{0};
+        case JavaType::Long: return std::int64_t{0};
+        case JavaType::Double: return 0.0;
+        case JavaType::Void:
+        case JavaType::String:
+        case JavaType::Object: break;
+    }
+    return nullptr;
+}
+
 AndroidBridge& AndroidBridge::Current() {
     AndroidBridge* bridge = installed.load();
     return bridge != nullptr ? *bridge : absentBridge;

@@ -29,6 +29,10 @@ enum class JavaType { Void, Boolean, Int, Long, Double, String, Object };
 /// Text for log lines and journals: true, 42, "text", null, <class#id>.
 std::string JavaValueText(const JavaValue& value);
 
+/// What a call returning `type` answers when it cannot be made: false, 0,
+/// 0.0, or null (also for Void).
+JavaValue JavaZeroValue(JavaType type);
+
 /// The engine's door to the Java side of an Android build: class handles,
 /// static and instance calls, the current activity and callback proxies.
 /// Calls are synchronous on the calling thread.
