@@ -98,6 +98,9 @@ private:
     static void OnGameplayWritten(bool forceSend);
     static void ScheduleUploads();
     static bool UploadAllowed();
+    // The player's analytics choice: refused drops the queues, granted sends what was held.
+    static void FollowConsent();
+    static bool AnalyticsRefused();
     static inline bool _isGameServicesInitialized = false;
 };
 

@@ -7,6 +7,7 @@
 #include "services/AnalyticsCalls.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/DateTime.h"
+#include "services/privacy/Privacy.h"
 #include "services/social/ReportPlayerTask.h"
 #include "services/startup/KeepAcrossScenes.h"
 
@@ -25,7 +26,8 @@ void GameServices::Initialize() {
     if (CorvanePlayerPrefs::FirstOpen() == DateTime::MinValue()) CorvanePlayerPrefs::FirstOpen(DateTime::Now());
     initializing = true;
     if (CorvanePlayerPrefs::PlayerId() == CorvanePlayerPrefs::NO_PLAYER_ID) {
-        ReportNewPlayer();
+        if (Privacy::Decided()) ReportNewPlayer();
+        else WaitForConsent();
         return;
     }
     SwitchServerLogOn();
@@ -33,14 +35,43 @@ void GameServices::Initialize() {
     initialized.store(true);
 }
 
+void GameServices::WaitForConsent() {
+    if (consentHandler != 0) return;
+    Debug::Log("GameServices: registration waits for the player's privacy choices");
+    Engine::WeakRef<GameServices> self(this);
+    consentHandler = Privacy::OnChanged.Add([self] {
+        GameServices* services = self.Get();
+        if (!services || !Privacy::Decided() || services->consentHandler == 0) return;
+        Privacy::OnChanged.Remove(services->consentHandler);
+        services->consentHandler = 0;
+        services->ReportNewPlayer();
+    });
+}
+
+void GameServices::OnDestroy() {
+    if (consentHandler != 0) Privacy::OnChanged.Remove(consentHandler);
+    consentHandler = 0;
+}
+
+bool GameServices::SharesAdvertisingId(bool trackingEnabled) {
+    return trackingEnabled && Privacy::Allows(ConsentPurpose::AdvertisingId);
+}
+
 void GameServices::ReportNewPlayer() {
     if (isReportingPlayer) return;
     isReportingPlayer = true;
     Engine::WeakRef<GameServices> self(this);
     const bool asked = Engine::Application::RequestAdvertisingIdentifierAsync(
-        [self](const std::string& advertisingId, bool, const std::string&) {
-            CorvanePlayerPrefs::AdvertisingId(advertisingId);
-            Debug::Log("advertising id = " + advertisingId);
+        [self](const std::string& advertisingId, bool trackingEnabled, const std::string&) {
+            if (SharesAdvertisingId(trackingEnabled)) {
+                CorvanePlayerPrefs::AdvertisingId(advertisingId);
+                Debug::Log("advertising id = " + advertisingId);
+            } else {
+                // Neither kept nor sent: the device limits ad tracking or the player refused.
+                CorvanePlayerPrefs::ForgetAdvertisingId();
+                Debug::Log(std::string("GameServices: the advertising id is not shared (") +
+                           (trackingEnabled ? "the player's choice" : "the device limits ad tracking") + ")");
+            }
             if (GameServices* services = self.Get()) {
                 services->ReportNewPlayerToServer();
             } else {
@@ -60,7 +91,8 @@ void GameServices::ReportNewPlayerToServer() {
                 services->isReportingPlayer = false;
             }
         });
-    task.Report(CorvanePlayerPrefs::AdvertisingId());
+    // An identifier stored before the player refused sharing it is not sent.
+    task.Report(Privacy::Allows(ConsentPurpose::AdvertisingId) ? CorvanePlayerPrefs::AdvertisingId() : std::nullopt);
 }
 
 void GameServices::StoreRegistration(int playerId, const std::optional<std::string>& deviceId,

@@ -23,7 +23,11 @@ public:
 
     /// The first one is kept across scene loads; a later copy removes itself.
     void Awake() override;
+    void OnDestroy() override;
 
+    /// Under the required consent mode an unregistered install waits for the
+    /// player's privacy choices before registering (the body carries device
+    /// facts); registration then sends only what the choices allow.
     void Initialize();
     static bool IsInitialized() { return initialized.load(); }
     bool IsInitializing() const { return initializing; }
@@ -40,10 +44,14 @@ private:
     static void StoreRegistration(int playerId, const std::optional<std::string>& deviceId,
                                   const std::optional<std::string>& name);
     static void SwitchServerLogOn();
+    // Registers once every privacy choice is made.
+    void WaitForConsent();
+    static bool SharesAdvertisingId(bool trackingEnabled);
 
     static inline std::atomic<bool> initialized{false};
     bool initializing = false;
     bool isReportingPlayer = false;
+    int consentHandler = 0;
 };
 
 }  // namespace ZendrikSDK::SocialPlatforms

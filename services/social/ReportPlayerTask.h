@@ -25,8 +25,9 @@ public:
     void Report(const std::optional<std::string>& advertisingId);
 
     /// The registration body: indented JSON, two spaces per level.
+    /// Without device facts (analytics refused) each device member is null.
     static std::string BuildBody(const std::optional<std::string>& advertisingId,
-                                 const std::optional<std::string>& name);
+                                 const std::optional<std::string>& name, bool withDeviceFacts = true);
 
     /// Add and remove the callback, as events.
     void AddOnReportPlayerFinished(OnReportPlayerFinished handler);
