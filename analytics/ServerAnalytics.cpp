@@ -12,6 +12,7 @@
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/privacy/PlayerData.h"
 #include "services/privacy/Privacy.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
 
@@ -86,6 +87,14 @@ void ServerAnalytics::InitAnalyticsGameplay() {
     AnalyticsLevel().Load();
 }
 
+void ServerAnalytics::ForgetPlayer() {
+    // Records of a deleted player are not sent; uploads wait for the next launch's registration.
+    isGameServicesInitialized(false);
+    event_count = 0;
+    for (ServerLogChannel* channel : {&AnalyticsAds(), &AnalyticsLevel()})
+        channel->DropAll("the player's data was deleted");
+}
+
 bool ServerAnalytics::AnalyticsRefused() {
     using ZendrikSDK::ConsentPurpose;
     using ZendrikSDK::Privacy;
@@ -94,7 +103,10 @@ bool ServerAnalytics::AnalyticsRefused() {
 
 void ServerAnalytics::FollowConsent() {
     static int handler = 0;
-    if (handler == 0) handler = ZendrikSDK::Privacy::OnChanged.Add([] { FollowConsent(); });
+    if (handler == 0) {
+        handler = ZendrikSDK::Privacy::OnChanged.Add([] { FollowConsent(); });
+        ZendrikSDK::PlayerData::OnPlayerForgotten.Add([] { ForgetPlayer(); });
+    }
     if (AnalyticsRefused()) {
         for (ServerLogChannel* channel : {&AnalyticsAds(), &AnalyticsLevel()}) {
             channel->Load();

@@ -101,6 +101,7 @@ private:
     // The player's analytics choice: refused drops the queues, granted sends what was held.
     static void FollowConsent();
     static bool AnalyticsRefused();
+    static void ForgetPlayer();
     static inline bool _isGameServicesInitialized = false;
 };
 

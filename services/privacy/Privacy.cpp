@@ -26,7 +26,8 @@ constexpr ConsentPurpose ALL_PURPOSES[] = {ConsentPurpose::Analytics, ConsentPur
 ConsentMode CompiledMode() {
     ConsentMode mode = ConsentMode::Implied;
     if (!Privacy::ParseMode(GAME_CONSENT_MODE, mode)) {
-        Debug::LogError("Privacy: the build's consent mode \"" GAME_CONSENT_MODE "\" is not implied or required; "
+        Debug::LogError("Privacy: the build's consent mode \"" GAME_CONSENT_MODE
+                        "\" is not implied or required; "
                         "required is used");
         mode = ConsentMode::Required;
     }
@@ -74,7 +75,8 @@ ConsentMode Privacy::Mode() {
     if (remote.empty()) return BuildMode();
     ConsentMode mode = ConsentMode::Implied;
     if (!ParseMode(remote, mode)) {
-        Debug::LogWarning("Privacy: remote consentMode \"" + remote.substr(0, 32) + "\" is not implied or required; ignored");
+        Debug::LogWarning("Privacy: remote consentMode \"" + remote.substr(0, 32) +
+                          "\" is not implied or required; ignored");
         return BuildMode();
     }
     return mode;

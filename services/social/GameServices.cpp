@@ -7,6 +7,7 @@
 #include "services/AnalyticsCalls.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/DateTime.h"
+#include "services/privacy/PlayerData.h"
 #include "services/privacy/Privacy.h"
 #include "services/social/ReportPlayerTask.h"
 #include "services/startup/KeepAcrossScenes.h"
@@ -19,7 +20,12 @@ namespace {
 Engine::WeakRef<GameServices> firstGameServices;
 }  // namespace
 
-void GameServices::Awake() { KeepFirstAcrossScenes(*this, firstGameServices); }
+void GameServices::Awake() {
+    KeepFirstAcrossScenes(*this, firstGameServices);
+    // A deleted player is not one any more: the next launch registers anew.
+    static const int forgotten = PlayerData::OnPlayerForgotten.Add([] { initialized.store(false); });
+    (void)forgotten;
+}
 
 void GameServices::Initialize() {
     if (initialized.load() || initializing) return;

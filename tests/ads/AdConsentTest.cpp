@@ -59,7 +59,7 @@ TEST_F(AdConsentTest, ImpliedModeInitialisesWithConsentAsAlways) {
 TEST_F(AdConsentTest, EachChangeOfTheChoiceReachesTheSdkOnce) {
     Privacy::SetBuildMode(ConsentMode::Required);
     StartAds();
-    Privacy::ChooseEach(false, true, false);      // granted: one update
+    Privacy::ChooseEach(false, true, false);           // granted: one update
     Privacy::Choose(ConsentPurpose::Analytics, true);  // not an ad choice: no update
     Privacy::Choose(ConsentPurpose::PersonalisedAds, false);
     EXPECT_EQ(ConsentCalls(), (std::vector<std::string>{"Initialize consent=false", "UpdateConsent consent=true",

@@ -32,7 +32,8 @@ protected:
     }
     void LogLevels(int count, int first) {
         std::vector<std::shared_future<void>> decided;
-        for (int i = 0; i < count; ++i) decided.push_back(ServerAnalytics::LogAnalyticsGameplay(Gameplay(first + i), false));
+        for (int i = 0; i < count; ++i)
+            decided.push_back(ServerAnalytics::LogAnalyticsGameplay(Gameplay(first + i), false));
         (void)LogAd("ad-unit");
         ServerAnalytics::WaitForWrites();
         ASSERT_TRUE(StepUntil([&] {
@@ -72,7 +73,8 @@ TEST_F(ServerAnalyticsConsentTest, RefusingDropsWhatWasHeldAndQueuesNothingMore)
 }
 
 TEST_F(ServerAnalyticsConsentTest, ARefusalStoredInAnEarlierRunEmptiesTheFileAtStart) {
-    WriteFile(ServerAnalytics::gameDataLogPath, R"([{"userId":4711,"data":{"level":3}}])" "\n");
+    WriteFile(ServerAnalytics::gameDataLogPath, R"([{"userId":4711,"data":{"level":3}}])"
+                                                "\n");
     Privacy::Choose(ConsentPurpose::Analytics, false);
     ServerAnalytics::ResetForTesting();
     ServerAnalytics::InitAnalyticsGameplay();

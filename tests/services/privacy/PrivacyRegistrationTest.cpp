@@ -29,7 +29,8 @@ using ZendrikSDK::Privacy;
 using ZendrikSDK::SocialPlatforms::GameServices;
 
 constexpr const char* REGISTRATION_PATH = "/v3/games/players";
-constexpr const char* DEVICE_FACT_MEMBERS[] = {"dModel", "dName", "dIdentifier", "dOs", "dCpuCount", "dMemory", "dLanguage"};
+constexpr const char* DEVICE_FACT_MEMBERS[] = {"dModel",    "dName",   "dIdentifier", "dOs",
+                                               "dCpuCount", "dMemory", "dLanguage"};
 
 class PrivacyRegistrationTest : public ::testing::Test {
 protected:
@@ -112,7 +113,8 @@ TEST_F(PrivacyRegistrationTest, TheBodyCarriesOnlyWhatTheChoicesAndTheDeviceAllo
         const std::size_t before = backend.Count(REGISTRATION_PATH);
         GameServices* services = NewServices();
         services->Initialize();
-        ASSERT_TRUE(StepUntil([&] { return backend.Count(REGISTRATION_PATH) > before && !services->IsInitializing(); }));
+        ASSERT_TRUE(
+            StepUntil([&] { return backend.Count(REGISTRATION_PATH) > before && !services->IsInitializing(); }));
 
         const auto requests = backend.Requests();
         const nlohmann::json body = nlohmann::json::parse(requests.back().body);
