@@ -8,6 +8,7 @@
 #include "engine/threading/MainThreadDispatcher.h"
 #include "platform/ads/AdMediation.h"
 #include "platform/analytics/AnalyticsService.h"
+#include "services/privacy/Privacy.h"
 
 using Analytics::AdRequestType;
 using Analytics::AdType;
@@ -33,6 +34,14 @@ void LogAdRecord(AdType type, AdRequestType state, int sdkType) {
         }
     });
 }
+
+// The handler that hands each change of the player's ad choice to the SDK.
+int& ConsentHandler() {
+    static int id = 0;
+    return id;
+}
+
+bool PersonalisedAdsAllowed() { return ZendrikSDK::Privacy::Allows(ZendrikSDK::ConsentPurpose::PersonalisedAds); }
 
 std::function<void(const std::string&)>& EventLogger() {
     static std::function<void(const std::string&)> logger;
@@ -86,11 +95,18 @@ void AdController::InitializeAppodeal() {
     isAppodealInitialized = true;
     AdMediation::DisableWriteExternalStoragePermissionCheck();
     AdMediation::DisableLocationPermissionCheck();
-    AdMediation::Initialize(appKey, AD_TYPES, true);
+    AdMediation::Initialize(appKey, AD_TYPES, PersonalisedAdsAllowed());
+    if (ConsentHandler() == 0) ConsentHandler() = ZendrikSDK::Privacy::OnChanged.Add([] { FollowConsent(); });
     AdMediation::SetBannerCallbacks(this);
     AdMediation::SetInterstitialCallbacks(this);
     AdMediation::SetRewardedVideoCallbacks(this);
     AdMediation::SetAutoCache(AD_TYPES, true);
+}
+
+void AdController::FollowConsent() {
+    if (!isAppodealInitialized) return;
+    const bool consent = PersonalisedAdsAllowed();
+    if (consent != AdMediation::HasConsent()) AdMediation::UpdateConsent(consent);
 }
 
 void AdController::OnMoveToNextLevel(std::int32_t& countLevelShowAds) {
@@ -189,6 +205,8 @@ void AdController::ResetForTesting() {
     isInitialized = false;
     isAppodealInitialized = false;
     appKey = AdsAppKey();
+    if (ConsentHandler() != 0) ZendrikSDK::Privacy::OnChanged.Remove(ConsentHandler());
+    ConsentHandler() = 0;
 }
 
 void AdController::SetEventLoggerForTesting(std::function<void(const std::string&)> logger) {

@@ -53,8 +53,14 @@ public:
     bool RewardBasedVideoIsLoaded();
     void ShowBanner();
     void HideBanner();
-    /// The one-time SDK set-up (only the first call does anything).
+    /// The one-time SDK set-up (only the first call does anything). The
+    /// user-consent flag is the player's personalised-ads choice (always
+    /// true while no choice is needed).
     void InitializeAppodeal();
+
+    /// Hands the player's current personalised-ads choice to the SDK when it
+    /// differs from the flag the SDK holds (run at every privacy change).
+    static void FollowConsent();
 
     /// The interstitial cadence, for the gameplay controller's move to a
     /// next level (after the next level is created): counts the move and

@@ -17,6 +17,8 @@
 #include "engine/log/Debug.h"
 #include "engine/threading/MainThreadDispatcher.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/privacy/PlayerData.h"
+#include "services/privacy/Privacy.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
 #include "services/social/GameServices.h"
 
@@ -124,8 +126,44 @@ nlohmann::ordered_json ServerAnalytics::GetHeader() {
     return header;
 }
 
-void ServerAnalytics::InitAnalyticsAds() { AnalyticsAds().Load(); }
-void ServerAnalytics::InitAnalyticsGameplay() { AnalyticsLevel().Load(); }
+void ServerAnalytics::InitAnalyticsAds() {
+    FollowConsent();
+    AnalyticsAds().Load();
+}
+void ServerAnalytics::InitAnalyticsGameplay() {
+    FollowConsent();
+    AnalyticsLevel().Load();
+}
+
+void ServerAnalytics::ForgetPlayer() {
+    // Records of a deleted player are not sent; uploads wait for the next launch's registration.
+    isGameServicesInitialized(false);
+    event_count = 0;
+    for (ServerLogChannel* channel : {&AnalyticsAds(), &AnalyticsLevel()})
+        channel->DropAll("the player's data was deleted");
+}
+
+bool ServerAnalytics::AnalyticsRefused() {
+    using ZendrikSDK::ConsentPurpose;
+    using ZendrikSDK::Privacy;
+    return !Privacy::Allows(ConsentPurpose::Analytics) && !Privacy::Pending(ConsentPurpose::Analytics);
+}
+
+void ServerAnalytics::FollowConsent() {
+    static int handler = 0;
+    if (handler == 0) {
+        handler = ZendrikSDK::Privacy::OnChanged.Add([] { FollowConsent(); });
+        ZendrikSDK::PlayerData::OnPlayerForgotten.Add([] { ForgetPlayer(); });
+    }
+    if (AnalyticsRefused()) {
+        for (ServerLogChannel* channel : {&AnalyticsAds(), &AnalyticsLevel()}) {
+            channel->Load();
+            if (channel->Size() > 0) channel->DropAll("the player refused analytics");
+        }
+        return;
+    }
+    if (UploadAllowed() && (AnalyticsAds().Size() > 0 || AnalyticsLevel().Size() > 0)) ScheduleUploads();
+}
 
 std::string ServerAnalytics::ReadStringFromFile(const std::string& path) {
     const std::string full = LOG_SERVICE_PATH() + path;
@@ -140,6 +178,11 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
                                                           const std::string& adNetwork, AdType adType,
                                                           AdRequestType adRequestType, double revenue,
                                                           const std::string& currency) {
+    if (AnalyticsRefused()) {
+        std::promise<bool> none;
+        none.set_value(false);
+        return none.get_future().share();
+    }
     nlohmann::ordered_json record = GetHeader();
     record["adId"] = adID;
     record["adPlatform"] = adPlatform;
@@ -155,6 +198,11 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
 }
 
 std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGameplay& dataGameplay, bool forceSend) {
+    if (AnalyticsRefused()) {
+        std::promise<void> none;
+        none.set_value();
+        return none.get_future().share();
+    }
     nlohmann::ordered_json record = GetHeader();
     record["data"] = dataGameplay.toJSON();
     auto decided = std::make_shared<std::promise<void>>();
@@ -191,7 +239,8 @@ void ServerAnalytics::ScheduleUploads() {
 }
 
 bool ServerAnalytics::UploadAllowed() {
-    return isGameServicesInitialized() &&
+    // Under the required consent mode, records wait on the device until the player chooses.
+    return isGameServicesInitialized() && ZendrikSDK::Privacy::Allows(ZendrikSDK::ConsentPurpose::Analytics) &&
            ZendrikSDK::RemoteConfigManager::GetBool(ZendrikSDK::RemoteConfigManager::ENABLE_SERVER_ANALYTICS, false);
 }
 

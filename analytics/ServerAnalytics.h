@@ -115,6 +115,10 @@ private:
     static void ScheduleUploads();
     static bool UploadAllowed();
     static void Send(ServerLogChannel& channel, void (*again)());
+    // The player's analytics choice: refused drops the queues, granted sends what was held.
+    static void FollowConsent();
+    static bool AnalyticsRefused();
+    static void ForgetPlayer();
     static inline bool _isGameServicesInitialized = false;
     // The player id and a hash of the secret at the last switch-on in this
     // run: a switch-on with another is a new identity.

@@ -70,6 +70,9 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, int& exitCode
     std::string advertisingId;
     auto* advertisingOption =
         cli.add_option("--advertising-id", advertisingId, "An advertising identifier for the desktop to give");
+    cli.add_flag("--limit-ad-tracking", o.limitAdTracking, "The desktop reports that the device limits ad tracking");
+    cli.add_option("--consent-mode", o.consentMode, "Privacy consent mode in place of the build's: implied or required")
+        ->check(CLI::IsMember({"implied", "required"}));
     bool autoplay = false;
     std::string chapter = "Max", contactSheet;
     int from = 1, to = 0;

@@ -42,6 +42,10 @@ struct AppOptions {
     std::string servicesPlatform;
     /// --advertising-id ID: an advertising identifier the desktop simulates.
     std::optional<std::string> advertisingId;
+    /// --limit-ad-tracking: the desktop's advertising identifier comes with tracking limited.
+    bool limitAdTracking = false;
+    /// --consent-mode implied|required: replaces the build's consent mode ("" keeps it).
+    std::string consentMode;
     /// --autoplay with its --chapter, --from, --to and --contact-sheet, checked.
     std::optional<AutoplayRequest> autoplay;
 

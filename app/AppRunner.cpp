@@ -44,6 +44,7 @@
 #include "samples/SampleTypes.h"
 #include "services/ServicesTypes.h"
 #include "services/core/ZendrikSDK.h"
+#include "services/privacy/Privacy.h"
 #include "shell/DevOptions.h"
 #include "shell/GameTypes.h"
 
@@ -299,6 +300,10 @@ void AppRunner::InstallServicesStandIns() {
         std::cerr << "--attribution " << options.attribution << ": not a JSON object file; organic data is used\n";
     }
     Application::SimulateAdvertisingIdentifier(options.advertisingId);
+    Application::SimulateLimitAdTracking(options.limitAdTracking);
+    ZendrikSDK::ConsentMode consentMode{};
+    if (ZendrikSDK::Privacy::ParseMode(options.consentMode, consentMode))
+        ZendrikSDK::Privacy::SetBuildMode(consentMode);
 }
 
 int AppRunner::RunAutoplay(World& world, Display& display, bool realTime) {

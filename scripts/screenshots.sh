@@ -27,6 +27,8 @@ shots=(
   "draw-hint|--scene GamePlay --set-int mLevelMax=1|0.57"
   "unlock-after-reward|--set-int isFirt=0 --set-int mLevelMax=5 --ads-delay 0.1 --ads-fill 1 --ads-precache 0 --ads-video 1|8.0"
   "erase-win|--scene GamePlay --set-int mLevelMax=4|3.4"
+  "consent-popup|--consent-mode required|1.0"
+  "privacy-entry|--scene GamePlay --set-int mLevelMax=10|1.2"
 )
 for shot in "${shots[@]}"; do
   IFS='|' read -r name options at <<<"$shot"

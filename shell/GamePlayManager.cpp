@@ -31,6 +31,7 @@
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/GameAnalyticsService.h"
 #include "shell/GameManager.h"
+#include "shell/privacy/PrivacyPopup.h"
 
 using Engine::GameObject;
 using Engine::PlayerPrefs;
@@ -373,6 +374,7 @@ void GamePlayManager::ClickButtonSetting() {
     SetShown(music, shown);
     SetShown(sound, shown);
     SetShown(vibrate, shown);
+    PrivacyPopup::ShowEntryBelow(vibrate ? vibrate->gameObject : nullptr, shown);
 }
 
 // The toggle runs before the click, so switching sound off clicks silently.

@@ -21,6 +21,7 @@
 #include "shell/effects/ShowFps.h"
 #include "shell/effects/TutorialHand.h"
 #include "shell/effects/UILogin7Day.h"
+#include "shell/privacy/PrivacyPopup.h"
 
 namespace {
 void RegisterShell() {
@@ -32,6 +33,7 @@ void RegisterShell() {
     ChapterItem::RegisterType();
     MainPlayManager::RegisterType();
     VersionLabel::RegisterType();
+    PrivacyPopup::RegisterType();
 }
 
 void RegisterEffects() {

@@ -24,6 +24,7 @@
 #include "shell/ChapterItem.h"
 #include "shell/DevOptions.h"
 #include "shell/GameManager.h"
+#include "shell/privacy/PrivacyPopup.h"
 
 using Engine::SetShown;
 
@@ -114,6 +115,9 @@ void MenuManager::ClickButtonTapToStart() {
 void MenuManager::ClickButtonSetting() {
     ButtonSoundNow();
     SetShown(popupSetting, true);
+    // The privacy row goes under the vibrate row (the parent of its icons).
+    if (vibrateOn && vibrateOn->transform->Parent())
+        PrivacyPopup::ShowEntryBelow(vibrateOn->transform->Parent()->gameObject, true);
 }
 
 void MenuManager::ClickButtonCloseSetting() {

@@ -7,13 +7,17 @@
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "services/privacy/Privacy.h"
 #include "shell/GameManager.h"
+#include "shell/privacy/PrivacyPopup.h"
 
 void Splash::Start() {
     // Scene data cannot name an image's fill type (its key clashes with the
     // component's "type"), so the bar's fill is made a filled image here.
     if (sliderLoading && sliderLoading->fillImage) sliderLoading->fillImage->type = Engine::ImageType::Filled;
     if (fx1) fx1->Play();
+    // Under the required consent mode the SDK waits for this answer.
+    if (ZendrikSDK::Privacy::NeedsAsking()) PrivacyPopup::ShowConsent();
 }
 
 void Splash::Update() {

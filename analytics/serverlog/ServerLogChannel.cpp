@@ -88,6 +88,17 @@ void ServerLogChannel::Stamp(int playerId) {
     writer.Replace(Entries(), false);
 }
 
+void ServerLogChannel::DropAll(const char* why) {
+    Load();
+    const std::size_t count = queue.size();
+    queue.clear();
+    numbers.clear();
+    inFlight = false;
+    ++generation;
+    writer.Replace({}, true);
+    Debug::Log("ServerAnalytics " + name + ": " + why + "; dropped " + std::to_string(count) + " queued records");
+}
+
 std::vector<ChannelWriter::Entry> ServerLogChannel::Entries() const {
     std::vector<ChannelWriter::Entry> entries;
     entries.reserve(queue.size());

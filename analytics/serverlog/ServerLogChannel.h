@@ -68,6 +68,10 @@ public:
     /// Sets "userId" of every queued record (memory only; the next write
     /// carries it to the file).
     void Stamp(int playerId);
+    /// Forgets every queued record, in memory and in the file (the player
+    /// refused analytics or deleted their data); an upload in flight is
+    /// forgotten too.
+    void DropAll(const char* why);
 
     /// Starts one upload of the oldest records unless one is in flight or
     /// the channel is backing off. `again` is how the channel uploads once

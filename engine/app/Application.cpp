@@ -132,25 +132,36 @@ std::optional<std::string>& SimulatedAdvertisingIdentifier() {
     static std::optional<std::string> identifier;
     return identifier;
 }
+bool& SimulatedLimitAdTracking() {
+    static bool limited = false;
+    return limited;
+}
 }  // namespace
 
 bool Application::RequestAdvertisingIdentifierAsync(
     std::function<void(const std::string&, bool, const std::string&)> callback) {
     if (!callback) return false;
     std::optional<std::string> simulated;
+    bool limited = false;
     {
         std::lock_guard lock(SimulatedAdvertisingMutex());
         simulated = SimulatedAdvertisingIdentifier();
+        limited = SimulatedLimitAdTracking();
     }
     // Desktop platforms have no advertising identifier of their own.
     if (!simulated) return false;
-    MainThreadDispatcher::Enqueue([callback, id = *simulated] { callback(id, true, ""); });
+    MainThreadDispatcher::Enqueue([callback, id = *simulated, limited] { callback(id, !limited, ""); });
     return true;
 }
 
 void Application::SimulateAdvertisingIdentifier(std::optional<std::string> identifier) {
     std::lock_guard lock(SimulatedAdvertisingMutex());
     SimulatedAdvertisingIdentifier() = std::move(identifier);
+}
+
+void Application::SimulateLimitAdTracking(bool limited) {
+    std::lock_guard lock(SimulatedAdvertisingMutex());
+    SimulatedLimitAdTracking() = limited;
 }
 
 }  // namespace Engine

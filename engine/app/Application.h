@@ -42,6 +42,8 @@ public:
     /// Desktop: the identifier RequestAdvertisingIdentifierAsync answers
     /// with (tests, --advertising-id); nullopt: none (the default).
     static void SimulateAdvertisingIdentifier(std::optional<std::string> identifier);
+    /// Desktop: the simulated identifier comes with ad tracking limited (tests, --limit-ad-tracking).
+    static void SimulateLimitAdTracking(bool limited);
 };
 
 }  // namespace Engine

@@ -60,6 +60,8 @@ void AdMediation::Configure(const AdSettings& settings) { Core().Reset(settings)
 AdSettings AdMediation::Settings() { return Core().Settings(); }
 void AdMediation::Reset(const AdSettings& settings) { Core().Reset(settings); }
 bool AdMediation::IsInitialized() { return Core().IsInitialized(); }
+void AdMediation::UpdateConsent(bool hasConsent) { Core().UpdateConsent(hasConsent); }
+bool AdMediation::HasConsent() { return Core().HasConsent(); }
 
 ScriptedAdNetwork* AdMediation::Scripted() {
     static ScriptedAdNetwork scripted;

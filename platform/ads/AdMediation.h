@@ -41,6 +41,10 @@ public:
     static void DisableLocationPermissionCheck();
     /// Starts the network for the given ad types; a second call is ignored.
     static void Initialize(const std::string& appKey, int adTypes, bool hasConsent);
+    /// The user-consent flag changed after Initialize (personalised ads allowed or not).
+    static void UpdateConsent(bool hasConsent);
+    /// The flag last given by Initialize or UpdateConsent (false before either).
+    static bool HasConsent();
     /// The receivers are not owned; they must stay alive or be removed with RemoveCallbacks.
     static void SetBannerCallbacks(IBannerAdListener* listener);
     static void SetInterstitialCallbacks(IInterstitialAdListener* listener);

@@ -101,6 +101,7 @@ void AdNetworkCore::Reset(const AdSettings& newSettings) {
     rng.seed(settings.seed);
     initialized = false;
     initializedTypes = 0;
+    hasConsent = false;
     for (Slot& s : slots) s = {};
     bannerVisible = false;
     screen = {};
@@ -130,6 +131,7 @@ void AdNetworkCore::Initialize(const std::string& appKey, int adTypes, bool hasC
         Engine::Debug::LogWarning("ad mediation: the app key is the all-zero placeholder (the build did not set one)");
     initialized = true;
     initializedTypes = adTypes;
+    this->hasConsent = hasConsent;
     Engine::Debug::Log("ad mediation: initialised for types " + std::to_string(adTypes) + " (" +
                        (settings.mode == AdMode::Scripted ? "scripted" : "automatic") + ")");
     if (settings.mode == AdMode::Automatic) StartThreadLocked();
@@ -540,6 +542,17 @@ void AdNetworkCore::RunDueLocked(Lock& lock, std::uint64_t target) {
     }
 }
 
+void AdNetworkCore::UpdateConsent(bool consent) {
+    journal.RecordCall("UpdateConsent", -1, consent ? "consent=true" : "consent=false");
+    std::lock_guard lock(mutex);
+    hasConsent = consent;
+}
+
+bool AdNetworkCore::HasConsent() const {
+    std::lock_guard lock(mutex);
+    return hasConsent;
+}
+
 nlohmann::json AdNetworkCore::StateJson() const {
     std::lock_guard lock(mutex);
     nlohmann::json loaded = nlohmann::json::object();
@@ -549,6 +562,7 @@ nlohmann::json AdNetworkCore::StateJson() const {
                                  {"loading", slots[f].loading},
                                  {"autoCache", slots[f].autoCache}};
     nlohmann::json j = {{"initialized", initialized},
+                        {"consent", hasConsent},
                         {"settings", settings.ToJson()},
                         {"formats", loaded},
                         {"bannerVisible", bannerVisible}};

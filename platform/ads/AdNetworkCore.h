@@ -48,6 +48,8 @@ public:
     // Mediation calls.
     void Initialize(const std::string& appKey, int adTypes, bool hasConsent);
     bool IsInitialized() const;
+    void UpdateConsent(bool consent);
+    bool HasConsent() const;
     void SetListener(IBannerAdListener* listener);
     void SetListener(IInterstitialAdListener* listener);
     void SetListener(IRewardedVideoAdListener* listener);
@@ -128,6 +130,7 @@ private:
     std::mt19937 rng{1};
     bool initialized = false;
     int initializedTypes = 0;
+    bool hasConsent = false;
     Slot slots[FORMAT_COUNT];
     bool bannerVisible = false;
     Screen screen;

@@ -9,6 +9,7 @@ namespace Platform {
 namespace {
 std::mutex userMutex;
 std::atomic<bool> throwOnCall{false};
+std::atomic<bool> collecting{true};
 
 void ThrowIfSwitchedOn() {
     if (throwOnCall.load()) throw std::runtime_error("analytics service failure");
@@ -26,20 +27,27 @@ EventJournal& AnalyticsService::Journal() {
 
 void AnalyticsService::LogEvent(const std::string& name) {
     ThrowIfSwitchedOn();
-    Journal().Record({name, {}, 0.0});
+    if (collecting.load()) Journal().Record({name, {}, 0.0});
 }
 
 void AnalyticsService::LogEvent(const std::string& name, const Parameters& parameters) {
     ThrowIfSwitchedOn();
-    Journal().Record({name, parameters, 0.0});
+    if (collecting.load()) Journal().Record({name, parameters, 0.0});
 }
 
 void AnalyticsService::LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) {
     ThrowIfSwitchedOn();
-    Journal().Record({name, {{parameterName, value}}, 0.0});
+    if (collecting.load()) Journal().Record({name, {{parameterName, value}}, 0.0});
 }
 
 void AnalyticsService::SetThrowOnCall(bool on) { throwOnCall.store(on); }
+
+void AnalyticsService::SetAnalyticsCollectionEnabled(bool enabled) {
+    if (collecting.exchange(enabled) != enabled)
+        Engine::Debug::Log(std::string("analytics: collection ") + (enabled ? "on" : "off"));
+}
+
+bool AnalyticsService::AnalyticsCollectionEnabled() { return collecting.load(); }
 
 void AnalyticsService::SetUserId(const std::string& userId) {
     ThrowIfSwitchedOn();

@@ -19,6 +19,10 @@ public:
     static void LogEvent(const std::string& name, const Parameters& parameters);
     static void LogEvent(const std::string& name, const std::string& parameterName, const std::string& value);
     static void SetUserId(const std::string& userId);
+    /// Off: events are dropped where they are logged (the player refused
+    /// analytics). On by default.
+    static void SetAnalyticsCollectionEnabled(bool enabled);
+    static bool AnalyticsCollectionEnabled();
     static std::string UserId();
     static EventJournal& Journal();
 

@@ -7,7 +7,8 @@
 namespace Platform {
 namespace {
 std::atomic<bool> started{false};
-}
+std::atomic<bool> submitting{true};
+}  // namespace
 
 EventJournal& GameAnalyticsService::Journal() {
     static EventJournal journal("gameanalytics_events.jsonl", "gameanalytics");
@@ -19,11 +20,16 @@ void GameAnalyticsService::Initialize() {
     Engine::Debug::Log("gameanalytics: started");
 }
 
+void GameAnalyticsService::SetEnabledEventSubmission(bool enabled) {
+    if (submitting.exchange(enabled) != enabled)
+        Engine::Debug::Log(std::string("gameanalytics: event submission ") + (enabled ? "on" : "off"));
+}
+
 bool GameAnalyticsService::IsInitialized() { return started.load(); }
 
 void GameAnalyticsService::NewDesignEvent(const std::string& eventId) {
     if (!started.load()) Engine::Debug::LogWarning("gameanalytics: design event before start: " + eventId);
-    Journal().Record({eventId, {}, 0.0});
+    if (submitting.load()) Journal().Record({eventId, {}, 0.0});
 }
 
 }  // namespace Platform

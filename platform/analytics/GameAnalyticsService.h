@@ -14,6 +14,8 @@ public:
     static void Initialize();
     static bool IsInitialized();
     static void NewDesignEvent(const std::string& eventId);
+    /// Off: design events are dropped (the player refused analytics). On by default.
+    static void SetEnabledEventSubmission(bool enabled);
     static EventJournal& Journal();
 };
 

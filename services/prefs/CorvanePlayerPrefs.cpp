@@ -61,6 +61,7 @@ void CorvanePlayerPrefs::DeviceId(std::string_view value) { DEVICE_ID.Set(value)
 
 std::optional<std::string> CorvanePlayerPrefs::AdvertisingId() { return ADVERTISING_ID.Get(); }
 void CorvanePlayerPrefs::AdvertisingId(std::string_view value) { ADVERTISING_ID.Set(value); }
+void CorvanePlayerPrefs::ForgetAdvertisingId() { Engine::PlayerPrefs::DeleteKey(ADVERTISING_ID_KEY); }
 
 bool CorvanePlayerPrefs::FacebookLoggedIn() { return FACEBOOK_LOGGED_IN.Get(); }
 void CorvanePlayerPrefs::FacebookLoggedIn(bool value) { FACEBOOK_LOGGED_IN.Set(value); }

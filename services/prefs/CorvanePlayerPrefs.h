@@ -55,6 +55,8 @@ public:
     /// nullopt when absent.
     static std::optional<std::string> AdvertisingId();
     static void AdvertisingId(std::string_view value);
+    /// Removes the stored identifier (the player refused sharing it).
+    static void ForgetAdvertisingId();
     static bool FacebookLoggedIn();
     static void FacebookLoggedIn(bool value);
     static std::string AvatarUrl();

@@ -9,6 +9,8 @@
 #include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/DateTime.h"
+#include "services/privacy/PlayerData.h"
+#include "services/privacy/Privacy.h"
 #include "services/social/ReportPlayerTask.h"
 #include "services/startup/KeepAcrossScenes.h"
 
@@ -20,7 +22,12 @@ namespace {
 Engine::WeakRef<GameServices> firstGameServices;
 }  // namespace
 
-void GameServices::Awake() { KeepFirstAcrossScenes(*this, firstGameServices); }
+void GameServices::Awake() {
+    KeepFirstAcrossScenes(*this, firstGameServices);
+    // A deleted player is not one any more: the next launch registers anew.
+    static const int forgotten = PlayerData::OnPlayerForgotten.Add([] { initialized.store(false); });
+    (void)forgotten;
+}
 
 void GameServices::Initialize() {
     if (initialized.load() || initializing) return;
@@ -28,7 +35,8 @@ void GameServices::Initialize() {
     if (CorvanePlayerPrefs::FirstOpen() == DateTime::MinValue()) CorvanePlayerPrefs::FirstOpen(DateTime::Now());
     initializing = true;
     if (CorvanePlayerPrefs::PlayerId() == CorvanePlayerPrefs::NO_PLAYER_ID) {
-        ReportNewPlayer();
+        if (Privacy::Decided()) ReportNewPlayer();
+        else WaitForConsent();
         return;
     }
     if (StoredSecretUnreadable()) {
@@ -43,14 +51,48 @@ void GameServices::Initialize() {
     initialized.store(true);
 }
 
+void GameServices::WaitForConsent() {
+    if (consentHandler != 0) return;
+    Debug::Log("GameServices: registration waits for the player's privacy choices");
+    Engine::WeakRef<GameServices> self(this);
+    consentHandler = Privacy::OnChanged.Add([self] {
+        GameServices* services = self.Get();
+        if (!services || !Privacy::Decided() || services->consentHandler == 0) return;
+        Privacy::OnChanged.Remove(services->consentHandler);
+        services->consentHandler = 0;
+        services->ReportNewPlayer();
+    });
+}
+
+void GameServices::OnDestroy() {
+    if (consentHandler != 0) Privacy::OnChanged.Remove(consentHandler);
+    consentHandler = 0;
+}
+
+std::optional<std::string> GameServices::SharedAdvertisingId() {
+    // An identifier stored before the player refused sharing it is not sent.
+    return Privacy::Allows(ConsentPurpose::AdvertisingId) ? CorvanePlayerPrefs::AdvertisingId() : std::nullopt;
+}
+
+bool GameServices::SharesAdvertisingId(bool trackingEnabled) {
+    return trackingEnabled && Privacy::Allows(ConsentPurpose::AdvertisingId);
+}
+
 void GameServices::ReportNewPlayer() {
     if (isReportingPlayer) return;
     isReportingPlayer = true;
     Engine::WeakRef<GameServices> self(this);
     const bool asked = Engine::Application::RequestAdvertisingIdentifierAsync(
-        [self](const std::string& advertisingId, bool, const std::string&) {
-            CorvanePlayerPrefs::AdvertisingId(advertisingId);
-            Debug::Log("advertising id = " + advertisingId);
+        [self](const std::string& advertisingId, bool trackingEnabled, const std::string&) {
+            if (SharesAdvertisingId(trackingEnabled)) {
+                CorvanePlayerPrefs::AdvertisingId(advertisingId);
+                Debug::Log("advertising id = " + advertisingId);
+            } else {
+                // Neither kept nor sent: the device limits ad tracking or the player refused.
+                CorvanePlayerPrefs::ForgetAdvertisingId();
+                Debug::Log(std::string("GameServices: the advertising id is not shared (") +
+                           (trackingEnabled ? "the player's choice" : "the device limits ad tracking") + ")");
+            }
             if (GameServices* services = self.Get()) {
                 services->ReportNewPlayerToServer();
             } else {
@@ -70,7 +112,7 @@ void GameServices::ReportNewPlayerToServer() {
                 services->isReportingPlayer = false;
             }
         });
-    task.Report(CorvanePlayerPrefs::AdvertisingId());
+    task.Report(SharedAdvertisingId());
 }
 
 void GameServices::StoreRegistration(int playerId, const std::optional<std::string>& deviceId,
@@ -95,6 +137,10 @@ bool GameServices::StoredSecretUnreadable() {
 
 void GameServices::OnUnauthorized(const std::string& path) {
     if (CorvanePlayerPrefs::PlayerId() == CorvanePlayerPrefs::NO_PLAYER_ID) return;  // nothing to heal yet
+    // Refused deletion of the player: they are gone already, which the deletion itself handles.
+    if (path.find(PlayerData::DELETE_PATH) != std::string::npos &&
+        path.find(PlayerData::EXPORT_PATH) == std::string::npos)
+        return;
     RegisterAnew(REASON_UNAUTHORIZED, "the backend refused the player's proof on " + path);
 }
 
@@ -125,7 +171,7 @@ bool GameServices::RegisterAnew(const char* reason, const std::string& why) {
             initialized.store(true);
             SwitchServerLogOn();
         });
-    task.Report(CorvanePlayerPrefs::AdvertisingId());
+    task.Report(SharedAdvertisingId());
     return true;
 }
 

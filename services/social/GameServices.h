@@ -30,7 +30,11 @@ public:
 
     /// The first one is kept across scene loads; a later copy removes itself.
     void Awake() override;
+    void OnDestroy() override;
 
+    /// Under the required consent mode an unregistered install waits for the
+    /// player's privacy choices before registering (the body carries device
+    /// facts); registration then sends only what the choices allow.
     void Initialize();
     static bool IsInitialized() { return initialized.load(); }
     bool IsInitializing() const { return initializing; }
@@ -68,10 +72,15 @@ private:
     static bool StoredSecretUnreadable();
     static inline bool registeredAnew = false;
     static inline bool registeringAnew = false;
+    // Registers once every privacy choice is made.
+    void WaitForConsent();
+    static bool SharesAdvertisingId(bool trackingEnabled);
+    static std::optional<std::string> SharedAdvertisingId();
 
     static inline std::atomic<bool> initialized{false};
     bool initializing = false;
     bool isReportingPlayer = false;
+    int consentHandler = 0;
 };
 
 }  // namespace ZendrikSDK::SocialPlatforms

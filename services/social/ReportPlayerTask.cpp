@@ -8,6 +8,7 @@
 #include "engine/log/Debug.h"
 #include "services/network/RestClient.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
+#include "services/privacy/Privacy.h"
 #include "services/social/LoginCallbackChain.h"
 
 namespace ZendrikSDK::SocialPlatforms {
@@ -66,10 +67,16 @@ void ReportPlayerTask::AddOnReportPlayerFinished(OnReportPlayerFinished handler)
 void ReportPlayerTask::RemoveOnReportPlayerFinished() { onReportPlayerFinished = nullptr; }
 
 std::string ReportPlayerTask::BuildBody(const std::optional<std::string>& advertisingId,
-                                        const std::optional<std::string>& name) {
+                                        const std::optional<std::string>& name, bool withDeviceFacts) {
     nlohmann::ordered_json body;
     body["advertisingId"] = TextOrNull(advertisingId);
     body["name"] = TextOrNull(name);
+    if (!withDeviceFacts) {
+        // The player refused analytics: the backend gets no facts about the device.
+        for (const char* key : {"dModel", "dName", "dIdentifier", "dOs", "dCpuCount", "dMemory", "dLanguage"})
+            body[key] = nullptr;
+        return body.dump(2);
+    }
     body["dModel"] = Engine::SystemInfo::DeviceModel();
     body["dName"] = Engine::SystemInfo::DeviceName();
     body["dIdentifier"] = Engine::SystemInfo::DeviceUniqueIdentifier();
@@ -82,7 +89,8 @@ std::string ReportPlayerTask::BuildBody(const std::optional<std::string>& advert
 }
 
 void ReportPlayerTask::Report(const std::optional<std::string>& advertisingId) {
-    const std::string body = BuildBody(advertisingId, CorvanePlayerPrefs::PlayerName());
+    const std::string body =
+        BuildBody(advertisingId, CorvanePlayerPrefs::PlayerName(), Privacy::Allows(ConsentPurpose::Analytics));
     // The callback is moved into the request, so the answer reaches it even
     // when this task has gone.
     Network::RestClient::SendPostRequest(

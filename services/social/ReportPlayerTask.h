@@ -25,8 +25,9 @@ public:
     void Report(const std::optional<std::string>& advertisingId);
 
     /// The registration body: indented JSON, two spaces per level.
+    /// Without device facts (analytics refused) each device member is null.
     static std::string BuildBody(const std::optional<std::string>& advertisingId,
-                                 const std::optional<std::string>& name);
+                                 const std::optional<std::string>& name, bool withDeviceFacts = true);
 
     /// Add a handler behind the ones already there (all run, in order of
     /// adding); Remove drops every handler. Changes after Report do not reach

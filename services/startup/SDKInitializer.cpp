@@ -12,6 +12,7 @@
 #include "services/others/ComponentSingletonSlot.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "services/prefs/StoredKey.h"
+#include "services/privacy/Privacy.h"
 #include "services/remoteconfig/RemoteConfigManager.h"
 #include "services/startup/KeepAcrossScenes.h"
 
@@ -45,6 +46,29 @@ void SDKInitializer::Awake() { KeepFirstAcrossScenes(*this, firstInitializer); }
 
 void SDKInitializer::Start() {
     if (!Others::IsLiveComponent(this)) return;  // a second copy of the first scene
+    Privacy::Install();
+    if (Privacy::NeedsAsking()) {
+        // Attribution, analytics and registration all send: nothing starts before the player has chosen.
+        Debug::Log("SDKInitializer: waiting for the player's privacy choices");
+        Engine::WeakRef<SDKInitializer> self(this);
+        consentHandler = Privacy::OnChanged.Add([self] {
+            SDKInitializer* me = self.Get();
+            if (me == nullptr || me->consentHandler == 0 || Privacy::NeedsAsking()) return;
+            Privacy::OnChanged.Remove(me->consentHandler);
+            me->consentHandler = 0;
+            me->StartSequence();
+        });
+        return;
+    }
+    StartSequence();
+}
+
+void SDKInitializer::OnDestroy() {
+    if (consentHandler != 0) Privacy::OnChanged.Remove(consentHandler);
+    consentHandler = 0;
+}
+
+void SDKInitializer::StartSequence() {
     sdkInitDic = {
         {ThirdPartySDK::FIREBASE, [this] { InitializeFirebase(); }},
         {ThirdPartySDK::FB_SDK, [this] { InitializeFacebook(); }},

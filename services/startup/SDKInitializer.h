@@ -44,7 +44,10 @@ public:
     int currentInitSdkIndex = -1;
 
     void Awake() override;
+    /// Under the required consent mode, with a choice still to make, the
+    /// sequence waits for the player's privacy choices.
     void Start() override;
+    void OnDestroy() override;
 
     void NextSdkInit();
     void HandleConversionData(const AttributionData& data);
@@ -66,6 +69,7 @@ public:
     static std::string ValueText(const nlohmann::ordered_json& value);
 
 private:
+    void StartSequence();
     void InitializeFirebase();
     void InitializeFacebook();
     void InitGameServices();
@@ -73,6 +77,7 @@ private:
     Engine::Routine WaitForInstallSource();
 
     int sourceTests = 0;
+    int consentHandler = 0;
 };
 
 }  // namespace ZendrikSDK

@@ -142,10 +142,12 @@ TEST_F(ScreenshotsTest, TheDrawHintFlashesTheDotsInStrokeOrder) {
 TEST_F(ScreenshotsTest, TheSettingsTogglesAreDrawnOverTheQuestCard) {
     const auto frame = Shot("settings-popup");
     ASSERT_TRUE(frame);
-    // The three toggles (96 px, at x 75 and y 200, 306, 412 from the top) show their
+    // The toggles (96 px, at x 75 and y 200, 306, 412 from the top) show their
     // own pictures; the first overlaps the quest card, which would cover it if drawn later.
-    const char* icons[] = {"art/ui/music_on.png", "art/ui/sound_on.png", "art/ui/vibrate_on.png"};
-    for (int i = 0; i < 3; ++i) {
+    // The fourth, below them, is the Privacy entry.
+    const char* icons[] = {"art/ui/music_on.png", "art/ui/sound_on.png", "art/ui/vibrate_on.png",
+                           "art/ui/icon_privacy.png"};
+    for (int i = 0; i < 4; ++i) {
         const auto art = Art(icons[i]);
         ASSERT_TRUE(art);
         int same = 0, counted = 0;
@@ -160,6 +162,59 @@ TEST_F(ScreenshotsTest, TheSettingsTogglesAreDrawnOverTheQuestCard) {
         ASSERT_GT(counted, 0);
         EXPECT_GT(static_cast<double>(same) / counted, 0.9) << icons[i];
     }
+}
+
+TEST_F(ScreenshotsTest, TheFirstLaunchAsksAboutPrivacyInTheGamesOwnButtons) {
+    const auto frame = Shot("consent-popup");
+    ASSERT_TRUE(frame);
+    // The three answers, one button picture each (left of their labels), on the card.
+    struct Button {
+        const char* name;
+        float y;
+        bool (*colour)(Pixel);
+    };
+    const Button buttons[] = {
+        {"accept all (green)", 700, [](Pixel p) { return p.g > 170 && p.r < 130 && p.b < 130; }},
+        {"refuse all (pink)", 830, [](Pixel p) { return p.r > 220 && p.g < 140 && p.b > 100; }},
+        {"choose (blue)", 960, [](Pixel p) { return p.b > 200 && p.r < 120 && p.g > 130; }},
+    };
+    for (const Button& b : buttons) {
+        int matching = 0;
+        for (int x = 160; x < 220; x += 4) matching += b.colour(At(*frame, static_cast<float>(x), b.y));
+        EXPECT_GE(matching, 13) << b.name;
+    }
+    // The title in the popups' pink, the card white behind the text, the splash dimmed around it.
+    int pink = 0;
+    for (int x = 180; x < 540; x += 2) {
+        const Pixel p = At(*frame, static_cast<float>(x), 240);
+        pink += p.r > 220 && p.g < 150 && p.b > 100 && p.b < 180;
+    }
+    EXPECT_GT(pink, 20);
+    const Pixel card = At(*frame, 360, 580);
+    EXPECT_GT(card.r + card.g + card.b, 740);
+    const Pixel outside = At(*frame, 12, 1200);
+    EXPECT_LT(outside.r + outside.g + outside.b, 300);
+}
+
+TEST_F(ScreenshotsTest, ThePrivacyEntryOpensThePlayersChoicesOverTheLevel) {
+    const auto frame = Shot("privacy-entry");
+    ASSERT_TRUE(frame);
+    // Each of the three choices (chips at x 560, y 350, 460, 570) says ON in the game's teal:
+    // under the implied consent mode a choice never made counts as granted.
+    for (int i = 0; i < 3; ++i) {
+        int teal = 0;
+        for (int y = 330; y < 370; ++y)
+            for (int x = 530; x < 590; ++x) {
+                const Pixel p = At(*frame, static_cast<float>(x), static_cast<float>(y) + 110.0f * i);
+                teal += p.g > 150 && p.b > 140 && p.r < 120;
+            }
+        EXPECT_GT(teal, 60) << "choice " << i;
+    }
+    // The download (blue) and delete (pink) buttons below them.
+    const Pixel download = At(*frame, 170, 720);
+    EXPECT_TRUE(download.b > 200 && download.r < 120) << download.r << "," << download.g << "," << download.b;
+    const Pixel remove = At(*frame, 170, 840);
+    EXPECT_TRUE(remove.r > 220 && remove.g < 140) << remove.r << "," << remove.g << "," << remove.b;
 }
 
 TEST_F(ScreenshotsTest, AfterTheEraseWinNothingOfTheCoverIsLeftOverThePrize) {
