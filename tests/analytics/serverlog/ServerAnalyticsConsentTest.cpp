@@ -14,8 +14,8 @@ using ZendrikSDK::Privacy;
 
 namespace {
 
-constexpr const char* LEVEL_PATH = "/v4/eventlog/level";
-constexpr const char* AD_PATH = "/v4/eventlog/ad";
+constexpr const char* CONSENT_LEVEL_PATH = "/v4/eventlog/level";
+constexpr const char* CONSENT_AD_PATH = "/v4/eventlog/ad";
 
 class ServerAnalyticsConsentTest : public ServerLogFixture {
 protected:
@@ -47,13 +47,13 @@ protected:
 TEST_F(ServerAnalyticsConsentTest, HeldOnTheDeviceUntilGrantedThenSent) {
     LogLevels(6, 1);
     StepFrames(10);
-    EXPECT_EQ(server->Count(LEVEL_PATH), 0u);
-    EXPECT_EQ(server->Count(AD_PATH), 0u);
+    EXPECT_EQ(server->Count(CONSENT_LEVEL_PATH), 0u);
+    EXPECT_EQ(server->Count(CONSENT_AD_PATH), 0u);
     EXPECT_EQ(FileRecords(ServerAnalytics::gameDataLogPath).size(), 6u) << "held records are kept in the file";
 
     Privacy::ChooseAll(true);
-    ASSERT_TRUE(StepUntil([&] { return server->Count(LEVEL_PATH) == 1 && server->Count(AD_PATH) == 1; }));
-    EXPECT_EQ(server->Posts(LEVEL_PATH)[0].events.size(), 6u);
+    ASSERT_TRUE(StepUntil([&] { return server->Count(CONSENT_LEVEL_PATH) == 1 && server->Count(CONSENT_AD_PATH) == 1; }));
+    EXPECT_EQ(server->Posts(CONSENT_LEVEL_PATH)[0].events.size(), 6u);
 }
 
 TEST_F(ServerAnalyticsConsentTest, RefusingDropsWhatWasHeldAndQueuesNothingMore) {
@@ -68,8 +68,8 @@ TEST_F(ServerAnalyticsConsentTest, RefusingDropsWhatWasHeldAndQueuesNothingMore)
     LogLevels(6, 10);
     StepFrames(10);
     EXPECT_EQ(ServerAnalytics::AnalyticsLevel().Size(), 0u);
-    EXPECT_EQ(server->Count(LEVEL_PATH), 0u);
-    EXPECT_EQ(server->Count(AD_PATH), 0u);
+    EXPECT_EQ(server->Count(CONSENT_LEVEL_PATH), 0u);
+    EXPECT_EQ(server->Count(CONSENT_AD_PATH), 0u);
 }
 
 TEST_F(ServerAnalyticsConsentTest, ARefusalStoredInAnEarlierRunEmptiesTheFileAtStart) {
