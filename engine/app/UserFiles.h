@@ -25,8 +25,8 @@ public:
     static bool IsPlainName(std::string_view fileName) {
         if (fileName.empty() || fileName.size() > 128 || fileName.front() == '.') return false;
         for (const char c : fileName) {
-            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                               c == '-' || c == '_' || c == '.';
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                               c == '_' || c == '.';
             if (!plain) return false;
         }
         return true;

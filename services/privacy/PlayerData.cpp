@@ -70,10 +70,10 @@ void PlayerData::ForgetPlayer() {
     CorvanePlayerPrefs::PlayerId(CorvanePlayerPrefs::NO_PLAYER_ID);
     CorvanePlayerPrefs::PlayerSecret("");
     CorvanePlayerPrefs::ForgetAdvertisingId();
-    for (const char* key : {CorvanePlayerPrefs::PLAYER_ID_KEY, CorvanePlayerPrefs::PLAYER_NAME_KEY,
-                            CorvanePlayerPrefs::DEVICE_ID_KEY, CorvanePlayerPrefs::PLAYER_SECRET_KEY,
-                            CorvanePlayerPrefs::LOGIN_TOKEN_KEY, CorvanePlayerPrefs::FACEBOOK_LOGGED_IN_KEY,
-                            CorvanePlayerPrefs::AVATAR_URL_KEY})
+    for (const char* key :
+         {CorvanePlayerPrefs::PLAYER_ID_KEY, CorvanePlayerPrefs::PLAYER_NAME_KEY, CorvanePlayerPrefs::DEVICE_ID_KEY,
+          CorvanePlayerPrefs::PLAYER_SECRET_KEY, CorvanePlayerPrefs::LOGIN_TOKEN_KEY,
+          CorvanePlayerPrefs::FACEBOOK_LOGGED_IN_KEY, CorvanePlayerPrefs::AVATAR_URL_KEY})
         Engine::PlayerPrefs::DeleteKey(key);
     OnPlayerForgotten.Invoke();
 }

@@ -71,8 +71,8 @@ Text* Label(const char* name, Transform* parent, Vector2 position, Vector2 size,
 }
 
 template <class F>
-GameObject* Action(const char* name, Transform* parent, Vector2 position, const char* sprite, const char* text, F onClick,
-                   Vector2 size = {440, 110}) {
+GameObject* Action(const char* name, Transform* parent, Vector2 position, const char* sprite, const char* text,
+                   F onClick, Vector2 size = {440, 110}) {
     GameObject* button = Box(name, parent, position, size);
     Picture(button, sprite);
     button->AddComponent<Button>()->onClick.AddListener(onClick);
@@ -119,7 +119,8 @@ void PrivacyPopup::ShowEntryBelow(GameObject* above, bool shown) {
         for (int i = 0; i + 1 < parent->ChildCount(); ++i) {
             if (parent->GetChild(i + 1) != above->transform) continue;
             if (const auto* previous = parent->GetChild(i)->gameObject->GetComponent<UIRect>())
-                if (previous->anchor == source->anchor) step = previous->anchoredPosition.y - source->anchoredPosition.y;
+                if (previous->anchor == source->anchor)
+                    step = previous->anchoredPosition.y - source->anchoredPosition.y;
         }
         rect->anchoredPosition = {source->anchoredPosition.x, source->anchoredPosition.y - step};
         if (const Transform* label = above->transform->Find("label")) {
@@ -128,8 +129,9 @@ void PrivacyPopup::ShowEntryBelow(GameObject* above, bool shown) {
             const auto* style = label->gameObject->GetComponent<Text>();
             const auto* labelRect = label->gameObject->GetComponent<UIRect>();
             Label("label", entry->transform, labelRect ? labelRect->anchoredPosition : Vector2{},
-                               labelRect ? labelRect->size : rect->size, "Privacy", style ? style->fontSize : 34,
-                               style ? style->color : INK, style && style->bold, style ? style->alignment : TextAnchor::MiddleCenter);
+                  labelRect ? labelRect->size : rect->size, "Privacy", style ? style->fontSize : 34,
+                  style ? style->color : INK, style && style->bold,
+                  style ? style->alignment : TextAnchor::MiddleCenter);
             GameObject* icon = Box("icon", entry->transform, {160, 0}, {96, 96});
             Picture(icon, "art/ui/icon_privacy.png", false);
         } else {
@@ -157,16 +159,14 @@ void PrivacyPopup::Awake() {
           "We would like to count how levels are played and show ads that suit you. You decide what this game "
           "may send. You can change it at any time in Settings, Privacy.",
           28, INK, false);
-    Action("btnPrivacyAcceptAll", consentPage->transform, {0, -60}, "art/ui/btn_green.png", "ACCEPT ALL",
-           [this] {
-               Privacy::ChooseAll(true);
-               Close();
-           });
-    Action("btnPrivacyRefuseAll", consentPage->transform, {0, -190}, "art/ui/btn_pink.png", "REFUSE ALL",
-           [this] {
-               Privacy::ChooseAll(false);
-               Close();
-           });
+    Action("btnPrivacyAcceptAll", consentPage->transform, {0, -60}, "art/ui/btn_green.png", "ACCEPT ALL", [this] {
+        Privacy::ChooseAll(true);
+        Close();
+    });
+    Action("btnPrivacyRefuseAll", consentPage->transform, {0, -190}, "art/ui/btn_pink.png", "REFUSE ALL", [this] {
+        Privacy::ChooseAll(false);
+        Close();
+    });
     Action("btnPrivacyChoose", consentPage->transform, {0, -320}, "art/ui/btn_blue.png", "CHOOSE",
            [this] { Open(Page::Choices); });
 

@@ -52,7 +52,8 @@ TEST_F(ServerAnalyticsConsentTest, HeldOnTheDeviceUntilGrantedThenSent) {
     EXPECT_EQ(FileRecords(ServerAnalytics::gameDataLogPath).size(), 6u) << "held records are kept in the file";
 
     Privacy::ChooseAll(true);
-    ASSERT_TRUE(StepUntil([&] { return server->Count(CONSENT_LEVEL_PATH) == 1 && server->Count(CONSENT_AD_PATH) == 1; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return server->Count(CONSENT_LEVEL_PATH) == 1 && server->Count(CONSENT_AD_PATH) == 1; }));
     EXPECT_EQ(server->Posts(CONSENT_LEVEL_PATH)[0].events.size(), 6u);
 }
 
