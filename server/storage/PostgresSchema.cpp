@@ -102,6 +102,18 @@ CREATE TRIGGER players_country_changed AFTER UPDATE OF country_code ON players
   FOR EACH ROW WHEN (OLD.country_code IS DISTINCT FROM NEW.country_code)
   EXECUTE FUNCTION bump_country_version();
 )SQL"},
+        // Deletions recorded (who and when) so a restored backup can be
+        // cleaned again; event records by player (exports) and by age (retention).
+        {5, "deletions recorded; event records by player and by age", R"SQL(
+CREATE TABLE deletions (
+  id BIGSERIAL PRIMARY KEY,
+  game_id BIGINT NOT NULL,
+  player_id BIGINT NOT NULL,
+  deleted_at BIGINT NOT NULL
+);
+CREATE INDEX event_records_player ON event_records (game_id, player_id, id);
+CREATE INDEX event_records_received ON event_records (received_at);
+)SQL"},
     };
     return MIGRATIONS;
 }
