@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <spdlog/spdlog.h>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <spdlog/spdlog.h>
 #include <string>
 #include <utility>
 
@@ -20,11 +20,9 @@ PlayerErasure::PlayerErasure(PrivacyStore& store, std::filesystem::path journal)
 
 void PlayerErasure::AppendToJournal(const DeletionRecord& record) {
     if (journal.empty()) return;
-    const std::string line = nlohmann::json{{"game", record.gameId},
-                                            {"player", record.playerId},
-                                            {"deletedAt", record.deletedAt}}
-                                 .dump() +
-                             "\n";
+    const std::string line =
+        nlohmann::json{{"game", record.gameId}, {"player", record.playerId}, {"deletedAt", record.deletedAt}}.dump() +
+        "\n";
     std::lock_guard lock(journalMutex);
     const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     bool ok = fd >= 0;
@@ -53,8 +51,8 @@ std::vector<DeletionRecord> PlayerErasure::ReadJournal(const std::filesystem::pa
             ++skipped;
             continue;
         }
-        records.push_back({json["game"].get<GameId>(), json["player"].get<PlayerId>(),
-                           json.value("deletedAt", std::int64_t{0})});
+        records.push_back(
+            {json["game"].get<GameId>(), json["player"].get<PlayerId>(), json.value("deletedAt", std::int64_t{0})});
     }
     return records;
 }

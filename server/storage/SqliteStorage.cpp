@@ -85,12 +85,36 @@ BEGIN
 END;
 )sql",
     // 5: deletions recorded (who and when) so a restored backup can be
-    // cleaned again; event records by player (exports) and by age (retention).
+    // cleaned again; event records by player (exports) and by age (retention);
+    // player ids never handed out twice (a plain rowid key reuses the id of
+    // the last player once deleted, and the deletion record would then name
+    // the next one), counted on from the highest id ever given.
     R"sql(
 CREATE TABLE deletions (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, player_id INTEGER NOT NULL,
   deleted_at INTEGER NOT NULL);
 CREATE INDEX event_records_player ON event_records(game_id, player_id);
 CREATE INDEX event_records_received ON event_records(received_at);
+CREATE TABLE players_numbered (id INTEGER PRIMARY KEY AUTOINCREMENT, game_id INTEGER NOT NULL REFERENCES games(id),
+  name TEXT NOT NULL, advertising_id TEXT NOT NULL, device_id TEXT NOT NULL, device_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL, country_code TEXT NOT NULL DEFAULT '', avatar_url TEXT NOT NULL DEFAULT '');
+INSERT INTO players_numbered (id, game_id, name, advertising_id, device_id, device_json, created_at, country_code,
+  avatar_url)
+  SELECT id, game_id, name, advertising_id, device_id, device_json, created_at, country_code, avatar_url FROM players;
+DROP TABLE players;
+ALTER TABLE players_numbered RENAME TO players;
+CREATE INDEX players_game ON players(game_id);
+CREATE INDEX players_country ON players(game_id, country_code);
+CREATE TRIGGER players_country_changed AFTER UPDATE OF country_code ON players
+  WHEN OLD.country_code IS NOT NEW.country_code
+BEGIN
+  INSERT OR IGNORE INTO country_versions (game_id, version) VALUES (NEW.game_id, 0);
+  UPDATE country_versions SET version = version + 1 WHERE game_id = NEW.game_id;
+END;
+DELETE FROM sqlite_sequence WHERE name IN ('players', 'players_numbered');
+INSERT INTO sqlite_sequence (name, seq)
+  SELECT 'players', MAX(COALESCE((SELECT MAX(id) FROM players), 0),
+                        COALESCE((SELECT MAX(player_id) FROM scores), 0),
+                        COALESCE((SELECT MAX(player_id) FROM event_records), 0));
 )sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

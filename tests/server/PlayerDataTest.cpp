@@ -16,9 +16,7 @@ constexpr const char* ME = "/v3/games/players/me";
 
 class PlayerDataTest : public ServerTest {
 protected:
-    HttpAnswer Delete(const std::string& secret) const {
-        return server->Request("DELETE", ME, "", Headers(secret));
-    }
+    HttpAnswer Delete(const std::string& secret) const { return server->Request("DELETE", ME, "", Headers(secret)); }
     void LogLevel(const TestPlayer& player, int level) const {
         const std::string body = "{\"events\":[{\"userId\":" + std::to_string(player.id) +
                                  ",\"sessionId\":1,\"appVersion\":\"1\",\"eventAt\":" + std::to_string(level) +
@@ -26,11 +24,10 @@ protected:
         ASSERT_EQ(Post("/v4/eventlog/level", body, player.secret).status, 200);
     }
     void Bind(const TestPlayer& player, const std::string& account) const {
-        const std::string body = nlohmann::json{{"authSource", "google"},   {"authId", account},
-                                                {"authToken", "fake-token:" + account},
-                                                {"name", "Gina"},           {"playerId", player.id},
-                                                {"deviceId", player.deviceId}, {"advertisingId", ""}}
-                                     .dump();
+        const std::string body = nlohmann::json{
+            {"authSource", "google"}, {"authId", account},     {"authToken", "fake-token:" + account},
+            {"name", "Gina"},         {"playerId", player.id}, {"deviceId", player.deviceId},
+            {"advertisingId", ""}}.dump();
         ASSERT_EQ(Post("/v4/games/services/login", body).status, 200);
     }
     // Two players with a bit of everything; ann's world is the one under test.
@@ -74,8 +71,8 @@ TEST_F(PlayerDataTest, TheExportHoldsEveryRowOfThePlayerAndNothingOfAnother) {
     for (const auto& event : doc["events"]) EXPECT_EQ(event["record"]["userId"], ann.id);
 
     // Nothing of bob's, in any member.
-    for (const std::string& of : {bob.deviceId, std::string("bob-account"), std::string("\"level\":77"),
-                                  std::string("Bob"), bob.secret})
+    for (const std::string& of :
+         {bob.deviceId, std::string("bob-account"), std::string("\"level\":77"), std::string("Bob"), bob.secret})
         EXPECT_EQ(answer.body.find(of), std::string::npos) << of;
     // Secrets and token hashes never leave.
     EXPECT_EQ(answer.body.find(ann.secret), std::string::npos);
@@ -140,6 +137,18 @@ TEST_F(PlayerDataTest, DeletionTakesEverythingAndTheSecretStopsWorking) {
     const auto entry = nlohmann::json::parse(line);
     EXPECT_EQ(entry["player"], ann.id);
     EXPECT_EQ(entry.size(), 3U) << line;
+}
+
+TEST_F(PlayerDataTest, ADeletedPlayersIdIsNeverHandedOutAgain) {
+    // The newest player deleted: the next registration gets a new id, so the
+    // deletion on record can never name someone else.
+    auto ann = Register();
+    ASSERT_EQ(Delete(ann.secret).status, 200);
+    auto next = Register();
+    EXPECT_GT(next.id, ann.id);
+    std::string out;
+    ASSERT_EQ(server->Admin({"apply-deletions"}, &out), 0);
+    EXPECT_EQ(Get(EXPORT, next.secret).status, 200) << "apply-deletions left the new player alone";
 }
 
 // A backup taken before a deletion brings the player back when restored;

@@ -36,8 +36,8 @@ protected:
     int Run(const std::string& command) const { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
     std::string baseUrl, name, databaseUrl;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("gs-restore-" + std::to_string(std::random_device{}()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gs-restore-" + std::to_string(std::random_device{}()));
 };
 
 TEST_F(PostgresRestoreTest, ApplyDeletionsDeletesAgainWhatARestoreBroughtBack) {
