@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
     cli.add_option("--trusted-proxy", options.trustedProxies, "Proxy address whose X-Forwarded-For names the client");
     cli.add_option("--rate-register", options.rateRegister, "Registrations per minute per address (0: no limit)")
         ->capture_default_str();
+    cli.add_option("--deletion-journal", options.deletionJournal,
+                   "File every player deletion is appended to (default: deletions.jsonl in --data-dir)");
+    cli.add_option("--retain-events-days", options.retainEventsDays,
+                   "Remove event records older than this many days (0: keep them all)")
+        ->check(CLI::Range(0, 36500));
     cli.add_option("--rate-player", options.ratePlayer, "Requests per minute per player (0: no limit)")
         ->capture_default_str();
     cli.add_option("--game", games, "Game package id to provision (repeatable)");

@@ -6,7 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "server/core/Clock.h"
 #include "server/core/ServerOptions.h"
+#include "server/privacy/EventRetention.h"
+#include "server/privacy/PlayerDataExport.h"
+#include "server/privacy/PlayerErasure.h"
 #include "server/storage/StorageFactory.h"
 
 using namespace GameServer;
@@ -17,6 +21,11 @@ Game RequireGame(Storage& storage, const std::string& packageId) {
     auto game = storage.FindGame(packageId);
     if (!game) throw std::runtime_error("unknown game " + packageId + " (create it with create-game)");
     return *game;
+}
+
+// Deletions are journalled beside the database the server of that folder uses.
+std::filesystem::path JournalOf(const std::string& dataDir) {
+    return (dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir)) / "deletions.jsonl";
 }
 
 }  // namespace
@@ -63,6 +72,18 @@ int main(int argc, char** argv) {
     auto* deletePlayer = cli.add_subcommand("delete-player", "Delete a player and all their data");
     deletePlayer->add_option("--game", game)->required();
     deletePlayer->add_option("--player", player)->required();
+    auto* exportPlayer = cli.add_subcommand("export-player", "Everything held about a player, as one JSON document");
+    exportPlayer->add_option("--game", game)->required();
+    exportPlayer->add_option("--player", player)->required();
+    exportPlayer->add_option("--output", file, "File to write (default: standard output)");
+    auto* applyDeletions =
+        cli.add_subcommand("apply-deletions", "Delete again every recorded deletion (after restoring a backup)");
+    std::vector<std::filesystem::path> journals;
+    applyDeletions->add_option("--journal", journals,
+                               "Deletion journal to read (repeatable; default: deletions.jsonl in --data-dir)");
+    int days = 0;
+    auto* retainEvents = cli.add_subcommand("retain-events", "Remove event records older than N days, now");
+    retainEvents->add_option("--days", days)->required()->check(CLI::Range(1, 36500));
     auto* countEvents = cli.add_subcommand("count-events", "Count event-log records");
     countEvents->add_option("--game", game);
     countEvents->add_option("--channel", channel, "ad or level");
@@ -143,9 +164,35 @@ int main(int argc, char** argv) {
             if (!storage->DeleteRemoteConfig(RequireGame(*storage, game).id, key))
                 throw std::runtime_error("no such key");
         } else if (deletePlayer->parsed()) {
-            if (!storage->DeletePlayer(RequireGame(*storage, game).id, player))
-                throw std::runtime_error("no such player");
-            std::cout << "player " << player << " deleted (restart the server to rebuild its rank index)\n";
+            // Recorded like the player's own deletion, so apply-deletions repeats it after a restore.
+            PlayerErasure erasure(*storage, JournalOf(dataDir));
+            const std::size_t rows = erasure.Delete(RequireGame(*storage, game).id, player, Clock().NowSeconds());
+            if (rows == 0) throw std::runtime_error("no such player (the deletion is recorded anyway)");
+            std::cout << "player " << player << " deleted, " << rows
+                      << " rows (restart the server to rebuild its rank index)\n";
+        } else if (exportPlayer->parsed()) {
+            std::ofstream out;
+            std::ostream* sink = &std::cout;
+            if (!file.empty()) {
+                out.open(file, std::ios::trunc);
+                if (!out) throw std::runtime_error("cannot write " + file);
+                sink = &out;
+            }
+            const bool found = PlayerDataExport::Write(
+                *storage, RequireGame(*storage, game), player, Clock().NowSeconds(),
+                [&](std::string_view piece) { sink->write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+            if (!found) throw std::runtime_error("no such player");
+            sink->flush();
+            if (!*sink) throw std::runtime_error("could not write the export");
+        } else if (applyDeletions->parsed()) {
+            if (journals.empty() && !dataDir.empty()) journals.push_back(JournalOf(dataDir));
+            const auto applied = PlayerErasure(*storage, {}).ApplyRecorded(journals);
+            std::cout << applied.deletions << " recorded deletions applied, " << applied.rowsRemoved
+                      << " restored rows removed\n";
+        } else if (retainEvents->parsed()) {
+            Clock clock;
+            EventRetention retention(*storage, days, [&clock] { return clock.NowSeconds(); });
+            std::cout << retention.RunOnce() << " event records removed\n";
         } else if (countEvents->parsed()) {
             std::optional<GameId> g;
             if (!game.empty()) g = RequireGame(*storage, game).id;

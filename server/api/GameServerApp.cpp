@@ -10,6 +10,7 @@
 #include "server/api/BindingApi.h"
 #include "server/api/EventLogApi.h"
 #include "server/api/PlayerApi.h"
+#include "server/api/PrivacyApi.h"
 #include "server/auth/FakeProviderVerifier.h"
 #include "server/core/Crypto.h"
 #include "server/core/JsonBody.h"
@@ -18,6 +19,10 @@
 
 namespace GameServer {
 namespace {
+
+// How often a server removes event records past the retention (each server
+// tries; the storage lets one at a time go ahead).
+constexpr std::chrono::seconds RETENTION_INTERVAL{3600};
 
 HttpResponse JsonAnswer(int status, const nlohmann::json& body) {
     HttpResponse response;
@@ -105,16 +110,25 @@ GameServerApp::GameServerApp(ServerOptions opts)
     // Authenticated fetches read secrets, boards, names and entries from memory.
     stamp = std::make_unique<RequestStamp>(*storage);
     secrets = std::make_unique<PlayerSecretCache>(*storage, *stamp);
+    erasure = std::make_unique<PlayerErasure>(
+        *storage, options.deletionJournal.empty() ? options.dataDir / "deletions.jsonl" : options.deletionJournal);
     context.reset(new ServerContext{*storage, *storage, *secrets, options, metrics, clock, secretKey, verifier.get(),
-                                    *eventLog, playerLimiter});
+                                    *eventLog, playerLimiter, *storage, *erasure});
     leaderboardDomain = std::make_unique<Leaderboards>(*storage, *rank, *stamp, clock);
     leaderboards = std::make_unique<LeaderboardApi>(*context, *leaderboardDomain);
     Provision();
     leaderboardDomain->RebuildIndex();
+    if (options.retainEventsDays > 0) {
+        retention =
+            std::make_unique<EventRetention>(*storage, options.retainEventsDays, [this] { return clock.NowSeconds(); });
+        retention->Start(RETENTION_INTERVAL);
+        spdlog::info("retention: event records are kept {} days", options.retainEventsDays);
+    }
     if (!options.authRequired) spdlog::warn("--auth optional: player requests without a secret are accepted");
 }
 
 GameServerApp::~GameServerApp() {
+    if (retention) retention->Stop();
     if (eventLog) eventLog->Stop();
 }
 
@@ -265,6 +279,18 @@ HttpResponse GameServerApp::Route(const HttpRequest& request, std::string& route
         }
         auto body = parseBody();
         return JsonAnswer(200, PlayerApi::Register(*context, RequestContext{request, game}, body));
+    }
+    if (path == "/v3/games/players/me/export") {
+        route = path;
+        need("GET");
+        Game game = ResolveGame(request, false);
+        return PrivacyApi::Export(*context, RequestContext{request, game});
+    }
+    if (path == "/v3/games/players/me") {
+        route = path;
+        need("DELETE");
+        Game game = ResolveGame(request, false);
+        return JsonAnswer(200, PrivacyApi::Delete(*context, RequestContext{request, game}));
     }
     if (path == "/v3/games/players/name") {
         route = path;

@@ -9,6 +9,7 @@
 #include "server/api/LeaderboardApi.h"
 #include "server/api/ServerContext.h"
 #include "server/http/HttpTypes.h"
+#include "server/privacy/EventRetention.h"
 
 namespace GameServer {
 
@@ -49,6 +50,8 @@ private:
     std::unique_ptr<ServerContext> context;
     std::unique_ptr<Leaderboards> leaderboardDomain;
     std::unique_ptr<LeaderboardApi> leaderboards;
+    std::unique_ptr<EventRetention> retention;
+    std::unique_ptr<PlayerErasure> erasure;
     std::shared_mutex gameCacheMutex;
     std::map<std::string, Game> gameCache;
 

@@ -7,10 +7,12 @@
 #include "server/core/RateLimiter.h"
 #include "server/core/ServerOptions.h"
 #include "server/http/HttpTypes.h"
+#include "server/privacy/PlayerErasure.h"
 #include "server/storage/BindingStore.h"
 #include "server/storage/EventLogWriter.h"
 #include "server/storage/PlayerSecretCache.h"
 #include "server/storage/PlayerStore.h"
+#include "server/storage/PrivacyStore.h"
 
 namespace GameServer {
 
@@ -26,6 +28,8 @@ struct ServerContext {
     ProviderVerifier* verifier;    ///< null: no provider can be verified
     EventLogWriter& eventLog;
     RateLimiter& playerLimiter;
+    PrivacyStore& privacy;
+    PlayerErasure& erasure;
 
     std::string HashSecret(const std::string& secret) const;
 };

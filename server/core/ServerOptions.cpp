@@ -73,6 +73,14 @@ void LoadConfigFile(const std::filesystem::path& file, ServerOptions& options) {
     Read(config, "trustedProxies", options.trustedProxies);
     Read(config, "rateRegister", options.rateRegister);
     Read(config, "ratePlayer", options.ratePlayer);
+    Read(config, "retainEventsDays", options.retainEventsDays);
+    if (config.contains("deletionJournal")) {
+        std::string journal;
+        Read(config, "deletionJournal", journal);
+        options.deletionJournal = journal;
+    }
+    if (options.retainEventsDays < 0 || options.retainEventsDays > 36500)
+        throw std::runtime_error("retainEventsDays must be 0 (keep all) to 36500");
     Read(config, "defaultGame", options.defaultGame);
     Read(config, "accessLog", options.accessLog);
     if (auto games = config.find("games"); games != config.end()) {

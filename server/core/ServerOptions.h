@@ -42,6 +42,9 @@ struct ServerOptions {
     std::optional<std::int64_t> fixedTime;  ///< seconds since 1970: a clock that starts there (tests)
     std::vector<GameOptions> games;
     bool accessLog = true;
+    /// Every deletion is appended here too (kept out of database backups); empty: dataDir/deletions.jsonl.
+    std::filesystem::path deletionJournal;
+    int retainEventsDays = 0;  ///< event records older than this many days are removed; 0 keeps them all
 
     /// The event-log body limit: at least 1 MiB whatever maxBody says.
     std::size_t EventLogLimit() const { return maxBody > (1u << 20) ? maxBody : (1u << 20); }

@@ -121,6 +121,18 @@ CREATE TRIGGER scores_kept_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE O
 CREATE TRIGGER boards_kept_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON boards
   FOR EACH STATEMENT EXECUTE FUNCTION notify_kept_change();
 )SQL"},
+        // Deletions recorded (who and when) so a restored backup can be
+        // cleaned again; event records by player (exports) and by age (retention).
+        {6, "deletions recorded; event records by player and by age", R"SQL(
+CREATE TABLE deletions (
+  id BIGSERIAL PRIMARY KEY,
+  game_id BIGINT NOT NULL,
+  player_id BIGINT NOT NULL,
+  deleted_at BIGINT NOT NULL
+);
+CREATE INDEX event_records_player ON event_records (game_id, player_id, id);
+CREATE INDEX event_records_received ON event_records (received_at);
+)SQL"},
     };
     return MIGRATIONS;
 }

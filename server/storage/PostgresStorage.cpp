@@ -14,6 +14,9 @@ namespace {
 
 /// Session-level advisory lock held while migrating ("gamesrvr").
 constexpr std::int64_t MIGRATION_LOCK_KEY = 0x67616D6573727672;
+/// Transaction-level advisory lock of the event-record retention ("retentio"):
+/// one server removes at a time, the others skip their turn.
+constexpr std::int64_t RETENTION_LOCK_KEY = 0x726574656E74696F;
 /// Rows per statement when streaming a list or the event log.
 constexpr int PAGE_ROWS = 5000;
 /// Records per INSERT of an event batch (7 parameters each, well under libpq's 65535).
@@ -440,6 +443,28 @@ bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
     return true;
 }
 
+std::size_t PostgresStorage::ErasePlayer(GameId game, PlayerId id, std::optional<std::int64_t> recordAt) {
+    Lease lease(*this);
+    Transaction transaction(*lease);
+    std::size_t removed = 0;
+    // Each table by itself: a partial restore may have brought rows back without the player's own.
+    const char* const tables[] = {
+        "DELETE FROM friends WHERE game_id = $1::bigint AND (player_id = $2::bigint OR friend_id = $2::bigint)",
+        "DELETE FROM player_secrets WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        "DELETE FROM scores WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        "DELETE FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        "DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        "DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
+    };
+    for (const char* sql : tables)
+        removed += static_cast<std::size_t>(lease->Run(sql, PostgresParams().Add(game).Add(id)).Affected());
+    if (recordAt)
+        lease->Run("INSERT INTO deletions (game_id, player_id, deleted_at) VALUES ($1::bigint, $2::bigint, $3::bigint)",
+                   PostgresParams().Add(game).Add(id).Add(*recordAt));
+    transaction.Commit();
+    return removed;
+}
+
 // --- friends
 
 void PostgresStorage::AddFriendLink(GameId game, PlayerId a, PlayerId b) {
@@ -786,6 +811,88 @@ bool PostgresStorage::DeleteRemoteConfig(GameId game, const std::string& key) {
                ->Run("DELETE FROM remote_config WHERE game_id = $1::bigint AND key = $2::text",
                      PostgresParams().Add(game).Add(key))
                .Affected() > 0;
+}
+
+// --- the player's own data
+
+std::optional<PlayerProfile> PostgresStorage::GetPlayerProfile(GameId game, PlayerId id) {
+    Lease lease(*this);
+    auto rows = lease->Run(
+        "SELECT name, device_id, avatar_url, country_code, advertising_id, device_json, created_at FROM players "
+        "WHERE game_id = $1::bigint AND id = $2::bigint",
+        PostgresParams().Add(game).Add(id));
+    if (rows.Rows() == 0) return std::nullopt;
+    return PlayerProfile{Player{id, game, rows.Text(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Text(0, 3)},
+                         rows.Text(0, 4), rows.Text(0, 5), rows.Int64(0, 6)};
+}
+
+std::vector<PlayerBinding> PostgresStorage::GetPlayerBindings(GameId game, PlayerId id) {
+    Lease lease(*this);
+    auto rows = lease->Run(
+        "SELECT provider, account_id FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint "
+        "ORDER BY provider, account_id",
+        PostgresParams().Add(game).Add(id));
+    std::vector<PlayerBinding> bindings;
+    for (int i = 0; i < rows.Rows(); ++i) bindings.push_back({rows.Text(i, 0), rows.Text(i, 1)});
+    return bindings;
+}
+
+std::vector<PlayerScore> PostgresStorage::GetPlayerScores(GameId game, PlayerId id) {
+    Lease lease(*this);
+    auto rows = lease->Run(
+        "SELECT board, bucket, class, score, metadata, reached_at FROM scores WHERE game_id = $1::bigint AND "
+        "player_id = $2::bigint ORDER BY board, bucket, class NULLS FIRST",
+        PostgresParams().Add(game).Add(id));
+    std::vector<PlayerScore> scores;
+    for (int i = 0; i < rows.Rows(); ++i) {
+        ScoreEntry entry{id, rows.OptionalInt32(i, 2), rows.Int64(i, 3), rows.Text(i, 4), rows.Int64(i, 5)};
+        scores.push_back({static_cast<std::int32_t>(rows.Int64(i, 0)), rows.Text(i, 1), std::move(entry)});
+    }
+    return scores;
+}
+
+std::int64_t PostgresStorage::ForPlayerEvents(GameId game, PlayerId id, std::int64_t afterId, std::size_t limit,
+                                              const std::function<void(const EventRecord&)>& visit) {
+    std::vector<EventRecord> page;
+    std::int64_t last = afterId;
+    {
+        Lease lease(*this);
+        auto rows = lease->Run(
+            "SELECT id, channel, content_hash, body, valid, received_at FROM event_records WHERE game_id = $1::bigint "
+            "AND player_id = $2::bigint AND id > $3::bigint ORDER BY id LIMIT $4::bigint",
+            PostgresParams().Add(game).Add(id).Add(afterId).Add(static_cast<std::int64_t>(limit)));
+        for (int i = 0; i < rows.Rows(); ++i) {
+            last = rows.Int64(i, 0);
+            page.push_back(EventRecord{game, id, rows.Text(i, 1), rows.Text(i, 2), rows.Text(i, 3), rows.Bool(i, 4),
+                                       rows.Int64(i, 5)});
+        }
+    }
+    // The connection goes back before the caller writes the page out.
+    for (const auto& record : page) visit(record);
+    return last;
+}
+
+std::vector<DeletionRecord> PostgresStorage::ListDeletions() {
+    Lease lease(*this);
+    auto rows =
+        lease->Run("SELECT game_id, player_id, MIN(deleted_at) FROM deletions GROUP BY game_id, player_id ORDER BY 3",
+                   PostgresParams());
+    std::vector<DeletionRecord> deletions;
+    for (int i = 0; i < rows.Rows(); ++i) deletions.push_back({rows.Int64(i, 0), rows.Int64(i, 1), rows.Int64(i, 2)});
+    return deletions;
+}
+
+std::optional<std::size_t> PostgresStorage::PurgeEventsBefore(std::int64_t cutoff, std::size_t limit) {
+    Lease lease(*this);
+    Transaction transaction(*lease);
+    auto locked = lease->Run("SELECT pg_try_advisory_xact_lock($1::bigint)", PostgresParams().Add(RETENTION_LOCK_KEY));
+    if (!locked.Bool(0, 0)) return std::nullopt;
+    auto removed = lease->Run(
+        "DELETE FROM event_records WHERE id IN (SELECT id FROM event_records WHERE received_at < $1::bigint "
+        "ORDER BY received_at LIMIT $2::bigint)",
+        PostgresParams().Add(cutoff).Add(static_cast<std::int64_t>(limit)));
+    transaction.Commit();
+    return static_cast<std::size_t>(removed.Affected());
 }
 
 }  // namespace GameServer

@@ -84,6 +84,38 @@ BEGIN
   UPDATE country_versions SET version = version + 1 WHERE game_id = NEW.game_id;
 END;
 )sql",
+    // 5: deletions recorded (who and when) so a restored backup can be
+    // cleaned again; event records by player (exports) and by age (retention);
+    // player ids never handed out twice (a plain rowid key reuses the id of
+    // the last player once deleted, and the deletion record would then name
+    // the next one), counted on from the highest id ever given.
+    R"sql(
+CREATE TABLE deletions (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, player_id INTEGER NOT NULL,
+  deleted_at INTEGER NOT NULL);
+CREATE INDEX event_records_player ON event_records(game_id, player_id);
+CREATE INDEX event_records_received ON event_records(received_at);
+CREATE TABLE players_numbered (id INTEGER PRIMARY KEY AUTOINCREMENT, game_id INTEGER NOT NULL REFERENCES games(id),
+  name TEXT NOT NULL, advertising_id TEXT NOT NULL, device_id TEXT NOT NULL, device_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL, country_code TEXT NOT NULL DEFAULT '', avatar_url TEXT NOT NULL DEFAULT '');
+INSERT INTO players_numbered (id, game_id, name, advertising_id, device_id, device_json, created_at, country_code,
+  avatar_url)
+  SELECT id, game_id, name, advertising_id, device_id, device_json, created_at, country_code, avatar_url FROM players;
+DROP TABLE players;
+ALTER TABLE players_numbered RENAME TO players;
+CREATE INDEX players_game ON players(game_id);
+CREATE INDEX players_country ON players(game_id, country_code);
+CREATE TRIGGER players_country_changed AFTER UPDATE OF country_code ON players
+  WHEN OLD.country_code IS NOT NEW.country_code
+BEGIN
+  INSERT OR IGNORE INTO country_versions (game_id, version) VALUES (NEW.game_id, 0);
+  UPDATE country_versions SET version = version + 1 WHERE game_id = NEW.game_id;
+END;
+DELETE FROM sqlite_sequence WHERE name IN ('players', 'players_numbered');
+INSERT INTO sqlite_sequence (name, seq)
+  SELECT 'players', MAX(COALESCE((SELECT MAX(id) FROM players), 0),
+                        COALESCE((SELECT MAX(player_id) FROM scores), 0),
+                        COALESCE((SELECT MAX(player_id) FROM event_records), 0));
+)sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
@@ -768,6 +800,106 @@ bool SqliteStorage::DeleteRemoteConfig(GameId game, const std::string& key) {
     Statement remove(c, "DELETE FROM remote_config WHERE game_id = ? AND key = ?");
     remove.Bind(1, game).Bind(2, key).Step();
     return sqlite3_changes(c.db) > 0;
+}
+
+std::optional<PlayerProfile> SqliteStorage::GetPlayerProfile(GameId game, PlayerId id) {
+    auto c = Reader();
+    Statement row(c,
+                  "SELECT name, device_id, avatar_url, country_code, advertising_id, device_json, created_at FROM "
+                  "players WHERE game_id = ? AND id = ?");
+    row.Bind(1, game).Bind(2, id);
+    if (!row.Step()) return std::nullopt;
+    return PlayerProfile{Player{id, game, row.Text(0), row.Text(1), row.Text(2), row.Text(3)}, row.Text(4), row.Text(5),
+                         row.Int(6)};
+}
+
+std::vector<PlayerBinding> SqliteStorage::GetPlayerBindings(GameId game, PlayerId id) {
+    auto c = Reader();
+    Statement rows(c,
+                   "SELECT provider, account_id FROM bindings WHERE game_id = ? AND player_id = ? ORDER BY provider, "
+                   "account_id");
+    rows.Bind(1, game).Bind(2, id);
+    std::vector<PlayerBinding> bindings;
+    while (rows.Step()) bindings.push_back({rows.Text(0), rows.Text(1)});
+    return bindings;
+}
+
+std::vector<PlayerScore> SqliteStorage::GetPlayerScores(GameId game, PlayerId id) {
+    auto c = Reader();
+    Statement rows(c,
+                   "SELECT board, bucket, class_key, score, metadata, reached_at FROM scores WHERE game_id = ? AND "
+                   "player_id = ? ORDER BY board, bucket, class_key");
+    rows.Bind(1, game).Bind(2, id);
+    std::vector<PlayerScore> scores;
+    while (rows.Step()) {
+        ScoreEntry entry{id, ClassFromKey(rows.Int(2)), rows.Int(3), rows.Text(4), rows.Int(5)};
+        scores.push_back({static_cast<std::int32_t>(rows.Int(0)), rows.Text(1), std::move(entry)});
+    }
+    return scores;
+}
+
+std::int64_t SqliteStorage::ForPlayerEvents(GameId game, PlayerId id, std::int64_t afterId, std::size_t limit,
+                                            const std::function<void(const EventRecord&)>& visit) {
+    auto c = Reader();
+    Statement rows(c,
+                   "SELECT id, channel, content_hash, body, valid, received_at FROM event_records WHERE game_id = ? "
+                   "AND player_id = ? AND id > ? ORDER BY id LIMIT ?");
+    rows.Bind(1, game).Bind(2, id).Bind(3, afterId).Bind(4, static_cast<std::int64_t>(limit));
+    std::int64_t last = afterId;
+    while (rows.Step()) {
+        last = rows.Int(0);
+        visit(EventRecord{game, id, rows.Text(1), rows.Text(2), rows.Text(3), rows.Int(4) != 0, rows.Int(5)});
+    }
+    return last;
+}
+
+std::size_t SqliteStorage::ErasePlayer(GameId game, PlayerId id, std::optional<std::int64_t> recordAt) {
+    auto c = Writer();
+    Transaction tx(c);
+    std::size_t removed = 0;
+    const char* const tables[] = {
+        "DELETE FROM players WHERE game_id = ? AND id = ?",
+        "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
+    };
+    for (const char* sql : tables) {
+        Statement remove(c, sql);
+        remove.Bind(1, game).Bind(2, id).Step();
+        removed += static_cast<std::size_t>(sqlite3_changes(c.db));
+    }
+    Statement links(c, "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)");
+    links.Bind(1, game).Bind(2, id).Bind(3, id).Step();
+    removed += static_cast<std::size_t>(sqlite3_changes(c.db));
+    if (recordAt) {
+        Statement record(c, "INSERT INTO deletions (game_id, player_id, deleted_at) VALUES (?, ?, ?)");
+        record.Bind(1, game).Bind(2, id).Bind(3, *recordAt).Step();
+    }
+    tx.Commit();
+    return removed;
+}
+
+std::vector<DeletionRecord> SqliteStorage::ListDeletions() {
+    auto c = Reader();
+    Statement rows(c,
+                   "SELECT game_id, player_id, MIN(deleted_at) FROM deletions GROUP BY game_id, player_id ORDER BY 3");
+    std::vector<DeletionRecord> deletions;
+    while (rows.Step()) deletions.push_back({rows.Int(0), rows.Int(1), rows.Int(2)});
+    return deletions;
+}
+
+std::optional<std::size_t> SqliteStorage::PurgeEventsBefore(std::int64_t cutoff, std::size_t limit) {
+    // One process writes an SQLite file at a time: the writer lock is the only lock needed.
+    auto c = Writer();
+    Transaction tx(c);
+    Statement purge(c,
+                    "DELETE FROM event_records WHERE id IN (SELECT id FROM event_records WHERE received_at < ? ORDER "
+                    "BY received_at LIMIT ?)");
+    purge.Bind(1, cutoff).Bind(2, static_cast<std::int64_t>(limit)).Step();
+    const auto removed = static_cast<std::size_t>(sqlite3_changes(c.db));
+    tx.Commit();
+    return removed;
 }
 
 }  // namespace GameServer

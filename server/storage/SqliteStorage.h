@@ -79,6 +79,15 @@ public:
     void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) override;
     bool DeleteRemoteConfig(GameId game, const std::string& key) override;
 
+    std::optional<PlayerProfile> GetPlayerProfile(GameId game, PlayerId id) override;
+    std::vector<PlayerBinding> GetPlayerBindings(GameId game, PlayerId id) override;
+    std::vector<PlayerScore> GetPlayerScores(GameId game, PlayerId id) override;
+    std::int64_t ForPlayerEvents(GameId game, PlayerId id, std::int64_t afterId, std::size_t limit,
+                                 const std::function<void(const EventRecord&)>& visit) override;
+    std::size_t ErasePlayer(GameId game, PlayerId id, std::optional<std::int64_t> recordAt) override;
+    std::vector<DeletionRecord> ListDeletions() override;
+    std::optional<std::size_t> PurgeEventsBefore(std::int64_t cutoff, std::size_t limit) override;
+
 private:
     static constexpr std::size_t READER_COUNT = 4;
     struct Connection;

@@ -6,6 +6,7 @@
 #include "server/storage/ConfigStore.h"
 #include "server/storage/EventStore.h"
 #include "server/storage/PlayerStore.h"
+#include "server/storage/PrivacyStore.h"
 #include "server/storage/ScoreStore.h"
 #include "server/storage/StorageTypes.h"
 
@@ -17,7 +18,12 @@ namespace GameServer {
 /// method may be called from several request threads at once. Every method
 /// that writes is atomic (one transaction). Text reaches the database only as
 /// bound parameters, never spliced into SQL.
-class Storage : public PlayerStore, public ScoreStore, public BindingStore, public EventStore, public ConfigStore {
+class Storage : public PlayerStore,
+                public ScoreStore,
+                public BindingStore,
+                public EventStore,
+                public ConfigStore,
+                public PrivacyStore {
 public:
     ~Storage() override = default;
 
