@@ -17,7 +17,9 @@
 namespace GameServer {
 namespace {
 
-constexpr std::int64_t NOW = 1'900'000'000;
+// Long before any other suite's records: on a database shared with them,
+// retention at this "now" removes only this test's old ones.
+constexpr std::int64_t NOW = 1'000'000'000;
 constexpr std::int64_t DAY = 86400;
 
 class EventRetentionTest : public ::testing::Test {
