@@ -39,6 +39,8 @@ private:
     Json Node(const std::string& name, Vec at);
     Json Character(Vec at);
     void AddStage();
+    /// The erase hint marker: a rubbing hand, started by the paid hint.
+    Json RubHint();
     void AddMarkers(Vec successAt, Vec emojiAt);
     /// A spot for the win emoji near `near` whose rising emoji pass none of `found`.
     static Vec EmojiBeside(Vec near, const std::vector<Vec>& found);
