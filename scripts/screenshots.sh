@@ -27,6 +27,15 @@ shots=(
   "draw-hint|--scene GamePlay --set-int mLevelMax=1|0.57"
   "unlock-after-reward|--set-int isFirt=0 --set-int mLevelMax=5 --ads-delay 0.1 --ads-fill 1 --ads-precache 0 --ads-video 1|8.0"
   "erase-win|--scene GamePlay --set-int mLevelMax=4|3.4"
+  "search-win|--scene GamePlay --set-int mLevelMax=9|2.5"
+  "xray-win|--scene GamePlay --set-int mLevelMax=10|1.5"
+  "hint-hand-1|--scene GamePlay --set-int mLevelMax=7|1.0"
+  "hint-hand|--scene GamePlay --set-int mLevelMax=7|3.4"
+  "drag-tutorial|--scene GamePlay --set-int mLevelMax=2|1.2"
+  "xray-tutorial-1|--scene GamePlay --set-int mLevelMax=10|1.0"
+  "xray-tutorial|--scene GamePlay --set-int mLevelMax=10|1.6"
+  "hand-pause-1|--scene GamePlay --set-int mLevelMax=10|1.0"
+  "hand-pause|--scene GamePlay --set-int mLevelMax=10|1.6"
 )
 for shot in "${shots[@]}"; do
   IFS='|' read -r name options at <<<"$shot"

@@ -15,7 +15,7 @@ namespace {
 /// A chapter of `count` levels cycling through `designs`, with backdrop i of
 /// `backdrops` on every level from stretch start i (25 levels each by default).
 std::vector<LevelLook> LooksOfChapter(const std::string& folder, int count, int designs,
-                               const std::vector<std::string>& backdrops, int stretch = 25) {
+                                      const std::vector<std::string>& backdrops, int stretch = 25) {
     std::vector<LevelLook> looks;
     for (int level = 1; level <= count; ++level) {
         const auto stage = static_cast<std::size_t>((level - 1) / stretch) % backdrops.size();

@@ -66,7 +66,8 @@ void CheckEraseHint(const Engine::GameObject& root, std::vector<std::string>& pr
         return;
     }
     const HintObject& hint = *marked->hintObject;
-    const std::string name = "the hint marker " + HintQuoted(*hint.gameObject) + " of " + HintQuoted(*marked->gameObject);
+    const std::string name =
+        "the hint marker " + HintQuoted(*hint.gameObject) + " of " + HintQuoted(*marked->gameObject);
     if (!hint._anim) {
         problems.push_back(name + " has no animator (_anim) to start");
         return;

@@ -49,7 +49,8 @@ int HighestOrder(const SceneJson& node) {
     int order = -1000000;
     if (const auto c = node.find("components"); c != node.end() && c->is_array())
         for (const auto& component : *c)
-            if (component.value("type", "") == "SpriteRenderer") order = std::max(order, component.value("sortingOrder", 0));
+            if (component.value("type", "") == "SpriteRenderer")
+                order = std::max(order, component.value("sortingOrder", 0));
     if (const auto kids = node.find("children"); kids != node.end() && kids->is_array())
         for (const auto& child : *kids) order = std::max(order, HighestOrder(child));
     return order;
@@ -148,7 +149,8 @@ void MarkRule::Check(const LevelManager& level, const Engine::GameObject& root, 
         case GameMode::Delete:
             what = "an accepted piece";
             for (const ObjectEraser* piece : root.GetComponentsInChildren<ObjectEraser>(true))
-                if (piece->_isAccept && piece->gameObject->ActiveInHierarchy()) found.push_back(SpotOf(*piece->transform));
+                if (piece->_isAccept && piece->gameObject->ActiveInHierarchy())
+                    found.push_back(SpotOf(*piece->transform));
             break;
         case GameMode::Search:
             what = "the slot the last item lands in";

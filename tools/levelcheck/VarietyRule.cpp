@@ -73,7 +73,7 @@ LevelLook VarietyRule::LookOf(const std::string& resourcePath, const LevelManage
 std::vector<std::string> VarietyRule::Check(const std::vector<LevelLook>& levels) {
     std::vector<std::string> faults;
     std::map<std::string, std::map<std::string, int>> lastShown;  // folder -> design -> level
-    std::map<std::string, std::string> ownerOf;                  // backdrop -> the first chapter showing it
+    std::map<std::string, std::string> ownerOf;                   // backdrop -> the first chapter showing it
     std::set<std::string> sharedReported;
     std::string runBackdrop;
     int runStart = 0;
@@ -88,8 +88,8 @@ std::vector<std::string> VarietyRule::Check(const std::vector<LevelLook>& levels
         if (look.backdrop.empty()) continue;
         auto [owner, fresh] = ownerOf.emplace(look.backdrop, look.folder);
         if (!fresh && owner->second != look.folder && sharedReported.insert(look.backdrop).second)
-            faults.push_back(LevelName(look) + ": backdrop \"" + look.backdrop + "\" is also chapter " +
-                             owner->second + "'s (each chapter has its own)");
+            faults.push_back(LevelName(look) + ": backdrop \"" + look.backdrop + "\" is also chapter " + owner->second +
+                             "'s (each chapter has its own)");
         if (look.folder != MAIN_FOLDER) continue;
         if (look.backdrop != runBackdrop) {
             runBackdrop = look.backdrop;
