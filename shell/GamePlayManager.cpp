@@ -463,6 +463,18 @@ void GamePlayManager::PlaySoundMiss() {
     if (GameManager::Instance) GameManager::Instance->PlaySoundMiss();
 }
 
+void GamePlayManager::PlaySoundDot() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundDot();
+}
+
+void GamePlayManager::PlaySoundWrong() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundWrong();
+}
+
+void GamePlayManager::SetRubbing(float loudness) {
+    if (GameManager::Instance) GameManager::Instance->SetRubbing(loudness);
+}
+
 void GamePlayManager::RegisterType() {
     Engine::TypeRegistry::Register<GamePlayManager>("GamePlayManager")
         .Field("textLevel", &GamePlayManager::textLevel)

@@ -127,6 +127,9 @@ public:
     void PlaySoundWin() override;
     void PlaySoundItems() override;
     void PlaySoundMiss() override;
+    void PlaySoundDot() override;
+    void PlaySoundWrong() override;
+    void SetRubbing(float loudness) override;
     void ShowButtonNext();
     void ClickButtonNext();
     void saveLevel();

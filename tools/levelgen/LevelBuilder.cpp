@@ -414,9 +414,11 @@ Json LevelBuilder::BuildSearch(const Design& d) {
         taken.push_back(at);
         if (i == 0 && !lookAlike.empty()) {
             Json other = Node("other", at);
+            other["tag"] = "ObjectWrong";  // the glass over it gives a short "not here" sign
             other["scale"] = Json::array({0.8, 0.8});
             other["components"] =
-                Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(lookAlike)}, {"sortingOrder", 3}}});
+                Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", ArtPath(lookAlike)}, {"sortingOrder", 3}},
+                             Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}}});
             SizeOf(lookAlike);
             Json peek;
             peek["name"] = "lensView";
@@ -478,6 +480,11 @@ Json LevelBuilder::BuildXray(const Design& d) {
                                                {"sortingOrder", 12},
                                                {"maskInteraction", "VisibleInsideMask"}}});
         SizeOf(prize ? inside : junk);
+        if (!prize) {
+            // The glass over it gives a short "not here" sign.
+            node["tag"] = "ObjectWrong";
+            node["components"].push_back(Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}});
+        }
         if (prize) {
             node["tag"] = "ObjectSearch";
             node["components"].push_back(Json{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.45}});
