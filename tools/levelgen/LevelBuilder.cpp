@@ -409,8 +409,11 @@ Json LevelBuilder::BuildSearch(const Design& d) {
             }
         }
     for (int i = 0; i < empty; ++i) {
+        // A crowded picture packs its hiders closer, so harder levels really get more of them.
         Vec at;
-        if (!Place({-2.7, -2.4}, {2.6, 1.6}, 1.8, taken, at)) break;
+        if (!Place({-2.7, -2.4}, {2.6, 1.6}, 1.8, taken, at) && !Place({-2.8, -2.5}, {2.7, 1.7}, 1.5, taken, at) &&
+            !Place({-2.8, -2.5}, {2.7, 1.7}, 1.25, taken, at))
+            break;
         taken.push_back(at);
         if (i == 0 && !lookAlike.empty()) {
             Json other = Node("other", at);
