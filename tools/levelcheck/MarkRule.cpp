@@ -105,8 +105,10 @@ int MarkRule::GlassOrder(std::vector<std::string>& problems) {
     try {
         std::ifstream in(file);
         const SceneJson scene = SceneJson::parse(in, nullptr, true, true);
+        // By reference: the glasses are looked up inside the scene itself.
+        const auto objects = scene.find("objects");
         for (const char* name : GLASSES)
-            if (const SceneJson* glass = FindByName(scene.value("objects", SceneJson::array()), name))
+            if (const SceneJson* glass = objects == scene.end() ? nullptr : FindByName(*objects, name))
                 glassOrder = std::max(glassOrder, HighestOrder(*glass));
     } catch (const std::exception& e) {
         loadFailed = true;
