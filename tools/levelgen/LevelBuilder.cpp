@@ -160,6 +160,24 @@ Vec LevelBuilder::EmojiBeside(Vec near, const std::vector<Vec>& found) {
     return {near.x > 0 ? AREA_LO.x : AREA_HI.x, AREA_HI.y};
 }
 
+std::vector<Vec> LevelBuilder::Shifts(int count, double difficulty, double room) {
+    // The first levels keep the plain grid; later ones move it about, as far
+    // as the pieces' gaps allow: a lone piece anywhere in the middle, a pair
+    // on a diagonal, fuller grids a little sideways.
+    std::vector<Vec> shifts(static_cast<std::size_t>(count));
+    if (difficulty < 2.0) return shifts;
+    if (count == 1) {
+        shifts[0] = {random.Range(-0.9, 0.9), random.Range(-0.8, 0.6)};
+    } else if (count == 2) {
+        const double tilt = random.Range(-0.7, 0.7);
+        shifts[0] = {random.Range(-room, room), tilt};
+        shifts[1] = {random.Range(-room, room), -tilt};
+    } else {
+        for (Vec& s : shifts) s = {random.Range(-room, room), count <= 4 ? random.Range(-0.1, 0.1) : 0.0};
+    }
+    return shifts;
+}
+
 bool LevelBuilder::Place(Vec lo, Vec hi, double gap, const std::vector<Vec>& taken, Vec& out) {
     for (int attempt = 0; attempt < 400; ++attempt) {
         const Vec p{random.Range(lo.x, hi.x), random.Range(lo.y, hi.y)};
@@ -320,8 +338,10 @@ Json LevelBuilder::BuildDelete(const Design& d) {
         }
     std::vector<Vec> prizes;
     Json hidden = Json::array();
+    const std::vector<Vec> shifts = Shifts(accepted + decoys, difficulty, accepted + decoys >= 5 ? 0.4 : 0.25);
     for (int i = 0; i < accepted + decoys; ++i) {
-        const Vec base = layout.cells[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+        const auto cell = static_cast<std::size_t>(order[static_cast<std::size_t>(i)]);
+        const Vec base{layout.cells[cell].x + shifts[cell].x, layout.cells[cell].y + shifts[cell].y};
         const Vec at{R2(base.x + random.Range(-0.12, 0.12)), R2(base.y + random.Range(-0.1, 0.1))};
         if (i < accepted) {
             prizes.push_back(at);
@@ -466,8 +486,10 @@ Json LevelBuilder::BuildXray(const Design& d) {
     const std::string inside = d.data.value("inside", "");
     const std::string junk = d.data.value("junk", "");
     Vec prizeAt;
+    const std::vector<Vec> shifts = Shifts(count, difficulty, 0.15);
     for (int i = 0; i < count; ++i) {
-        Vec at = layout.cells[static_cast<std::size_t>(i)];
+        const auto cell = static_cast<std::size_t>(i);
+        Vec at{R2(layout.cells[cell].x + shifts[cell].x), R2(layout.cells[cell].y + shifts[cell].y)};
         // Keep every container clear of the resting glass.
         if (Dist(at, GLASS_REST) < 1.3) at.y += 0.4;
         children.push_back(Sprite("box" + std::to_string(i), container, at, 8, scale));
