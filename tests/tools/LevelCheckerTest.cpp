@@ -235,6 +235,8 @@ const BrokenCase BROKEN_CASES[] = {
      "the hint marker \"hintA\" of \"pieceA\" has no animator"},
     {"HintEraseMarkerWithoutPicture", "Delete", [](json& d) { d[Child(2)]["children"][0].erase("children"); },
      "the hint marker \"hintA\" of \"pieceA\" has no picture"},
+    {"HintEraseMarkerLeftOnTheWinScreen", "Delete", [](json& d) { d[LEVEL].erase("listObjectRemove"); },
+     "the hint marker \"hintA\" of \"pieceA\" is not hidden by the win"},
     {"HintSearchFirstItemWithoutPicture", "Search", [](json& d) { d[Child(2)]["components"].erase(2); },
      "the search hint blinks the first item \"itemA\", which has no picture"},
     {"HintXrayNothingToBlink", "Xray", [](json& d) { d[LEVEL]["listObjectRemove_Xray"] = json::array(); },

@@ -52,7 +52,18 @@ void CheckDrawHint(const LevelManager& level, std::vector<std::string>& problems
     }
 }
 
-void CheckEraseHint(const Engine::GameObject& root, std::vector<std::string>& problems) {
+/// The object or one of its parents is hidden by the win (listed in listObjectRemove or `first`).
+bool GoesWithTheWin(const LevelManager& level, const Engine::GameObject& object) {
+    for (const Engine::Transform* node = object.transform; node; node = node->Parent()) {
+        const Engine::GameObject* o = node->gameObject;
+        if (o == level.first) return true;
+        for (const Engine::GameObject* listed : level.listObjectRemove)
+            if (listed == o) return true;
+    }
+    return false;
+}
+
+void CheckEraseHint(const LevelManager& level, const Engine::GameObject& root, std::vector<std::string>& problems) {
     const ObjectEraser* marked = nullptr;
     bool anyAccepted = false;
     for (const ObjectEraser* piece : root.GetComponentsInChildren<ObjectEraser>(true)) {
@@ -82,6 +93,9 @@ void CheckEraseHint(const Engine::GameObject& root, std::vector<std::string>& pr
     const Engine::Vector3 at = hint.transform->Position();
     if (at.x < cover.x || at.x > cover.XMax() || at.y < cover.y || at.y > cover.YMax())
         problems.push_back(name + " lies outside that piece, not over the cover that hides the answer");
+    // A release stops the hand where it is: it would stay on the win screen.
+    else if (!GoesWithTheWin(level, *hint.gameObject))
+        problems.push_back(name + " is not hidden by the win (list it in listObjectRemove)");
 }
 
 void CheckSearchHint(const LevelManager& level, std::vector<std::string>& problems) {
@@ -128,7 +142,7 @@ void CheckXrayHint(const LevelManager& level, const Engine::GameObject& root, st
 void HintRule::Check(const LevelManager& level, const Engine::GameObject& root, std::vector<std::string>& problems) {
     switch (level.mode) {
         case GameMode::Draw: CheckDrawHint(level, problems); break;
-        case GameMode::Delete: CheckEraseHint(root, problems); break;
+        case GameMode::Delete: CheckEraseHint(level, root, problems); break;
         case GameMode::Search: CheckSearchHint(level, problems); break;
         case GameMode::Xray: CheckXrayHint(level, root, problems); break;
         default: break;  // Drag: its item and target are the drag checks'
