@@ -64,6 +64,19 @@ void GameManager::PlaySoundAchieved() { Play(audioAchieved); }
 void GameManager::PlaySoundNext() { Play(audioNext); }
 void GameManager::PlaySoundItems() { Play(audioItems); }
 void GameManager::PlaySoundMiss() { Play(audioMiss); }
+void GameManager::PlaySoundDot() { Play(audioDot); }
+void GameManager::PlaySoundWrong() { Play(audioWrong); }
+
+void GameManager::SetRubbing(float loudness) {
+    if (!audioRub) return;
+    const bool heard = loudness > RUB_SILENT && PlayerPrefs::GetInt(KEY_SOUND, 1) == 1;
+    if (!heard) {
+        if (audioRub->IsPlaying()) audioRub->Stop();
+        return;
+    }
+    audioRub->SetVolume(loudness);
+    if (!audioRub->IsPlaying()) audioRub->Play();
+}
 
 void GameManager::SetupSound() {
     if (PlayerPrefs::GetInt(KEY_SOUND, 1) == 1) {
@@ -93,8 +106,8 @@ void GameManager::SetupVibrate() {
     PlayerPrefs::SetInt(KEY_VIBRATE, PlayerPrefs::GetInt(KEY_VIBRATE, 1) == 1 ? 0 : 1);
 }
 
-std::array<AudioSource*, 6> GameManager::SoundEffects() const {
-    return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems, audioMiss};
+std::array<AudioSource*, 8> GameManager::SoundEffects() const {
+    return {audioButton, audioWin, audioOutLevel, audioAchieved, audioItems, audioMiss, audioDot, audioWrong};
 }
 
 void GameManager::RegisterType() {
@@ -107,6 +120,9 @@ void GameManager::RegisterType() {
         .Field("audioNext", &GameManager::audioNext)
         .Field("audioItems", &GameManager::audioItems)
         .Field("audioMiss", &GameManager::audioMiss)
+        .Field("audioDot", &GameManager::audioDot)
+        .Field("audioWrong", &GameManager::audioWrong)
+        .Field("audioRub", &GameManager::audioRub)
         .Method("PlaySoundWin", &GameManager::PlaySoundWin)
         .Method("PLaySoundButton", &GameManager::PLaySoundButton)
         .Method("PlaySoundOutLevel", &GameManager::PlaySoundOutLevel)

@@ -26,6 +26,8 @@ public:
     static constexpr std::string_view KEY_FIRST_LAUNCH = "isFirt";
     /// Volume of the next-level sound after sound was switched off and on again.
     static constexpr float NEXT_VOLUME_AFTER_TOGGLE = 0.5f;
+    /// Below this loudness the rubbing loop stops instead of playing inaudibly.
+    static constexpr float RUB_SILENT = 0.02f;
 
     /// "mLevel" + the chapter's name: the next level to play in that chapter.
     static std::string LevelKey(Chapter chapter);
@@ -42,6 +44,10 @@ public:
     Engine::AudioSource* audioItems = nullptr;
     /// Soft feedback for a stroke that was taken and rejected.
     Engine::AudioSource* audioMiss = nullptr;
+    /// A draw point passed by the stroke, a decoy coming back, and the rubbing loop.
+    Engine::AudioSource* audioDot = nullptr;
+    Engine::AudioSource* audioWrong = nullptr;
+    Engine::AudioSource* audioRub = nullptr;
     Chapter currentChapter = Chapter::Max;
 
     void Awake() override;
@@ -57,12 +63,16 @@ public:
     void PlaySoundNext();
     void PlaySoundItems();
     void PlaySoundMiss();
+    void PlaySoundDot();
+    void PlaySoundWrong();
+    /// Starts, sets or (at 0) stops the rubbing loop; silent while the sound setting is off.
+    void SetRubbing(float loudness);
 
     void SetupSound();
     void SetupMusic();
     void SetupVibrate();
 
 private:
-    /// The five sources that follow the sound setting at full or no volume.
-    std::array<Engine::AudioSource*, 6> SoundEffects() const;
+    /// The sources that follow the sound setting at full or no volume.
+    std::array<Engine::AudioSource*, 8> SoundEffects() const;
 };

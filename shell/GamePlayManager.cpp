@@ -227,12 +227,17 @@ void GamePlayManager::ShowTutorialFor(int level) {
         case 5: SetShown(tutorial_lv7, true); break;
         case 6: SetShown(tutorial_lv8, true); break;
         case 13: SetShown(tutorial_lv13, true); break;
+        // Where each remaining mode first appears.
+        case FIRST_DRAG_LEVEL: SetShown(tutorial_drag, true); break;
+        case FIRST_SEARCH_LEVEL: SetShown(tutorial_search, true); break;
+        case FIRST_XRAY_LEVEL: SetShown(tutorial_xray, true); break;
         default: break;
     }
 }
 
 void GamePlayManager::HideTutorials() {
-    for (GameObject* overlay : {tutorial_lv1, tutorial_lv2, tutorial_lv3, tutorial_lv7, tutorial_lv8, tutorial_lv13})
+    for (GameObject* overlay : {tutorial_lv1, tutorial_lv2, tutorial_lv3, tutorial_lv7, tutorial_lv8, tutorial_lv13,
+                                tutorial_drag, tutorial_search, tutorial_xray})
         SetShown(overlay, false);
 }
 
@@ -374,7 +379,9 @@ void GamePlayManager::ClickButtonSetting() {
     SetShown(music, shown);
     SetShown(sound, shown);
     SetShown(vibrate, shown);
-    PrivacyPopup::ShowEntryBelow(vibrate ? vibrate->gameObject : nullptr, shown);
+    // The toggles open in the top bar, over the level title, and leave the quest clear.
+    if (textLevel) textLevel->gameObject->SetActive(!shown);
+    PrivacyPopup::ShowEntryAfter(vibrate ? vibrate->gameObject : nullptr, shown);
 }
 
 // The toggle runs before the click, so switching sound off clicks silently.
@@ -458,6 +465,18 @@ void GamePlayManager::PlaySoundMiss() {
     if (GameManager::Instance) GameManager::Instance->PlaySoundMiss();
 }
 
+void GamePlayManager::PlaySoundDot() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundDot();
+}
+
+void GamePlayManager::PlaySoundWrong() {
+    if (GameManager::Instance) GameManager::Instance->PlaySoundWrong();
+}
+
+void GamePlayManager::SetRubbing(float loudness) {
+    if (GameManager::Instance) GameManager::Instance->SetRubbing(loudness);
+}
+
 void GamePlayManager::RegisterType() {
     Engine::TypeRegistry::Register<GamePlayManager>("GamePlayManager")
         .Field("textLevel", &GamePlayManager::textLevel)
@@ -472,6 +491,9 @@ void GamePlayManager::RegisterType() {
         .Field("tutorial_lv7", &GamePlayManager::tutorial_lv7)
         .Field("tutorial_lv8", &GamePlayManager::tutorial_lv8)
         .Field("tutorial_lv13", &GamePlayManager::tutorial_lv13)
+        .Field("tutorial_drag", &GamePlayManager::tutorial_drag)
+        .Field("tutorial_search", &GamePlayManager::tutorial_search)
+        .Field("tutorial_xray", &GamePlayManager::tutorial_xray)
         .Field("music", &GamePlayManager::music)
         .Field("sound", &GamePlayManager::sound)
         .Field("vibrate", &GamePlayManager::vibrate)

@@ -45,6 +45,10 @@ public:
     static constexpr float DRAG_HINT_MOVE_SECONDS = 2.5f;
     static constexpr float DRAG_HINT_REPEAT_SECONDS = 5.0f;
     static constexpr float EMOJI_RANDOM_X = 2.0f;
+    /// Main-line levels where the drag, search and X-ray modes are first met, with their tutorials.
+    static constexpr int FIRST_DRAG_LEVEL = 2;
+    static constexpr int FIRST_SEARCH_LEVEL = 9;
+    static constexpr int FIRST_XRAY_LEVEL = 10;
 
     /// The controller of the loaded gameplay scene (cleared when it ends).
     static inline GamePlayManager* Instance = nullptr;
@@ -66,6 +70,10 @@ public:
     Engine::GameObject* tutorial_lv7 = nullptr;
     Engine::GameObject* tutorial_lv8 = nullptr;
     Engine::GameObject* tutorial_lv13 = nullptr;
+    // First meetings with the drag, search and X-ray modes on the main line (levels 2, 9, 10).
+    Engine::GameObject* tutorial_drag = nullptr;
+    Engine::GameObject* tutorial_search = nullptr;
+    Engine::GameObject* tutorial_xray = nullptr;
     Engine::Image* music = nullptr;
     Engine::Image* sound = nullptr;
     Engine::Image* vibrate = nullptr;
@@ -119,6 +127,9 @@ public:
     void PlaySoundWin() override;
     void PlaySoundItems() override;
     void PlaySoundMiss() override;
+    void PlaySoundDot() override;
+    void PlaySoundWrong() override;
+    void SetRubbing(float loudness) override;
     void ShowButtonNext();
     void ClickButtonNext();
     void saveLevel();

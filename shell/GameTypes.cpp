@@ -10,6 +10,7 @@
 #include "shell/GamePlayManager.h"
 #include "shell/MainPlayManager.h"
 #include "shell/MenuManager.h"
+#include "shell/ModeChip.h"
 #include "shell/Splash.h"
 #include "shell/VersionLabel.h"
 #include "shell/effects/AnimationPopup.h"
@@ -32,6 +33,7 @@ void RegisterShell() {
     MenuManager::RegisterType();
     ChapterItem::RegisterType();
     MainPlayManager::RegisterType();
+    ModeChip::RegisterType();
     VersionLabel::RegisterType();
     PrivacyPopup::RegisterType();
 }

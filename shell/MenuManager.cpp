@@ -117,7 +117,7 @@ void MenuManager::ClickButtonSetting() {
     SetShown(popupSetting, true);
     // The privacy row goes under the vibrate row (the parent of its icons).
     if (vibrateOn && vibrateOn->transform->Parent())
-        PrivacyPopup::ShowEntryBelow(vibrateOn->transform->Parent()->gameObject, true);
+        PrivacyPopup::ShowEntryAfter(vibrateOn->transform->Parent()->gameObject, true);
 }
 
 void MenuManager::ClickButtonCloseSetting() {

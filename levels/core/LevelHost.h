@@ -57,8 +57,14 @@ public:
     virtual bool VibrationOn() const = 0;
     virtual void PlaySoundWin() = 0;
     virtual void PlaySoundItems() = 0;
-    /// The soft sound of a stroke that was taken and rejected.
+    /// The soft sound of a stroke that was taken and rejected, and of a glass over a wrong find.
     virtual void PlaySoundMiss() = 0;
+    /// A draw point lit by the stroke passing it.
+    virtual void PlaySoundDot() = 0;
+    /// A rubbed decoy coming back: not that one.
+    virtual void PlaySoundWrong() = 0;
+    /// The rubbing sound's loudness, 0..1, set every frame while a piece is rubbed; 0 stops it.
+    virtual void SetRubbing(float loudness) = 0;
 
 protected:
     LevelHost() = default;

@@ -48,7 +48,10 @@ bool IsWon(LevelManager& level, float dis) {
     if (touched < level.listPoint.size() || dis > level.distance) {
         // The next stroke must touch every point again.
         for (Point* point : level.listPoint)
-            if (point) point->isDirty = false;
+            if (point) {
+                point->isDirty = false;
+                point->Dim();
+            }
         return false;
     }
     if (level.hint) level.hint->gameObject->SetActive(false);

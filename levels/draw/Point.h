@@ -8,7 +8,8 @@ class SpriteRenderer;
 
 /// A point of a draw level. It stays invisible until the draw hint reveals
 /// it, and remembers that a stroke touched it until a failed win check
-/// clears it.
+/// clears it. The stroke that first touches it lights it (it shows and
+/// pulses) with a chime; a failed check puts out the lights the hint did not turn on.
 class Point : public Engine::Component {
 public:
     static void RegisterType();
@@ -24,4 +25,9 @@ public:
     void OnTriggerEnter2D(Engine::Collider2D* other) override;
     /// Shows the point and plays "PointAnimation" after delay x 0.25 seconds.
     void PlayAnim(int delay);
+    /// After a failed check: hidden again unless the hint has revealed it.
+    void Dim();
+
+private:
+    bool revealed = false;
 };

@@ -11,6 +11,7 @@
 
 #include "engine/core/ObjectInfo.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
@@ -21,6 +22,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/tween/Tweens.h"
 #include "levels/core/LevelHost.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/HintObject.h"
@@ -47,6 +49,7 @@ void ObjectEraser::Box::Add(const Box& other) {
 
 void ObjectEraser::Start() {
     erSize = BRUSH_RADIUS;
+    restPosition = transform->LocalPosition();
     if (Eraser::Instance) {
         Eraser::Instance->objectErasers.push_back(this);
     } else {
@@ -93,6 +96,7 @@ void ObjectEraser::OnDestroy() {
 void ObjectEraser::Update() {
     FadeAfterWin();
     if (Engine::Input::GetMouseButtonUp(0)) {
+        if (!_isAccept && rubbedSinceRestore) Wobble();
         if (!_isAccept) RestoreDefault();
         if (hintObject) hintObject->CancelHint();
     }
@@ -109,6 +113,24 @@ void ObjectEraser::Update() {
         UpdateTexture();
         Drawing = true;
     }
+}
+
+void ObjectEraser::Wobble() {
+    rubbedSinceRestore = false;
+    LevelHost* host = LevelHost::Instance();
+    if (!host || !host->LevelInPlay()) return;
+    host->PlaySoundWrong();
+    // From the resting place every time, so wobbles one after another never drift.
+    Engine::Tweens::Kill(transform);
+    transform->SetLocalPosition(restPosition);
+    const float step = WOBBLE_SECONDS / 4.0f;
+    auto at = [this](float dx) { return Engine::Vector3{restPosition.x + dx, restPosition.y, restPosition.z}; };
+    Engine::Tweens::NewSequence()
+        .Append(Engine::Tweens::DoLocalMove(transform, at(WOBBLE_REACH), step))
+        .Append(Engine::Tweens::DoLocalMove(transform, at(-WOBBLE_REACH), step))
+        .Append(Engine::Tweens::DoLocalMove(transform, at(WOBBLE_REACH * 0.5f), step))
+        .Append(Engine::Tweens::DoLocalMove(transform, restPosition, step))
+        .SetLink(gameObject);
 }
 
 void ObjectEraser::FadeAfterWin() {
@@ -418,6 +440,7 @@ int DiscHalfWidth(int r, int dy) {
 
 void ObjectEraser::UpdateTexture() {
     if (!m_Texture || !hit.collider) return;
+    rubbedSinceRestore = true;
     const Engine::Rect bounds = hit.collider->Bounds();
     if (!(bounds.width > 0.0f) || !(bounds.height > 0.0f)) return;
 

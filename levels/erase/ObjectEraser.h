@@ -92,8 +92,16 @@ public:
     /// The inner area the done test divides by.
     int InnerArea() const;
 
+    /// A rubbed decoy shakes its head this far (world units) and this long when it comes back.
+    static constexpr float WOBBLE_REACH = 0.12f;
+    static constexpr float WOBBLE_SECONDS = 0.32f;
+
 private:
     void FadeAfterWin();
+    /// A decoy that was rubbed and comes back: a short side-to-side wobble and the "wrong" sound.
+    void Wobble();
+    bool rubbedSinceRestore = false;
+    Engine::Vector3 restPosition{};
     struct Box {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 excluded
         bool Empty() const { return x1 <= x0 || y1 <= y0; }

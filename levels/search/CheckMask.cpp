@@ -10,6 +10,10 @@
 #include "levels/search/ItemSearch.h"
 
 void CheckMask::OnTriggerEnter2D(Engine::Collider2D* other) {
+    if (other && other->CompareTag(WRONG_TAG)) {
+        if (LevelHost* host = LevelHost::Instance(); host && host->LevelInPlay()) host->PlaySoundMiss();
+        return;
+    }
     if (!other || !other->CompareTag(ITEM_TAG)) return;
     auto* item = other->GetComponent<ItemSearch>();
     if (!item) {

@@ -8,10 +8,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIRect.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/ItemDrag.h"
 #include "levels/draw/Point.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/ObjectEraser.h"
@@ -61,6 +63,22 @@ bool TutorialHand::BuildPath() {
         const float y = c.y - Eraser::BRUSH_OFFSET;
         path = {{c.x - w, y + h, 0}, {c.x + w, y + h, 0}, {c.x - w, y, 0},
                 {c.x + w, y, 0},     {c.x - w, y - h, 0}, {c.x + w, y - h, 0}};
+    } else if (gesture == "drag") {
+        // From the item to its target; the finger holds the item from below.
+        if (!level->itemDrag || !level->posSuccessDrag) return false;
+        const Vector3 item = level->itemDrag->transform->Position();
+        const Vector3 target = level->posSuccessDrag->Position();
+        path = {{item.x, item.y - ItemDrag::FINGER_OFFSET_Y, 0}, {target.x, target.y - ItemDrag::FINGER_OFFSET_Y, 0}};
+    } else if (gesture == "xray") {
+        // A wide arc from the resting X-ray glass over the picture, the finger below the lens.
+        if (!controller->modeXray_Glass) return false;
+        const Vector3 glass = controller->modeXray_Glass->transform->Position();
+        const Vector3 start{glass.x - 0.6f, glass.y - MoveGlass::XRAY_OFFSET_Y + 0.6f, 0};
+        path = {start,
+                {start.x - 2.0f, start.y + 1.0f, 0},
+                {start.x - 3.4f, start.y + 2.2f, 0},
+                {start.x - 1.6f, start.y + 2.8f, 0},
+                {start.x + 0.2f, start.y + 2.4f, 0}};
     } else if (gesture == "sweep") {
         // An S across the picture, from near the resting glass, with the
         // finger where it holds the glass (below right of the lens). It
@@ -100,6 +118,8 @@ void TutorialHand::Update() {
         built = BuildPath();
         if (!built) return;
     }
+    // The player's own finger is down: the hand waits where it is, out of the way of the real gesture.
+    if (Engine::Input::GetMouseButton(0)) return;
     float total = 0.0f;
     for (std::size_t i = 1; i < path.size(); ++i) total += Length(path[i - 1], path[i]);
     const float moveSeconds = total / std::max(0.1f, speed);

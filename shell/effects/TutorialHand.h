@@ -8,8 +8,10 @@
 /// The hand of a tutorial overlay, moving its fingertip along the gesture
 /// the overlay teaches on the level in play: "draw" through the points in
 /// order and back to the first, "rub" to and fro over the first cover to
-/// erase, "sweep" from the resting glass across the picture. It pauses
-/// pressed at the start and lifted at the end of every round. It takes no
+/// erase, "sweep" from the resting glass across the picture, "xray" the
+/// same with the X-ray glass, "drag" from the item to its target. It pauses
+/// pressed at the start and lifted at the end of every round, and stands
+/// still while the player's finger is down. It takes no
 /// touches (its image is not a raycast target), so it may cross what the
 /// player touches. With no gesture or nothing to follow it stays where it
 /// was placed.

@@ -101,31 +101,33 @@ void PrivacyPopup::ShowChoices() {
     if (PrivacyPopup* popup = Get()) popup->Open(Page::Choices);
 }
 
-void PrivacyPopup::ShowEntryBelow(GameObject* above, bool shown) {
-    if (!above || !above->transform->Parent()) return;
-    Transform* parent = above->transform->Parent();
+void PrivacyPopup::ShowEntryAfter(GameObject* last, bool shown) {
+    if (!last || !last->transform->Parent()) return;
+    Transform* parent = last->transform->Parent();
     Transform* existing = parent->Find("btnPrivacy");
     GameObject* entry = existing ? existing->gameObject : nullptr;
     if (!entry) {
-        const auto* source = above->GetComponent<UIRect>();
+        const auto* source = last->GetComponent<UIRect>();
         if (!source) return;
         entry = GameObject::Create("btnPrivacy", parent);
         auto* rect = entry->AddComponent<UIRect>();
         rect->anchor = source->anchor;
         rect->pivot = source->pivot;
         rect->size = source->size;
-        // Below the entry above, as far as that one is below its own neighbour.
-        float step = source->size.y + 10.0f;
+        // One step on in the line the toggles make (a column or a row); below
+        // the last one when it has no neighbour to go by.
+        Vector2 step{0.0f, -(source->size.y + 10.0f)};
         for (int i = 0; i + 1 < parent->ChildCount(); ++i) {
-            if (parent->GetChild(i + 1) != above->transform) continue;
+            if (parent->GetChild(i + 1) != last->transform) continue;
             if (const auto* previous = parent->GetChild(i)->gameObject->GetComponent<UIRect>())
                 if (previous->anchor == source->anchor)
-                    step = previous->anchoredPosition.y - source->anchoredPosition.y;
+                    step = {source->anchoredPosition.x - previous->anchoredPosition.x,
+                            source->anchoredPosition.y - previous->anchoredPosition.y};
         }
-        rect->anchoredPosition = {source->anchoredPosition.x, source->anchoredPosition.y - step};
-        if (const Transform* label = above->transform->Find("label")) {
+        rect->anchoredPosition = {source->anchoredPosition.x + step.x, source->anchoredPosition.y + step.y};
+        if (const Transform* label = last->transform->Find("label")) {
             // A row with a written label (the menu's settings): the same chip, saying "Privacy".
-            if (const auto* image = above->GetComponent<Image>()) entry->AddComponent<Image>()->sprite = image->sprite;
+            if (const auto* image = last->GetComponent<Image>()) entry->AddComponent<Image>()->sprite = image->sprite;
             const auto* style = label->gameObject->GetComponent<Text>();
             const auto* labelRect = label->gameObject->GetComponent<UIRect>();
             Label("label", entry->transform, labelRect ? labelRect->anchoredPosition : Vector2{},

@@ -31,9 +31,10 @@ public:
     static void ShowConsent();
     /// The privacy page of the settings.
     static void ShowChoices();
-    /// Shows or hides the settings' "Privacy" entry (btnPrivacy) just below
-    /// `above`, in its parent, the size of `above` (the last settings toggle).
-    static void ShowEntryBelow(Engine::GameObject* above, bool shown);
+    /// Shows or hides the settings' "Privacy" entry (btnPrivacy) right after
+    /// `last` (the last settings toggle), in its parent and its size, one step
+    /// on in the row or column the toggles make.
+    static void ShowEntryAfter(Engine::GameObject* last, bool shown);
 
     void Awake() override;
 

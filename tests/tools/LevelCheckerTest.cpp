@@ -215,6 +215,73 @@ const BrokenCase BROKEN_CASES[] = {
          d[Child(2)]["position"] = {0, 100};
      },
      "posSuccessDrag \"posSuccessDrag\" is off screen"},
+    // A paid hint shows something, in every mode (drag: DragWithoutTarget above).
+    {"HintDrawSinglePoint", "Draw", [](json& d) { d[Child(2)]["children"].erase(1); },
+     "the draw hint pulses a single point"},
+    {"HintDrawPointsOnOneSpot", "Draw",
+     [](json& d) {
+         d[Child(2)]["children"][1]["position"] = {-2, 0};
+     },
+     "the draw hint's points 0 and 1 lie on one spot"},
+    {"HintEraseWithoutMarker", "Delete", [](json& d) { d[Child(2)]["components"][2].erase("hintObject"); },
+     "no accepted piece carries a hint marker"},
+    {"HintEraseMarkerBesideTheCover", "Delete",
+     [](json& d) {
+         d[Child(2)]["children"][0]["position"] = {1.5, 0};
+     },
+     "the hint marker \"hintA\" of \"pieceA\" lies outside that piece"},
+    {"HintEraseMarkerWithoutAnimator", "Delete",
+     [](json& d) { d[Child(2)]["children"][0]["components"][1].erase("_anim"); },
+     "the hint marker \"hintA\" of \"pieceA\" has no animator"},
+    {"HintEraseMarkerWithoutPicture", "Delete", [](json& d) { d[Child(2)]["children"][0].erase("children"); },
+     "the hint marker \"hintA\" of \"pieceA\" has no picture"},
+    {"HintEraseMarkerLeftOnTheWinScreen", "Delete", [](json& d) { d[LEVEL].erase("listObjectRemove"); },
+     "the hint marker \"hintA\" of \"pieceA\" is not hidden by the win"},
+    {"HintSearchFirstItemWithoutPicture", "Search", [](json& d) { d[Child(2)]["components"].erase(2); },
+     "the search hint blinks the first item \"itemA\", which has no picture"},
+    {"HintXrayNothingToBlink", "Xray", [](json& d) { d[LEVEL]["listObjectRemove_Xray"] = json::array(); },
+     "listObjectRemove_Xray has no first entry"},
+    {"HintXrayBlinksAnEmptyBox", "Xray",
+     [](json& d) {
+         d[Child(4)]["position"] = {2.5, -2};
+     },
+     "the X-ray hint blinks \"lid\", which does not hold the X-ray item"},
+    {"HintXrayBlinksOffScreen", "Xray",
+     [](json& d) {
+         d[Child(4)]["position"] = {0, 8};
+     },
+     "the X-ray hint blinks \"lid\", which is off screen"},
+    // The win tick on or beside what was found, above the glasses.
+    {"MarkWithoutTickPicture", "Drag", [](json& d) { d[Child(0)].erase("children"); },
+     "iconSuccess shows no tick picture"},
+    {"MarkXrayTickUnderTheGlass", "Xray",
+     [](json& d) { d[Child(0)]["children"][0]["components"][0]["sortingOrder"] = 40; },
+     "the win tick \"tick\" has sorting order 40, under the glasses (50)"},
+    {"MarkSearchTickAtTheTemplateSpot", "Search",
+     [](json& d) {
+         d[Child(0)]["position"] = {0, -0.5};
+     },
+     "the win tick at (0.72, 0.22) is 4.23 units from the slot the last item lands in"},
+    {"MarkXrayTickAwayFromTheItem", "Xray",
+     [](json& d) {
+         d[Child(3)]["position"] = {2, 2};
+     },
+     "the win tick at (2.72, 2.72) is 3.85 units from the X-ray item"},
+    {"MarkEraseTickAwayFromTheCover", "Delete",
+     [](json& d) {
+         d[Child(0)]["position"] = {2, -3};
+     },
+     "units from an accepted piece"},
+    {"MarkDragBadgeAwayFromTheTarget", "Drag",
+     [](json& d) {
+         d[Child(0)]["children"][0]["position"] = {-2.5, -2};
+     },
+     "the win tick at (-1.00, 0.00) is 3.20 units from the drag target"},
+    {"MarkTickOffScreen", "Drag",
+     [](json& d) {
+         d[Child(0)]["children"][0]["position"] = {3, 0};
+     },
+     "the win tick is off screen at (4.50, 2.00)"},
 };
 
 class BrokenTemplateTest : public LevelCheckerTest, public ::testing::WithParamInterface<BrokenCase> {};

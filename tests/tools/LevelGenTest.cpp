@@ -53,12 +53,13 @@ TEST(LevelPlanTest, RejectsMalformedLinesWithTheirNumber) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " gave " << error;
     }
     std::string error;
-    auto plan = LevelPlan::Load(WritePlan("levels 4 authored\nlevels 18 Drag carrot_rabbit 3 77 character\n"), error);
+    auto plan = LevelPlan::Load(WritePlan("levels 4 authored\nlevels 18 Drag carrot_rabbit 3.4 77 character\n"), error);
     ASSERT_TRUE(plan) << error;
     ASSERT_EQ(plan->entries.size(), 2u);
     EXPECT_TRUE(plan->entries[0].authored);
     EXPECT_TRUE(plan->entries[1].character);
     EXPECT_EQ(plan->entries[1].seed, 77u);
+    EXPECT_DOUBLE_EQ(plan->entries[1].difficulty, 3.4);
 }
 
 TEST(LevelPlanTest, DefaultPlanCoversEveryLevelAndMixesModes) {
@@ -82,6 +83,33 @@ TEST(LevelPlanTest, DefaultPlanCoversEveryLevelAndMixesModes) {
     }
     // Same rules, same plan.
     EXPECT_EQ(LevelPlan::MakeDefault(*designs).entries.back().seed, plan.entries.back().seed);
+}
+
+TEST(LevelPlanTest, DefaultPlanKeepsDesignsApartAndRaisesDifficultyLevelByLevel) {
+    std::string error;
+    auto designs = DesignCatalog::Load(CONTENT / "levels" / "designs.json", error);
+    ASSERT_TRUE(designs) << error;
+    const LevelPlan plan = LevelPlan::MakeDefault(*designs);
+    std::map<std::string, std::map<std::string, int>> lastShown;  // folder -> "mode design" -> level
+    std::map<std::string, double> previous;                       // folder -> difficulty of the last generated level
+    for (const PlanEntry& e : plan.entries) {
+        const std::string where = e.folder + " " + std::to_string(e.level);
+        const std::string design = e.authored ? LevelPlan::AuthoredDesign(e.level) : e.mode + " " + e.design;
+        if (!design.empty()) {
+            auto& shown = lastShown[e.folder];
+            if (auto it = shown.find(design); it != shown.end()) {
+                EXPECT_GE(e.level - it->second, LevelPlan::DESIGN_GAP) << where << " repeats " << design;
+            }
+            shown[design] = e.level;
+        }
+        if (e.authored) continue;
+        if (auto it = previous.find(e.folder); it != previous.end()) {
+            EXPECT_GE(e.difficulty, it->second) << where;
+            EXPECT_LE(e.difficulty - it->second, 0.25) << where << ": a step, not a slope";
+        }
+        previous[e.folder] = e.difficulty;
+    }
+    EXPECT_EQ(previous["levels"], 6.0);
 }
 
 // Every level of the committed plan, built as the game gets it: the same

@@ -36,7 +36,7 @@ protected:
         fs::create_directories(contentDir / "resources" / "levels");
         fs::create_directory_symlink(real / "scenes", contentDir / "scenes");
         fs::create_directory_symlink(real / "resources" / "anim", contentDir / "resources" / "anim");
-        for (int level : {1, 4, 5, 6, 7, 13}) {
+        for (int level : {1, 2, 4, 5, 6, 7, 9, 10, 13}) {
             const std::string file = "Level" + std::to_string(level) + ".json";
             fs::copy_file(real / "resources" / "levels" / file, contentDir / "resources" / "levels" / file);
         }
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(OverlayRuleTest, TheShippedTutorialLevelsKeepTheirOverlaysClear) {
-    for (int level : {1, 4, 5, 6, 13}) EXPECT_EQ(Problems(level), "") << "level " << level;
+    for (int level : {1, 2, 4, 5, 6, 9, 10, 13}) EXPECT_EQ(Problems(level), "") << "level " << level;
 }
 
 TEST_F(OverlayRuleTest, AnythingThePlayerTouchesUnderABubbleIsReported) {
@@ -83,6 +83,8 @@ TEST_F(OverlayRuleTest, AnythingThePlayerTouchesUnderABubbleIsReported) {
         {6, "cover0", -1.51, 0.97, "tutorial_lv8", "erasable piece \"cover0\""},
         {5, "decoy0", -1.69, 1.8, "tutorial_lv7", "erasable piece \"decoy0\""},
         {4, "cover0", 0.0, 1.6, "tutorial_lv3", "erasable piece \"cover0\""},
+        {2, "itemDrag", 0.5, 1.9, "tutorial_drag", "drag item \"itemDrag\""},
+        {2, "posSuccessDrag", -0.5, 1.7, "tutorial_drag", "drag target \"posSuccessDrag\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);

@@ -31,6 +31,7 @@
 #include "services/ServicesTypes.h"
 #include "shell/GamePlayManager.h"
 #include "shell/GameTypes.h"
+#include "tools/levelcheck/HintRule.h"
 
 namespace {
 
@@ -363,6 +364,8 @@ CheckReport LevelChecker::Check(const std::string& resourcePath) {
     }
     CheckInstance(*root, report.problems);
     overlayRule.Check(resourcePath, *root, report.problems);
+    if (const LevelManager* level = root->GetComponent<LevelManager>())
+        looks.push_back(VarietyRule::LookOf(resourcePath, *level, *root));
     world->Discard(*root);
     return report;
 }
@@ -396,6 +399,8 @@ void LevelChecker::CheckInstance(const Engine::GameObject& root, std::vector<std
                 problems.push_back("mode " + std::to_string(static_cast<int>(level->mode)) + " is not a GameMode");
                 break;
         }
+        HintRule::Check(*level, root, problems);
+        markRule.Check(*level, root, problems);
     }
     CheckSpriteAssets(root, problems);
 }

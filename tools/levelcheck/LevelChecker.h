@@ -10,7 +10,9 @@
 
 #include "shell/Chapter.h"
 #include "tools/levelcheck/CheckReport.h"
+#include "tools/levelcheck/MarkRule.h"
 #include "tools/levelcheck/OverlayRule.h"
+#include "tools/levelcheck/VarietyRule.h"
 
 namespace Engine {
 class GameObject;
@@ -54,6 +56,8 @@ public:
 
     /// Checks the template at a resource path ("levels/Level12").
     CheckReport Check(const std::string& resourcePath);
+    /// The look of every template checked so far that loaded, in the order checked (for VarietyRule).
+    const std::vector<LevelLook>& Looks() const { return looks; }
 
 private:
     void CheckInstance(const Engine::GameObject& root, std::vector<std::string>& problems);
@@ -75,4 +79,7 @@ private:
     std::set<std::string> reportedSprites;
     /// Tutorial overlays clear of what the player touches (levels that show one).
     OverlayRule overlayRule;
+    /// The win tick on or beside what was found, above the glasses.
+    MarkRule markRule;
+    std::vector<LevelLook> looks;
 };

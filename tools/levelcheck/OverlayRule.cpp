@@ -26,8 +26,9 @@ struct Overlay {
     const char* name;
 };
 // As the gameplay controller shows them (the names do not follow the levels).
-constexpr Overlay OVERLAYS[] = {
-    {1, "tutorial_lv1"}, {4, "tutorial_lv3"}, {5, "tutorial_lv7"}, {6, "tutorial_lv8"}, {13, "tutorial_lv13"}};
+constexpr Overlay OVERLAYS[] = {{1, "tutorial_lv1"},   {2, "tutorial_drag"}, {4, "tutorial_lv3"},
+                                {5, "tutorial_lv7"},   {6, "tutorial_lv8"},  {9, "tutorial_search"},
+                                {10, "tutorial_xray"}, {13, "tutorial_lv13"}};
 
 const Json EMPTY = Json::array();
 

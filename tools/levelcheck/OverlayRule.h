@@ -14,7 +14,7 @@ class GameObject;
 
 /// Tutorial overlays must leave what the player touches uncovered.
 ///
-/// For the main-line levels that show an overlay (1, 4, 5, 6, 13), every
+/// For the main-line levels that show an overlay (1, 2, 4, 5, 6, 9, 10, 13), every
 /// bubble rectangle of that overlay in the gameplay scene (the overlay and
 /// its descendants, except the hand, which may cross things and lets touches
 /// through) is compared in screen pixels with the screen bounds of the

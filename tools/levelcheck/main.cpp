@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
     }
     // A full run also holds the menu's chapter bounds against the chapter table.
     const bool allLevels = !chapter && paths == LevelChecker::AllLevelPaths();
+    // Variety is a rule over whole chapters.
+    if (allLevels || (chapter && paths == LevelChecker::LevelPaths(*chapter)))
+        for (const std::string& fault : VarietyRule::Check(checker.Looks())) {
+            ++broken;
+            std::cout << fault << "\n";
+        }
     if (allLevels)
         for (const std::string& fault :
              MenuBoundsCheck::Check(Engine::Resources::ContentDir() / "scenes" / "Menu1.json")) {

@@ -39,10 +39,15 @@ private:
     Json Node(const std::string& name, Vec at);
     Json Character(Vec at);
     void AddStage();
+    /// The erase hint marker: a rubbing hand, started by the paid hint.
+    Json RubHint();
     void AddMarkers(Vec successAt, Vec emojiAt);
     /// A spot for the win emoji near `near` whose rising emoji pass none of `found`.
     static Vec EmojiBeside(Vec near, const std::vector<Vec>& found);
     ArtCatalog::Size SizeOf(const std::string& art);
+    /// How far each cell of a grid level moves from its place (none on the first levels); `room` is
+    /// the sideways reach that keeps the pieces apart.
+    std::vector<Vec> Shifts(int count, double difficulty, double room);
     /// A random point in the box, at least `gap` from every point of `taken`; false after many tries.
     bool Place(Vec lo, Vec hi, double gap, const std::vector<Vec>& taken, Vec& out);
 

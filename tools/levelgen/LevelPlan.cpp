@@ -2,7 +2,10 @@
 
 #include "shell/ChapterTable.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,15 +21,25 @@ const std::array<std::string, 5> MODES{"Draw", "Delete", "Search", "Xray", "Drag
 // Main-line levels whose tutorial overlays need a particular level; they are hand-made.
 const std::set<int> AUTHORED_MAIN{1, 4, 5, 6, 7, 12, 13};
 
-int DifficultyOf(const PlanChapter& chapter, int level) {
+// Rises a little with every level, so no level is a step harder than the one before.
+double DifficultyOf(const PlanChapter& chapter, int level) {
     const bool main = std::string(chapter.folder) == "levels";
-    // Themed chapters open after 30+ main levels, so they start a step higher.
-    const int base = main ? 1 : 2;
-    const int span = main ? 5 : 4;
-    int d = base + (span * (level - 1)) / chapter.count;
-    if (level % 10 == 0) ++d;  // every tenth level is a little harder
-    return d > 6 ? 6 : d;
+    double d = 0;
+    if (main) {
+        // The top is reached at three quarters of the main line; it climbs fastest early on.
+        const double progress = std::min(1.0, (level - 1) / (0.75 * (chapter.count - 1)));
+        d = 1.0 + 5.0 * std::pow(progress, 0.85);
+    } else {
+        // Themed chapters open after 30+ main levels, so they start higher.
+        d = 2.0 + 3.0 * (level - 1) / std::max(1, chapter.count - 1);
+    }
+    return std::round(std::clamp(d, 1.0, 6.0) * 10.0) / 10.0;
 }
+
+// The designs of the hand-made main-line levels.
+const std::map<int, std::string> AUTHORED_DESIGNS{
+    {1, "Draw fence_house"},   {4, "Delete mud_star"}, {5, "Delete snow_coin"}, {6, "Delete leaves_bone"},
+    {7, "Delete cloud_crown"}, {12, "Drag fish_cat"},  {13, "Search find_star"}};
 
 }  // namespace
 
@@ -44,20 +57,43 @@ const std::vector<PlanChapter>& LevelPlan::Chapters() {
     return chapters;
 }
 
+std::string LevelPlan::AuthoredDesign(int level) {
+    auto it = AUTHORED_DESIGNS.find(level);
+    return it == AUTHORED_DESIGNS.end() ? std::string() : it->second;
+}
+
 LevelPlan LevelPlan::MakeDefault(const DesignCatalog& designs) {
     LevelPlan plan;
     for (const PlanChapter& chapter : Chapters()) {
         LevelRandom random(LevelRandom::Hash(chapter.folder));
-        std::map<std::string, int> used;  // designs per mode handed out so far
+        std::map<std::string, int> lastUse;  // "mode design" -> the level it was last shown on
         std::array<std::string, 5> block = MODES;
         std::string previous;
         int inBlock = 5;
+        const bool main = std::string(chapter.folder) == "levels";
+        if (main)
+            for (const auto& [level, design] : AUTHORED_DESIGNS) lastUse[design] = level;
+        // The least recently shown design of a mode, and the level it was last shown on (0: never).
+        auto freshest = [&](const std::string& mode, int level, int& last) -> std::string {
+            std::string best;
+            last = level;
+            for (const Design& d : designs.Designs(chapter.theme, mode)) {
+                const std::string key = mode + " " + d.id;
+                auto it = lastUse.find(key);
+                // A hand-made level later in the line counts as shown already.
+                const int when = it == lastUse.end() ? 0 : (it->second > level ? level : it->second);
+                if (best.empty() || when < last) {
+                    best = d.id;
+                    last = when;
+                }
+            }
+            return best;
+        };
         for (int level = 1; level <= chapter.count; ++level) {
             PlanEntry e;
             e.folder = chapter.folder;
             e.level = level;
             e.seed = static_cast<unsigned>(LevelRandom::Hash(e.folder + "/" + std::to_string(level)) & 0x7FFFFFFF);
-            const bool main = e.folder == "levels";
             if (main && AUTHORED_MAIN.count(level)) {
                 e.authored = true;
                 plan.entries.push_back(e);
@@ -70,11 +106,21 @@ LevelPlan LevelPlan::MakeDefault(const DesignCatalog& designs) {
                 if (block[0] == previous) std::swap(block[0], block[1 + random.Below(4)]);
                 inBlock = 0;
             }
-            e.mode = block[inBlock++];
+            // A mode whose every design was shown too recently waits for a later place in its block.
+            for (int later = inBlock; later < 5; ++later) {
+                int last = 0;
+                freshest(block[static_cast<std::size_t>(later)], level, last);
+                const bool fresh = last == 0 || level - last >= DESIGN_GAP;
+                if (fresh && block[static_cast<std::size_t>(later)] != previous) {
+                    std::swap(block[static_cast<std::size_t>(inBlock)], block[static_cast<std::size_t>(later)]);
+                    break;
+                }
+            }
+            e.mode = block[static_cast<std::size_t>(inBlock++)];
             previous = e.mode;
-            const auto& list = designs.Designs(chapter.theme, e.mode);
-            const int n = static_cast<int>(list.size());
-            e.design = n ? list[(used[e.mode]++ + level / 97) % n].id : "";
+            int last = 0;
+            e.design = freshest(e.mode, level, last);
+            lastUse[e.mode + " " + e.design] = level;
             e.difficulty = DifficultyOf(chapter, level);
             e.character = e.mode == "Drag" && level % 3 == 0;
             plan.entries.push_back(e);
@@ -128,6 +174,12 @@ std::optional<LevelPlan> LevelPlan::Load(const std::filesystem::path& file, std:
     return plan;
 }
 
+std::string LevelPlan::FormatDifficulty(double difficulty) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", std::round(difficulty * 10.0) / 10.0);
+    return text;
+}
+
 bool LevelPlan::Save(const std::filesystem::path& file) const {
     std::ofstream out(file, std::ios::trunc);
     out << "# Level plan: one line per level; levelgen turns it into the templates under content/resources/.\n"
@@ -139,7 +191,7 @@ bool LevelPlan::Save(const std::filesystem::path& file) const {
             out << " authored\n";
             continue;
         }
-        out << ' ' << e.mode << ' ' << e.design << ' ' << e.difficulty << ' ' << e.seed;
+        out << ' ' << e.mode << ' ' << e.design << ' ' << FormatDifficulty(e.difficulty) << ' ' << e.seed;
         if (e.character) out << " character";
         out << '\n';
     }

@@ -13,7 +13,7 @@ struct PlanEntry {
     bool authored = false;  // hand-made template; the generator leaves it alone
     std::string mode;       // Draw, Delete, Search, Xray, Drag
     std::string design;     // id of a design of the chapter's theme
-    int difficulty = 1;     // 1 (gentle) .. 6
+    double difficulty = 1;  // 1 (gentle) .. 6, in tenths: the counts grow with it level by level
     unsigned seed = 0;
     bool character = false;  // an animated character stands in the level
 };
@@ -34,7 +34,14 @@ public:
     static std::optional<LevelPlan> Load(const std::filesystem::path& file, std::string& error);
     /// The plan the rules make (modes mixed, difficulty rising gently).
     static LevelPlan MakeDefault(const DesignCatalog& designs);
+    /// The design a hand-made main-line level shows ("Delete mud_star" for level 4), so
+    /// the generated levels around it do not repeat it; empty for other levels.
+    static std::string AuthoredDesign(int level);
+    /// A design comes back at the earliest this many levels later in its chapter.
+    static constexpr int DESIGN_GAP = 15;
     bool Save(const std::filesystem::path& file) const;
+    /// "2", "2.4": as the plan and the generated comments write a difficulty.
+    static std::string FormatDifficulty(double difficulty);
 
     std::vector<PlanEntry> entries;
 };

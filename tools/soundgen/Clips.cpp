@@ -1,8 +1,10 @@
 #include "tools/soundgen/Clips.h"
 
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <system_error>
+#include <tuple>
 
 #include "tools/soundgen/Noise.h"
 
@@ -169,6 +171,65 @@ Sound MakeMiss() {
     return Mono(std::move(out), EFFECT_PEAK * 0.45f);
 }
 
+// A dot the stroke passes: one small glassy "ting", short enough that a fast
+// stroke through many dots stays a ripple rather than a clatter.
+Sound MakeDot() {
+    Samples out;
+    AddBell(out, 0.0, A5, 0.05, 0.5);
+    Tone shimmer = Pluck(0.0, E6, 0.04, 0.12, Wave::Sine);
+    AddTone(out, shimmer);
+    AddEcho(out, 0.035, 0.25f, 1);
+    Trim(out, 0.14);
+    FadeEdges(out, 0.001, 0.03);
+    return Mono(std::move(out), EFFECT_PEAK * 0.6f);
+}
+
+// Rubbing: soft filtered noise in two strokes a second ("shh, shh"), quiet at
+// the seam so the loop runs on without a click; the game sets its loudness
+// from the finger's speed.
+Sound MakeRub() {
+    constexpr double LENGTH = 1.0;
+    Samples out(ToSamples(LENGTH), 0.0f);
+    Noise noise(0x5C2Bu);
+    // Run the filters once around the loop first, so their state at the start is that of the end.
+    float low = 0, lower = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const float x = noise.Next();
+            low += 0.22f * (x - low);
+            lower += 0.05f * (low - lower);
+            out[i] = low - lower;  // a band of noise: no rumble, no hiss
+        }
+    constexpr double PI = 3.14159265358979323846;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(out.size());
+        const double stroke = std::sin(2.0 * PI * t);
+        out[i] *= static_cast<float>(0.04 + 0.96 * stroke * stroke);
+    }
+    return Mono(std::move(out), EFFECT_PEAK * 0.4f);
+}
+
+// A decoy coming back: a wobbly falling "uh-oh", round and low, that says
+// "not that one" kindly.
+Sound MakeWrong() {
+    Samples out;
+    for (const auto& [start, note, length] : {std::tuple{0.0, E4, 0.09}, std::tuple{0.12, C4, 0.14}}) {
+        Tone t = Pluck(start, note, length, 0.45, Wave::Triangle);
+        t.envelope = {0.01, 0.12, 0.35, 0.06};
+        t.vibratoHz = 14.0;
+        t.vibratoDepth = 0.025;
+        AddTone(out, t);
+        Tone under = t;
+        under.hz /= 2;
+        under.wave = Wave::Sine;
+        under.gain = 0.25;
+        AddTone(out, under);
+    }
+    Trim(out, 0.34);
+    FadeEdges(out, 0.002, 0.05);
+    return Mono(std::move(out), EFFECT_PEAK * 0.7f);
+}
+
 // Leaving a level: a soft falling two-tone, the second note sagging a little.
 Sound MakeOutLevel() {
     Samples out;
@@ -283,6 +344,8 @@ const std::vector<ClipInfo>& AllClips() {
         {"items.wav", MakeItems, 0.15, 0.25, false},     {"music.wav", MakeMusic, 8.0, 16.0, true},
         {"next.wav", MakeNext, 0.2, 0.3, false},         {"outlevel.wav", MakeOutLevel, 0.25, 0.35, false},
         {"win.wav", MakeWin, 0.6, 0.8, false},           {"miss.wav", MakeMiss, 0.12, 0.2, false},
+        {"dot.wav", MakeDot, 0.1, 0.18, false},          {"rub.wav", MakeRub, 0.9, 1.1, true},
+        {"wrong.wav", MakeWrong, 0.3, 0.4, false},
     };
     return clips;
 }

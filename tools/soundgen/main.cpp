@@ -1,5 +1,5 @@
 // soundgen: synthesises the game's sound clips as 16-bit PCM WAV files.
-//   soundgen DIR           write the eight clips into DIR
+//   soundgen DIR           write the clips into DIR
 //   soundgen --check DIR   write them, then verify them and report length and peak
 #include <iostream>
 #include <string>

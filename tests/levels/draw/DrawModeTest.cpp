@@ -301,3 +301,33 @@ TEST_F(DrawModeTest, TheDrawHintRevealsThePointsOneAfterAnotherInStrokeOrder) {
     const float rest = level->listPoint[0]->transform->LocalScale().x;
     EXPECT_GT(level->listPoint[2]->transform->LocalScale().x, rest + 0.1f);
 }
+
+TEST_F(DrawModeTest, APointLightsAndChimesAsTheStrokePassesItAndGoesDarkAfterAFailedCheck) {
+    GamePlayManager& gpm = Play("DrawThree");
+    LevelManager* level = gpm.levelManager;
+    ASSERT_EQ(level->listPoint.size(), 3u);
+    Engine::AudioSource* chime = GameManager::Instance->audioDot;
+    ASSERT_NE(chime, nullptr);
+    auto lit = [&] {
+        std::string s;
+        for (const Point* p : level->listPoint) s += p->sprite->IsEnabled() ? 'o' : '-';
+        return s;
+    };
+    EXPECT_EQ(lit(), "---");
+    Stroke({{-2, -1}, M0}, false);
+    EXPECT_EQ(lit(), "o--");
+    EXPECT_TRUE(chime->IsPlaying());
+    Stroke({M0, M1}, false);
+    EXPECT_EQ(lit(), "oo-");
+    Engine::Input::InjectPointerUp();
+    world->Step();
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_EQ(lit(), "---") << "the next stroke starts in the dark";
+
+    // Points the hint has revealed stay shown after a failed check.
+    level->ShowHintDraw();
+    for (int i = 0; i < 60; ++i) world->Step();
+    EXPECT_EQ(lit(), "ooo");
+    Stroke({M0, M1});
+    EXPECT_EQ(lit(), "ooo");
+}

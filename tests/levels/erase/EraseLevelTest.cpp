@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/ObjectInfo.h"
 #include "engine/core/Shown.h"
@@ -18,6 +19,7 @@
 #include "levels/core/LevelManager.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/ObjectEraser.h"
+#include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -216,3 +218,49 @@ TEST_F(EraseLevelTest, OtherLevelsLeaveTheHintStopped) {
 }
 
 }  // namespace
+
+TEST_F(EraseLevelTest, RubbingSoundsAsLoudAsTheFingerIsFastAndARubbedDecoyWobblesBackWithAWrongSound) {
+    StartGamePlay(Chapter::Human, 1);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    Engine::AudioSource* rub = GameManager::Instance->audioRub;
+    Engine::AudioSource* wrong = GameManager::Instance->audioWrong;
+    ASSERT_TRUE(rub && wrong);
+    ObjectEraser* a = Piece("pieceA");
+    ObjectEraser* decoy = Piece("decoy");
+
+    // Held still on a piece: silent. Slow, then fast strokes: louder the faster.
+    Press(FingerFor(a, 40, 100));
+    MoveTo(FingerFor(a, 40, 100));
+    EXPECT_FALSE(rub->IsPlaying());
+    auto loudnessAt = [&](float step) {
+        float x = 40;
+        for (int i = 0; i < 12; ++i) MoveTo(FingerFor(a, x += (i % 2 ? -step : step), 100));
+        return Eraser::Instance->RubLoudness();
+    };
+    const float slow = loudnessAt(2.0f);
+    const float fast = loudnessAt(12.0f);
+    EXPECT_GT(slow, 0.0f);
+    EXPECT_GT(fast, 2.0f * slow);
+    EXPECT_TRUE(rub->IsPlaying());
+    EXPECT_NEAR(rub->Volume(), fast, 1e-4f);
+    Release();
+    EXPECT_FALSE(rub->IsPlaying()) << "the rubbing stops with the finger";
+    EXPECT_FALSE(wrong->IsPlaying()) << "an accepted piece rubbed: nothing wrong";
+
+    // The decoy: rubbed, it comes back at the release with a wobble and the sound.
+    const Engine::Vector3 rest = decoy->transform->LocalPosition();
+    RubAway(decoy);
+    Release();
+    EXPECT_TRUE(wrong->IsPlaying());
+    world->Step();
+    EXPECT_NE(decoy->transform->LocalPosition().x, rest.x) << "it shakes its head";
+    for (int i = 0; i < 40; ++i) world->Step();
+    EXPECT_NEAR(decoy->transform->LocalPosition().x, rest.x, 1e-5f) << "and settles where it was";
+    EXPECT_NEAR(decoy->transform->LocalPosition().y, rest.y, 1e-5f);
+
+    // A tap elsewhere that never rubbed it: no wobble, no sound.
+    wrong->Stop();
+    Press(FingerFor(a, 100, 100));
+    Release();
+    EXPECT_FALSE(wrong->IsPlaying());
+}

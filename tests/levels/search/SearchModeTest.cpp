@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "levels/core/LevelManager.h"
+#include "levels/search/CheckMask.h"
 #include "levels/search/ItemSearch.h"
 #include "levels/search/MoveGlass.h"
 #include "shell/GameManager.h"
@@ -339,4 +342,33 @@ TEST_F(SearchModeTest, HiddenArtShowsOnlyUnderTheLensOfEitherGlass) {
         Engine::Input::InjectPointerUp();
         world->Step();
     }
+}
+
+TEST_F(SearchModeTest, TheXrayGlassOverAWrongFindGivesASoftSignAndNothingElse) {
+    // XrayTwo with junk the lens can reach: one marked as a wrong find, one not.
+    const fs::path dir = contentDir / "resources" / "search";
+    nlohmann::json level = nlohmann::json::parse(std::ifstream(dir / "XrayTwo.json"));
+    auto junk = [](const char* name, float x, bool wrong) {
+        nlohmann::json node = {{"name", name},
+                               {"position", {x, -2.5}},
+                               {"components", {{{"type", "CircleCollider2D"}, {"isTrigger", true}, {"radius", 0.3}}}}};
+        if (wrong) node["tag"] = CheckMask::WRONG_TAG;
+        return node;
+    };
+    level["objects"][0]["children"].push_back(junk("wrongJunk", -1.0f, true));
+    level["objects"][0]["children"].push_back(junk("plainJunk", 1.0f, false));
+    std::ofstream(dir / "XrayWrong.json") << level.dump(1);
+    GamePlayManager& gpm = Play("XrayWrong", 20);
+    Engine::AudioSource* sign = GameManager::Instance->audioMiss;
+    ASSERT_NE(sign, nullptr);
+
+    Sweep({At("plainJunk") + Vector3{0, 1.0f, 0}, At("plainJunk")}, GameMode::Xray);
+    EXPECT_FALSE(sign->IsPlaying()) << "an unmarked collider stays silent";
+    Sweep({At("wrongJunk") + Vector3{0, 1.0f, 0}, At("wrongJunk")}, GameMode::Xray);
+    EXPECT_TRUE(sign->IsPlaying());
+    EXPECT_EQ(gpm.gameState, GameState::Playing);
+    EXPECT_FALSE(Item("itemA")->done);
+    EXPECT_FALSE(Item("itemB")->done);
+    Engine::Input::InjectPointerUp();
+    world->Step();
 }
