@@ -255,7 +255,10 @@ bool SettingsStore::WritePending(std::string& error) {
         sqlite3_clear_bindings(statement);
         return rc == SQLITE_DONE;
     };
-    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // One change (the usual case) commits on its own; several go in one
+    // transaction so they land together.
+    const bool single = !dirtyAll && dirtyKeys.size() == 1;
+    bool ok = single || step(beginStatement);
     if (ok && dirtyAll) ok = step(deleteAllStatement);
     for (auto key = dirtyKeys.begin(); ok && key != dirtyKeys.end(); ++key) {
         const auto it = values.find(*key);
@@ -277,7 +280,7 @@ bool SettingsStore::WritePending(std::string& error) {
         }
         ok = step(upsertStatement);
     }
-    if (ok) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && !single) ok = step(commitStatement);
     if (!ok) {
         error = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -359,9 +362,15 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
     const auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     };
-    prepare("REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", &upsertStatement);
+    // An update in place touches the table's page only (REPLACE would delete
+    // and reinsert, rewriting the key's index page too: twice the log).
+    prepare("INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+            " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+            &upsertStatement);
     prepare("DELETE FROM settings WHERE key = ?1", &deleteStatement);
     prepare("DELETE FROM settings", &deleteAllStatement);
+    prepare("BEGIN", &beginStatement);
+    prepare("COMMIT", &commitStatement);
     if (rc != SQLITE_OK) return sqliteFail(rc);
 
     int skipped = 0;
@@ -405,7 +414,8 @@ bool SettingsStore::LoadReadOnly(std::string& error) {
 }
 
 void SettingsStore::Close() {
-    for (sqlite3_stmt** statement : {&upsertStatement, &deleteStatement, &deleteAllStatement}) {
+    for (sqlite3_stmt** statement :
+         {&upsertStatement, &deleteStatement, &deleteAllStatement, &beginStatement, &commitStatement}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }

@@ -77,6 +77,8 @@ private:
     sqlite3_stmt* upsertStatement = nullptr;
     sqlite3_stmt* deleteStatement = nullptr;
     sqlite3_stmt* deleteAllStatement = nullptr;
+    sqlite3_stmt* beginStatement = nullptr;
+    sqlite3_stmt* commitStatement = nullptr;
     std::map<std::string, SettingValue, std::less<>> values;
     std::set<std::string, std::less<>> dirtyKeys;  // written or deleted since the last successful write
     bool dirtyAll = false;                         // a DeleteAll not yet on disk
