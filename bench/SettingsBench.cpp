@@ -118,8 +118,8 @@ void BM_StoreWriteAgainstDurableCommit(benchmark::State& state) {
     constexpr int DURABLE_WRITES = 300;  // each syncs: fewer give the same figure
     double durable = 0, wal = 0, store = 0;
     for (auto _ : state) {
-        durable =
-            CommitMicros(folder / "durable.sqlite", "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", DURABLE_WRITES);
+        durable = CommitMicros(folder / "durable.sqlite", "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+                               DURABLE_WRITES);
         wal =
             CommitMicros(folder / "wal.sqlite",
                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA locking_mode=EXCLUSIVE;", WRITES);

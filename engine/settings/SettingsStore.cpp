@@ -364,9 +364,10 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
     };
     // An update in place touches the table's page only (REPLACE would delete
     // and reinsert, rewriting the key's index page too: twice the log).
-    prepare("INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
-            " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
-            &upsertStatement);
+    prepare(
+        "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+        " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+        &upsertStatement);
     prepare("DELETE FROM settings WHERE key = ?1", &deleteStatement);
     prepare("DELETE FROM settings", &deleteAllStatement);
     prepare("BEGIN", &beginStatement);
