@@ -138,6 +138,9 @@ std::string ChannelFile::ReadFile(const fs::path& file, bool& failed, std::strin
 
 std::string ChannelFile::Read(const fs::path& file, bool& failed, std::string& error) {
     using Engine::Debug;
+    // Held by this run already: its writer merges the file itself once it
+    // reads, so a read in between must not hand the side file over.
+    const bool heldBefore = IsHeld(file);
     std::string text = ReadFile(file, failed, error);
     const fs::path side = SidePath(file);
     bool sideFailed = false;
@@ -161,13 +164,13 @@ std::string ChannelFile::Read(const fs::path& file, bool& failed, std::string& e
         return Joined(parsed.records);
     }
     if (!fs::exists(side, ec)) {
-        ClearState(file);
+        if (!heldBefore) ClearState(file);
         return text;
     }
     const std::string sideText = ReadFile(side, sideFailed, sideError);
     if (sideFailed) {
         // Left for a later launch; the next write must not remove it.
-        ClearState(file);
+        if (!heldBefore) ClearState(file);
         Debug::LogWarning("ReadStringFromFile " + side.string() + " " + sideError + "; left for the next launch");
         return text;
     }
@@ -189,7 +192,7 @@ std::string ChannelFile::Read(const fs::path& file, bool& failed, std::string& e
         main.records.push_back(std::move(record));
         ++merged;
     }
-    SetState(file, SideState::Merged);
+    if (!heldBefore) SetState(file, SideState::Merged);
     Debug::Log("ServerAnalytics: merged " + std::to_string(merged) + " records of " + side.string() + " into " +
                file.string());
     return Joined(main.records);
@@ -271,6 +274,8 @@ bool ChannelFile::IsHeld(const fs::path& file) {
 }
 
 void ChannelFile::Release(const fs::path& file) { SetState(file, SideState::Merged); }
+
+void ChannelFile::Forget(const fs::path& file) { ClearState(file); }
 
 void ChannelFile::DropMergedSide(const fs::path& file) {
     {

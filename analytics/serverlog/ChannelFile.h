@@ -44,6 +44,8 @@ public:
     static bool IsHeld(const std::filesystem::path& file);
     /// `file` read again: the next successful write of it removes the side file.
     static void Release(const std::filesystem::path& file);
+    /// Forgets what earlier loads learnt of `file` (a channel takes its file anew).
+    static void Forget(const std::filesystem::path& file);
     /// After a successful write of `file`: removes a side file merged into it.
     static void DropMergedSide(const std::filesystem::path& file);
     /// Removes "<file>*.tmp" files that writes cut short by a kill left behind.

@@ -14,7 +14,9 @@ void ChannelWriter::SetFile(std::filesystem::path path) {
     copy.clear();
     carried.clear();
     toldSide = false;
-    if (!file.empty()) ChannelFile::RemoveStaleTemporaries(file);
+    if (file.empty()) return;
+    ChannelFile::Forget(file);
+    ChannelFile::RemoveStaleTemporaries(file);
 }
 
 void ChannelWriter::Append(Entry entry, std::uint64_t dropThrough, Done done, bool onMainThread) {

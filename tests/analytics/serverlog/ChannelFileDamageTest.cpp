@@ -96,7 +96,12 @@ TEST_F(ChannelFileDamageTest, UnreadableThenReadableKeepsEveryRecordOnce) {
             if (!run.readableAtStart) {
                 EXPECT_EQ(Bytes(Main()), before) << "written over while unreadable";
             }
-            if (run.readableMidRun) ChannelFile::FailReadsForTesting({});
+            if (run.readableMidRun) {
+                ChannelFile::FailReadsForTesting({});
+                // Another reader in between must not take the merge from the writer.
+                EXPECT_NE(ServerAnalytics::ReadStringFromFile(ServerAnalytics::adLogPath).find("old0"),
+                          std::string::npos);
+            }
             for (int i = 0; i < run.loggedAfter; ++i, ++next) {
                 ASSERT_TRUE(LogAd("r" + std::to_string(next)).get());
                 expected.push_back("r" + std::to_string(next));
