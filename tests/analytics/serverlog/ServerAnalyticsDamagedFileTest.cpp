@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ChannelFileDamageTest : public ServerLogFixture {
+class ServerAnalyticsDamagedFileTest : public ServerLogFixture {
 protected:
     void SetUp() override {
         ServerLogFixture::SetUp();
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(ChannelFileDamageTest, UnreadableThenReadableKeepsEveryRecordOnce) {
+TEST_F(ServerAnalyticsDamagedFileTest, UnreadableThenReadableKeepsEveryRecordOnce) {
     // One launch: the file reads at its start or not, records are logged,
     // and it may read again after `loggedBefore` of them.
     struct Run {
@@ -122,7 +122,7 @@ TEST_F(ChannelFileDamageTest, UnreadableThenReadableKeepsEveryRecordOnce) {
     }
 }
 
-TEST_F(ChannelFileDamageTest, AMergeCutShortByAKillLeavesNoDuplicate) {
+TEST_F(ServerAnalyticsDamagedFileTest, AMergeCutShortByAKillLeavesNoDuplicate) {
     // The merged file was written (with the player id stamped since), the
     // side file not yet removed.
     WriteFile(ServerAnalytics::adLogPath,
@@ -137,7 +137,7 @@ TEST_F(ChannelFileDamageTest, AMergeCutShortByAKillLeavesNoDuplicate) {
     EXPECT_FALSE(fs::exists(Side()));
 }
 
-TEST_F(ChannelFileDamageTest, AnUnreadableSideFileIsLeftForTheNextLaunch) {
+TEST_F(ServerAnalyticsDamagedFileTest, AnUnreadableSideFileIsLeftForTheNextLaunch) {
     WriteFile(ServerAnalytics::adLogPath, "[" + Record("old0") + "]\n");
     { std::ofstream(Side(), std::ios::binary) << "[" + Record("s0") + "]\n"; }
     ChannelFile::FailReadsForTesting(Side());
@@ -149,7 +149,7 @@ TEST_F(ChannelFileDamageTest, AnUnreadableSideFileIsLeftForTheNextLaunch) {
     EXPECT_EQ(QueuedIds(), (std::vector<std::string>{"old0", "a", "s0"}));
 }
 
-TEST_F(ChannelFileDamageTest, TemporaryFilesLeftByKillsAreRemovedAtStart) {
+TEST_F(ServerAnalyticsDamagedFileTest, TemporaryFilesLeftByKillsAreRemovedAtStart) {
     const fs::path folder = Main().parent_path();
     fs::create_directories(folder);
     const fs::path mine[] = {Main().string() + ".tmp", Side().string() + ".tmp",
