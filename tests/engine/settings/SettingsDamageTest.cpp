@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Testing::FaultyDisk;
 using Testing::LogCapture;
+using Testing::ReadBytes;
 using Testing::TempFolder;
 
 constexpr int KEYS = 150;
@@ -40,10 +41,6 @@ std::string Key(int i) {
 }
 std::string Text(int i) { return std::string(200, static_cast<char>('a' + i % 26)) + std::to_string(i); }
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }

@@ -287,7 +287,9 @@ TEST(SettingsStore, UnreadableFileIsMovedAsideAndAFreshStoreWorks) {
                 const int i = std::stoi(key.substr(3));
                 EXPECT_EQ(value, SettingValue(std::string(1000, static_cast<char>('a' + i % 26)))) << key;
             }
-            if (std::string_view(c.name) == "truncated to half") EXPECT_FALSE(store.All().empty());
+            if (std::string_view(c.name) == "truncated to half") {
+                EXPECT_FALSE(store.All().empty());
+            }
             EXPECT_TRUE(log.Has(LogLevel::Warning, ".corrupt-"));
             EXPECT_TRUE(log.Has(LogLevel::Warning, "value(s) that still read"));
             EXPECT_EQ(log.Count(LogLevel::Error), 0);
