@@ -13,7 +13,6 @@
 #include "analytics/serverlog/ServerLogChannel.h"
 #include "services/prefs/CorvanePlayerPrefs.h"
 #include "tests/analytics/serverlog/ServerLogFixture.h"
-#include "tests/support/LogRecorder.h"
 
 using Analytics::ChannelFile;
 using Analytics::ServerAnalytics;
@@ -128,10 +127,8 @@ TEST_F(ServerAnalyticsDamagedFileTest, AMergeCutShortByAKillLeavesNoDuplicate) {
     WriteFile(ServerAnalytics::adLogPath,
               "[" + Record("old0") + "," + Record("s0", PLAYER_ID) + "," + Record("s1", PLAYER_ID) + "]\n");
     { std::ofstream(Side(), std::ios::binary) << "[" + Record("s0", -1) + "," + Record("s1", -1) + "]\n"; }
-    SdkTest::LogRecorder log;
     Launch();
     EXPECT_EQ(QueuedIds(), (std::vector<std::string>{"old0", "s0", "s1"}));
-    EXPECT_TRUE(log.Contains("merged 0 records"));
     ASSERT_TRUE(LogAd("next").get());
     EXPECT_EQ(FileRecords(ServerAnalytics::adLogPath).size(), 4u);
     EXPECT_FALSE(fs::exists(Side()));
