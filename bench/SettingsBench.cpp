@@ -66,10 +66,13 @@ BENCHMARK(BM_SetIntDurable)->Unit(benchmark::kMicrosecond);
 
 // The same write as the store makes (an upsert committed on its own), on a
 // connection of our own in the same folder: with the durable journal
-// (rollback journal, synchronous=FULL) and with the one the store is moving
-// to (WAL, synchronous=NORMAL, exclusive locking). The store's main-thread
-// cost must be at most 1/20 of the durable commit.
+// (rollback journal, synchronous=FULL) and with the store's own (WAL,
+// synchronous=NORMAL, exclusive locking). The store's main-thread cost must
+// be at most 1/20 of the durable commit and at most 1.5x the raw commit on
+// its own journal. Enough writes that the log's checkpoints (every 1000
+// pages) fall inside the measurement.
 constexpr double STORE_TARGET = 1.0 / 20.0;
+constexpr double STORE_OVER_RAW_TARGET = 1.5;
 
 double CommitMicros(const fs::path& file, const char* pragmas, int writes) {
     sqlite3* db = nullptr;
@@ -111,11 +114,12 @@ double StoreMicros(const fs::path& file, int writes) {
 void BM_StoreWriteAgainstDurableCommit(benchmark::State& state) {
     const fs::path folder = BenchFolder();
     fs::create_directories(folder);
-    constexpr int WRITES = 300;
+    constexpr int WRITES = 5000;
+    constexpr int DURABLE_WRITES = 300;  // each syncs: fewer give the same figure
     double durable = 0, wal = 0, store = 0;
     for (auto _ : state) {
-        durable =
-            CommitMicros(folder / "durable.sqlite", "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", WRITES);
+        durable = CommitMicros(folder / "durable.sqlite", "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+                               DURABLE_WRITES);
         wal =
             CommitMicros(folder / "wal.sqlite",
                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA locking_mode=EXCLUSIVE;", WRITES);
@@ -126,11 +130,13 @@ void BM_StoreWriteAgainstDurableCommit(benchmark::State& state) {
     state.counters["store_write_us"] = store;
     state.counters["store_over_durable"] = store / durable;
     state.counters["wal_over_durable"] = wal / durable;
-    state.counters["targets_met"] = store / durable <= STORE_TARGET ? 1 : 0;
+    state.counters["store_over_wal_commit"] = store / wal;
+    state.counters["targets_met"] = store / durable <= STORE_TARGET && store / wal <= STORE_OVER_RAW_TARGET ? 1 : 0;
     std::printf(
         "settings write: durable commit %.1f us, WAL+NORMAL+EXCLUSIVE %.1f us (%.3f of durable), "
-        "the store's write on the main thread %.1f us (%.3f of durable, target <= %.3f)\n",
-        durable, wal, wal / durable, store, store / durable, STORE_TARGET);
+        "the store's write on the main thread %.1f us (%.3f of durable, target <= %.3f; %.2fx the raw commit on "
+        "its journal, target <= %.1fx)\n",
+        durable, wal, wal / durable, store, store / durable, STORE_TARGET, store / wal, STORE_OVER_RAW_TARGET);
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

@@ -6,13 +6,50 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/serverlog/RecordList.h"
+#include "engine/log/Debug.h"
 
 namespace Analytics {
 namespace fs = std::filesystem;
 namespace {
 
 std::atomic<ChannelFile::Step> injectedFailure{ChannelFile::Step::None};
+
+// Files held since a failed read, and files whose side file was merged and
+// goes with their next write. Read on the main thread, written on writers'.
+enum class SideState { Held, Merged };
+std::mutex stateMutex;
+std::map<std::string, SideState> states;
+fs::path unreadableForTesting;
+
+void SetState(const fs::path& file, SideState state) {
+    std::lock_guard lock(stateMutex);
+    states[file.string()] = state;
+}
+void ClearState(const fs::path& file) {
+    std::lock_guard lock(stateMutex);
+    states.erase(file.string());
+}
+
+// A record's identity across the two files: everything but the player id,
+// which stamping may have changed between them.
+std::string Identity(const std::string& record) {
+    auto json = nlohmann::ordered_json::parse(record, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return record;
+    json.erase("userId");
+    return json.dump();
+}
+
+std::string Joined(const std::vector<std::string>& records) {
+    return RecordList::Join(records, [](const std::string& r) -> const std::string& { return r; });
+}
 
 const char* StepName(ChannelFile::Step step) {
     switch (step) {
@@ -65,8 +102,16 @@ bool SyncFolder(const fs::path& folder, std::string& error) {
 
 }  // namespace
 
-std::string ChannelFile::Read(const fs::path& file, bool& failed, std::string& error) {
+std::string ChannelFile::ReadFile(const fs::path& file, bool& failed, std::string& error) {
     failed = false;
+    {
+        std::lock_guard lock(stateMutex);
+        if (!unreadableForTesting.empty() && file == unreadableForTesting) {
+            failed = true;
+            error = "injected read failure";
+            return {};
+        }
+    }
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (status.type() == fs::file_type::not_found) return {};
@@ -89,6 +134,68 @@ std::string ChannelFile::Read(const fs::path& file, bool& failed, std::string& e
         return {};
     }
     return text.str();
+}
+
+std::string ChannelFile::Read(const fs::path& file, bool& failed, std::string& error) {
+    using Engine::Debug;
+    // Held by this run already: its writer merges the file itself once it
+    // reads, so a read in between must not hand the side file over.
+    const bool heldBefore = IsHeld(file);
+    std::string text = ReadFile(file, failed, error);
+    const fs::path side = SidePath(file);
+    bool sideFailed = false;
+    std::string sideError;
+    std::error_code ec;
+    if (failed) {
+        // Kept untouched for a later try; meanwhile the side file is the channel's.
+        SetState(file, SideState::Held);
+        const std::string sideText = ReadFile(side, sideFailed, sideError);
+        RecordList::Parsed parsed = RecordList::Parse(sideText);
+        if (sideFailed || parsed.records.empty()) return {};
+        if (!parsed.whole) {
+            std::string moveError;
+            CopyAside(side, moveError);
+        }
+        Debug::LogWarning("ReadStringFromFile " + file.string() + " " + error +
+                          "; the file is kept as it is and read again later; its side file " + side.string() +
+                          " holds " + std::to_string(parsed.records.size()) + " records meanwhile");
+        failed = false;
+        error.clear();
+        return Joined(parsed.records);
+    }
+    if (!fs::exists(side, ec)) {
+        if (!heldBefore) ClearState(file);
+        return text;
+    }
+    const std::string sideText = ReadFile(side, sideFailed, sideError);
+    if (sideFailed) {
+        // Left for a later launch; the next write must not remove it.
+        if (!heldBefore) ClearState(file);
+        Debug::LogWarning("ReadStringFromFile " + side.string() + " " + sideError + "; left for the next launch");
+        return text;
+    }
+    RecordList::Parsed main = RecordList::Parse(text);
+    if (!main.whole) {
+        // Written over by the next write with what was kept: a copy for the developer.
+        std::string copyError;
+        const fs::path copy = CopyAside(file, copyError);
+        Debug::LogWarning("ReadStringFromFile " + file.string() +
+                          " is not a whole JSON array of records; kept the first " +
+                          std::to_string(main.records.size()) + " records; " +
+                          (copy.empty() ? "could not copy it aside: " + copyError : "a copy is in " + copy.string()));
+    }
+    std::set<std::string> present;
+    for (const std::string& record : main.records) present.insert(Identity(record));
+    std::size_t merged = 0;
+    for (std::string& record : RecordList::Parse(sideText).records) {
+        if (present.contains(Identity(record))) continue;
+        main.records.push_back(std::move(record));
+        ++merged;
+    }
+    if (!heldBefore) SetState(file, SideState::Merged);
+    Debug::Log("ServerAnalytics: merged " + std::to_string(merged) + " records of " + side.string() + " into " +
+               file.string());
+    return Joined(main.records);
 }
 
 bool ChannelFile::Write(const fs::path& file, const std::string& content, std::string& error) {
@@ -143,6 +250,61 @@ fs::path ChannelFile::MoveAside(const fs::path& file, std::string& error) {
     return copy(1);
 }
 
+fs::path ChannelFile::CopyAside(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    auto copy = [&](int n) { return fs::path(file.string() + ".corrupt-" + std::to_string(n)); };
+    fs::remove(copy(MAX_CORRUPT_COPIES), ec);
+    for (int n = MAX_CORRUPT_COPIES - 1; n >= 1; --n) {
+        if (fs::exists(copy(n), ec)) fs::rename(copy(n), copy(n + 1), ec);
+    }
+    fs::copy_file(file, copy(1), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    return copy(1);
+}
+
+fs::path ChannelFile::SidePath(const fs::path& file) { return fs::path(file.string() + ".side"); }
+
+bool ChannelFile::IsHeld(const fs::path& file) {
+    std::lock_guard lock(stateMutex);
+    const auto it = states.find(file.string());
+    return it != states.end() && it->second == SideState::Held;
+}
+
+void ChannelFile::Release(const fs::path& file) { SetState(file, SideState::Merged); }
+
+void ChannelFile::Forget(const fs::path& file) { ClearState(file); }
+
+void ChannelFile::DropMergedSide(const fs::path& file) {
+    {
+        std::lock_guard lock(stateMutex);
+        const auto it = states.find(file.string());
+        if (it == states.end() || it->second != SideState::Merged) return;
+        states.erase(it);
+    }
+    std::error_code ec;
+    fs::remove(SidePath(file), ec);
+}
+
+void ChannelFile::RemoveStaleTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            Engine::Debug::Log("ServerAnalytics: removed " + it->path().string() + ", left by a write cut short");
+    }
+}
+
 void ChannelFile::FailAtForTesting(Step step) { injectedFailure.store(step); }
+
+void ChannelFile::FailReadsForTesting(const fs::path& file) {
+    std::lock_guard lock(stateMutex);
+    unreadableForTesting = file;
+}
 
 }  // namespace Analytics

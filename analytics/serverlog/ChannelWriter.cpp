@@ -12,6 +12,11 @@ void ChannelWriter::SetFile(std::filesystem::path path) {
     std::lock_guard lock(mutex);
     file = std::move(path);
     copy.clear();
+    carried.clear();
+    toldSide = false;
+    if (file.empty()) return;
+    ChannelFile::Forget(file);
+    ChannelFile::RemoveStaleTemporaries(file);
 }
 
 void ChannelWriter::Append(Entry entry, std::uint64_t dropThrough, Done done, bool onMainThread) {
@@ -43,6 +48,49 @@ void ChannelWriter::Send(Change change) {
     if (start) Engine::WorkerPool::Run([this] { Run(); });
 }
 
+bool ChannelWriter::WriteCopy(const std::filesystem::path& target, std::string& error) {
+    using Engine::Debug;
+    bool held = ChannelFile::IsHeld(target);
+    if (held) {
+        bool failed = false;
+        std::string readError;
+        const std::string text = ChannelFile::ReadFile(target, failed, readError);
+        if (!failed) {
+            RecordList::Parsed parsed = RecordList::Parse(text);
+            std::string copyError;
+            // Written over below with what still parsed: a copy for the developer.
+            if (!parsed.whole) ChannelFile::CopyAside(target, copyError);
+            carried = std::move(parsed.records);
+            ChannelFile::Release(target);
+            held = false;
+            Debug::LogWarning("ServerAnalytics: " + target.string() + " reads again; its " +
+                              std::to_string(carried.size()) + " records are kept ahead of this run's" +
+                              (parsed.whole ? std::string() : " (it was not whole; the rest is in its corrupt copy)"));
+        } else if (!toldSide) {
+            toldSide = true;
+            Debug::LogWarning("ServerAnalytics: " + target.string() + " cannot be read (" + readError +
+                              "); it is kept as it is and the records go to " + ChannelFile::SidePath(target).string() +
+                              " until it reads");
+        }
+    }
+    if (carried.empty()) {
+        RecordList::JoinInto(content, copy, [](const Entry& e) -> const std::string& { return e.second; });
+    } else {
+        std::vector<const std::string*> records;
+        records.reserve(carried.size() + copy.size());
+        for (const std::string& record : carried) records.push_back(&record);
+        for (const Entry& entry : copy) records.push_back(&entry.second);
+        RecordList::JoinInto(content, records, [](const std::string* r) -> const std::string& { return *r; });
+    }
+    const std::filesystem::path to = held ? ChannelFile::SidePath(target) : target;
+    if (!ChannelFile::Write(to, content, error)) {
+        Debug::LogWarning("WriteStringToFile " + to.string() + " " + error);
+        return false;
+    }
+    if (!held) ChannelFile::DropMergedSide(target);
+    return true;
+}
+
 void ChannelWriter::Run() {
     std::unique_lock lock(mutex);
     while (!changes.empty()) {
@@ -71,10 +119,8 @@ void ChannelWriter::Run() {
         }
         bool written = true;
         if (write) {
-            RecordList::JoinInto(content, copy, [](const Entry& e) -> const std::string& { return e.second; });
             std::string error;
-            written = ChannelFile::Write(target, content, error);
-            if (!written) Engine::Debug::LogWarning("WriteStringToFile " + target.string() + " " + error);
+            written = WriteCopy(target, error);
         }
         std::vector<Done> mainThreadSteps;
         for (Change& change : batch) {

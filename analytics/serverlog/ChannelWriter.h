@@ -20,6 +20,12 @@ namespace Analytics {
 /// each other; changes that arrive during a write are applied together and
 /// written once (logging N records costs far less than N whole-file writes).
 /// The main thread never serialises the queue.
+///
+/// While the file is held (it could not be read, ChannelFile), the copy goes
+/// to its side file instead, and each write first tries to read the file
+/// again: once it reads, its records are carried ahead of the copy in every
+/// later write of the run (they are not in the channel's queue, which loads
+/// them at the next launch) and the side file goes.
 class ChannelWriter {
 public:
     /// A record with the number the channel gave it (increasing, never reused).
@@ -32,7 +38,8 @@ public:
     ChannelWriter(const ChannelWriter&) = delete;
     ChannelWriter& operator=(const ChannelWriter&) = delete;
 
-    /// The file every later write goes to. Call while idle.
+    /// The file every later write goes to; removes temporary files that a
+    /// kill left beside it. Call while idle.
     void SetFile(std::filesystem::path file);
     /// Appends one record; first drops every record numbered `dropThrough` or
     /// lower (0: none). With `onMainThread`, `done` runs on the main thread
@@ -59,14 +66,18 @@ private:
 
     void Send(Change change);
     void Run();
+    /// Writes the copy (after the carried records) to the file or its side file.
+    bool WriteCopy(const std::filesystem::path& target, std::string& error);
 
     std::mutex mutex;
     std::condition_variable idle;
     std::vector<Change> changes;
     bool running = false;
     std::filesystem::path file;
-    std::deque<Entry> copy;  // only the running job touches it
-    std::string content;     // the file text, its buffer kept between writes
+    std::deque<Entry> copy;            // only the running job touches it
+    std::string content;               // the file text, its buffer kept between writes
+    std::vector<std::string> carried;  // records of a held file that read again
+    bool toldSide = false;             // the switch to the side file is logged once
 };
 
 }  // namespace Analytics

@@ -12,6 +12,8 @@
 
 #include "engine/log/Debug.h"
 #include "engine/settings/PersistentStorage.h"
+#include "engine/settings/SettingsMerge.h"
+#include "engine/settings/SettingsSalvage.h"
 
 namespace Engine {
 namespace {
@@ -22,25 +24,11 @@ namespace fs = std::filesystem;
 constexpr int BUSY_TIMEOUT_MS = 250;
 constexpr std::string_view CORRUPT_SUFFIX = ".corrupt-";
 
-// The "type" column holds the SettingValue alternative index.
-constexpr int INT_TYPE = 0;
-constexpr int FLOAT_TYPE = 1;
-constexpr int STRING_TYPE = 2;
-static_assert(std::is_same_v<std::variant_alternative_t<INT_TYPE, SettingValue>, int>);
-static_assert(std::is_same_v<std::variant_alternative_t<FLOAT_TYPE, SettingValue>, float>);
-static_assert(std::is_same_v<std::variant_alternative_t<STRING_TYPE, SettingValue>, std::string>);
-
-// Floats are stored as their bit pattern: REAL would turn NaN into NULL and may
-// store -0.0 as the integer 0, so only the bits read back identical.
+// Floats are compared by their bit pattern, as they are stored.
 std::uint32_t FloatBits(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
-}
-float FloatFromBits(std::uint32_t bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 bool SameValue(const SettingValue& a, const SettingValue& b) {
@@ -60,31 +48,27 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
+SettingsSalvage::Column ColumnOf(sqlite3_stmt* row, int index) {
+    SettingsSalvage::Column column;
+    switch (sqlite3_column_type(row, index)) {
+        case SQLITE_INTEGER:
+            column.kind = SettingsSalvage::Column::Kind::Integer;
+            column.integer = sqlite3_column_int64(row, index);
+            break;
+        case SQLITE_TEXT:
+            column.kind = SettingsSalvage::Column::Kind::Text;
+            column.text = ColumnText(row, index);
+            break;
+        case SQLITE_FLOAT: column.kind = SettingsSalvage::Column::Kind::Real; break;
+        case SQLITE_BLOB: column.kind = SettingsSalvage::Column::Kind::Blob; break;
+        default: break;
+    }
+    return column;
+}
+
 // A row written by this code always decodes; anything else was edited or damaged.
 bool ReadValue(sqlite3_stmt* row, SettingValue& out) {
-    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) return false;
-    const int valueType = sqlite3_column_type(row, 2);
-    switch (sqlite3_column_int64(row, 1)) {
-        case INT_TYPE: {
-            if (valueType != SQLITE_INTEGER) return false;
-            const sqlite3_int64 number = sqlite3_column_int64(row, 2);
-            if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) return false;
-            out.emplace<int>(static_cast<int>(number));
-            return true;
-        }
-        case FLOAT_TYPE: {
-            if (valueType != SQLITE_INTEGER) return false;
-            const sqlite3_int64 bits = sqlite3_column_int64(row, 2);
-            if (bits < 0 || bits > std::numeric_limits<std::uint32_t>::max()) return false;
-            out.emplace<float>(FloatFromBits(static_cast<std::uint32_t>(bits)));
-            return true;
-        }
-        case STRING_TYPE:
-            if (valueType != SQLITE_TEXT) return false;
-            out.emplace<std::string>(ColumnText(row, 2));
-            return true;
-        default: return false;
-    }
+    return SettingsSalvage::ToValue(ColumnOf(row, 1), ColumnOf(row, 2), out);
 }
 
 void BindKey(sqlite3_stmt* statement, std::string_view key) {
@@ -154,14 +138,27 @@ bool ReadOnce(const std::string& uri, std::map<std::string, SettingValue, std::l
 SettingsStore::SettingsStore(std::filesystem::path storeFile) : file(std::move(storeFile)) {
     if (file.empty()) return;
     std::string error;
-    OpenResult result = Open(error);
-    if (result == OpenResult::Corrupt && MoveAside(error)) result = Open(error);
-    if (result == OpenResult::Ok) return;
+    OpenResult result = Open(error, true);
     if (result == OpenResult::Corrupt) {
-        Debug::LogError("SettingsStore: cannot use \"" + file.string() + "\" (" + error +
-                        "); settings are kept in memory only for this run");
+        // What still reads comes along into the fresh store: progress is not reset by one broken page.
+        std::error_code ec;
+        bool complete = false;
+        SettingsSalvage::Values salvaged;
+        if (fs::is_regular_file(file, ec)) salvaged = SettingsSalvage::Read(file, complete);
+        if (MoveAside(error)) {
+            result = Open(error, false);
+            if (result == OpenResult::Ok) {
+                CarryOver(std::move(salvaged));
+                return;
+            }
+        }
+        values = std::move(salvaged);
+        Debug::LogError("SettingsStore: cannot use \"" + file.string() + "\" (" + error + "); " +
+                        std::to_string(values.size()) +
+                        " value(s) read from it are kept in memory only for this run, with every change");
         return;
     }
+    if (result == OpenResult::Ok) return;
     // Not corrupt, only not writable now: show what it holds, keep it in place.
     std::string readError;
     std::error_code ec;
@@ -229,11 +226,22 @@ bool SettingsStore::Persist(std::string_view what) {
         // Rights, space or the lock may have come back since the last try.
         std::map<std::string, SettingValue, std::less<>> kept = std::move(values);
         values.clear();
-        const OpenResult reopened = Open(error);
+        const OpenResult reopened = Open(error, false);
         if (reopened == OpenResult::Ok && !dirtyAll) {
-            // Memory is the truth; the disk adds what could not be read at start.
-            for (auto& [key, value] : values)
-                if (!dirtyKeys.contains(key)) kept.emplace(key, std::move(value));
+            // The disk adds what could not be read at start; where both
+            // changed a key, progress only moves forward.
+            for (auto& [key, disk] : values) {
+                if (!dirtyKeys.contains(key)) {
+                    kept.emplace(key, std::move(disk));
+                    continue;
+                }
+                const auto inMemory = kept.find(key);
+                std::optional<SettingValue> pick =
+                    SettingsMerge::Pick(key, disk, inMemory == kept.end() ? nullptr : &inMemory->second);
+                if (!pick) continue;
+                if (inMemory == kept.end()) kept.emplace(key, std::move(*pick));
+                else inMemory->second = std::move(*pick);
+            }
         } else if (reopened != OpenResult::Ok) {
             Close();
         }
@@ -255,7 +263,10 @@ bool SettingsStore::WritePending(std::string& error) {
         sqlite3_clear_bindings(statement);
         return rc == SQLITE_DONE;
     };
-    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // One change (the usual case) commits on its own; several go in one
+    // transaction so they land together.
+    const bool single = !dirtyAll && dirtyKeys.size() == 1;
+    bool ok = single || step(beginStatement);
     if (ok && dirtyAll) ok = step(deleteAllStatement);
     for (auto key = dirtyKeys.begin(); ok && key != dirtyKeys.end(); ++key) {
         const auto it = values.find(*key);
@@ -270,14 +281,14 @@ bool SettingsStore::WritePending(std::string& error) {
         if (const int* i = std::get_if<int>(&value)) {
             sqlite3_bind_int(upsertStatement, 3, *i);
         } else if (const float* f = std::get_if<float>(&value)) {
-            sqlite3_bind_int64(upsertStatement, 3, FloatBits(*f));
+            sqlite3_bind_int64(upsertStatement, 3, FloatBits(*f));  // as bits: REAL would lose NaN and -0.0
         } else {
             const std::string& text = std::get<std::string>(value);
             sqlite3_bind_text64(upsertStatement, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
         ok = step(upsertStatement);
     }
-    if (ok) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && !single) ok = step(commitStatement);
     if (!ok) {
         error = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -289,10 +300,28 @@ bool SettingsStore::WritePending(std::string& error) {
     return true;
 }
 
-SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
+void SettingsStore::CarryOver(std::map<std::string, SettingValue, std::less<>> salvaged) {
+    const std::size_t count = salvaged.size();
+    for (auto& [key, value] : salvaged) {
+        dirtyKeys.insert(key);
+        values.insert_or_assign(key, std::move(value));
+    }
+    Debug::LogWarning("SettingsStore: carried " + std::to_string(count) +
+                      " value(s) that still read from the damaged file into the fresh \"" + file.string() + "\"");
+    if (count > 0) Persist("(values carried from the damaged file)");
+}
+
+SettingsStore::OpenResult SettingsStore::Open(std::string& error, bool atLaunch) {
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
         error = "the path is a directory";
+        return OpenResult::Corrupt;
+    }
+    // SQLite takes an empty file for an empty database, but the store never
+    // leaves one: it is what remains of a lost file. (Mid-run the store may
+    // have made it itself, failing to write its first page: not damage.)
+    if (atLaunch && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec) {
+        error = "the file is empty (0 bytes)";
         return OpenResult::Corrupt;
     }
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);  // the open reports failures
@@ -359,9 +388,16 @@ SettingsStore::OpenResult SettingsStore::Open(std::string& error) {
     const auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     };
-    prepare("REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", &upsertStatement);
+    // An update in place touches the table's page only (REPLACE would delete
+    // and reinsert, rewriting the key's index page too: twice the log).
+    prepare(
+        "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+        " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+        &upsertStatement);
     prepare("DELETE FROM settings WHERE key = ?1", &deleteStatement);
     prepare("DELETE FROM settings", &deleteAllStatement);
+    prepare("BEGIN", &beginStatement);
+    prepare("COMMIT", &commitStatement);
     if (rc != SQLITE_OK) return sqliteFail(rc);
 
     int skipped = 0;
@@ -405,7 +441,8 @@ bool SettingsStore::LoadReadOnly(std::string& error) {
 }
 
 void SettingsStore::Close() {
-    for (sqlite3_stmt** statement : {&upsertStatement, &deleteStatement, &deleteAllStatement}) {
+    for (sqlite3_stmt** statement :
+         {&upsertStatement, &deleteStatement, &deleteAllStatement, &beginStatement, &commitStatement}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -443,7 +480,7 @@ bool SettingsStore::MoveAside(const std::string& reason) {
         if (ec) fs::remove(from, ec);
     }
     Debug::LogWarning("SettingsStore: \"" + file.string() + "\" is unreadable (" + reason + "); moved it aside to \"" +
-                      target.string() + "\" and started with empty settings");
+                      target.string() + "\"");
     return true;
 }
 

@@ -7,13 +7,12 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/settings/SettingValue.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Engine {
-
-/// One stored value: an integer, a float or a text.
-using SettingValue = std::variant<int, float, std::string>;
 
 /// A SQLite-backed key-value store. All values are loaded into memory when the
 /// store opens; each write goes through to the database (committed) before the
@@ -25,11 +24,15 @@ using SettingValue = std::variant<int, float, std::string>;
 /// which copies the file to IndexedDB.
 ///
 /// Only a file that opens and fails its integrity check (or is not a settings
-/// database) is corrupt: it is moved aside (the name gains ".corrupt-<time>")
-/// with a developer log line, and a fresh store is used. A file that cannot be
+/// database, or is empty) is corrupt: every value that still reads in it is
+/// read (SettingsSalvage), it is moved aside (the name gains
+/// ".corrupt-<time>") with a developer log line, and a fresh store is used,
+/// holding the values read, with a line saying how many. A file that cannot be
 /// opened for writing (no rights, read-only folder, full disk, locked) is left
-/// in place: its values are read without writing when that is possible, and
-/// changes are kept in memory. Every write that cannot reach the disk logs one
+/// in place, never written over: its values are read without writing when that
+/// is possible, and changes are kept in memory. Once the file opens, the
+/// changes merge with what it holds (SettingsMerge: progress only moves
+/// forward). Every write that cannot reach the disk logs one
 /// error line and stays pending; each later write (or Flush) retries all that
 /// is pending, so the changes land once the disk can take them again.
 ///
@@ -63,7 +66,10 @@ public:
 private:
     enum class OpenResult { Ok, Corrupt, Unwritable };
 
-    OpenResult Open(std::string& error);
+    /// `atLaunch`: the file as the last run left it (an empty one is damage).
+    OpenResult Open(std::string& error, bool atLaunch);
+    /// Puts the values read from a damaged file into the fresh store.
+    void CarryOver(std::map<std::string, SettingValue, std::less<>> salvaged);
     /// Reads the values of a file that cannot be opened for writing.
     bool LoadReadOnly(std::string& error);
     void Close();
@@ -77,6 +83,8 @@ private:
     sqlite3_stmt* upsertStatement = nullptr;
     sqlite3_stmt* deleteStatement = nullptr;
     sqlite3_stmt* deleteAllStatement = nullptr;
+    sqlite3_stmt* beginStatement = nullptr;
+    sqlite3_stmt* commitStatement = nullptr;
     std::map<std::string, SettingValue, std::less<>> values;
     std::set<std::string, std::less<>> dirtyKeys;  // written or deleted since the last successful write
     bool dirtyAll = false;                         // a DeleteAll not yet on disk

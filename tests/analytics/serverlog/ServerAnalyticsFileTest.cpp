@@ -188,9 +188,10 @@ TEST_F(ServerAnalyticsFileTest, AnUnreadableFileIsNotTakenForACorruptOne) {
     EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), 0u);
     EXPECT_FALSE(fs::exists(FilePath(ServerAnalytics::adLogPath).string() + ".corrupt-1"));
     EXPECT_TRUE(fs::is_directory(FilePath(ServerAnalytics::adLogPath)));
-    // Logging goes on in memory; the failed write is logged.
-    EXPECT_FALSE(LogAd("a").get());
-    EXPECT_TRUE(log.Contains("WriteStringToFile " + FilePath(ServerAnalytics::adLogPath).string()));
+    // Logging goes on into the side file; the folder stays as it is.
+    EXPECT_TRUE(LogAd("a").get());
+    EXPECT_TRUE(log.Contains("records go to " + ChannelFile::SidePath(FilePath(ServerAnalytics::adLogPath)).string()));
+    EXPECT_TRUE(fs::is_directory(FilePath(ServerAnalytics::adLogPath)));
     EXPECT_EQ(ServerAnalytics::AnalyticsAds().Size(), 1u);
 }
 

@@ -280,8 +280,18 @@ TEST(SettingsStore, UnreadableFileIsMovedAsideAndAFreshStoreWorks) {
             LogCapture log;
             SettingsStore store(file);
             EXPECT_TRUE(store.IsPersistent());
-            EXPECT_TRUE(store.All().empty());
+            // Only rows that still read come along, each with its own value
+            // (a file cut in half still holds some of the large store's).
+            for (const auto& [key, value] : store.All()) {
+                ASSERT_TRUE(key.starts_with("key")) << key;
+                const int i = std::stoi(key.substr(3));
+                EXPECT_EQ(value, SettingValue(std::string(1000, static_cast<char>('a' + i % 26)))) << key;
+            }
+            if (std::string_view(c.name) == "truncated to half") {
+                EXPECT_FALSE(store.All().empty());
+            }
             EXPECT_TRUE(log.Has(LogLevel::Warning, ".corrupt-"));
+            EXPECT_TRUE(log.Has(LogLevel::Warning, "value(s) that still read"));
             EXPECT_EQ(log.Count(LogLevel::Error), 0);
             store.Set("fresh", 1);
         }

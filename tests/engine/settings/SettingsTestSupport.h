@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -29,6 +31,12 @@ public:
 
     std::filesystem::path path;
 };
+
+/// The whole file as bytes ("" when missing).
+inline std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 /// Collects developer log lines while alive.
 class LogCapture {
