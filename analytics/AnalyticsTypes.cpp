@@ -27,6 +27,7 @@ void RegisterAnalyticsTypes() {
     };
     ZendrikSDK::AnalyticsCalls::Install(std::move(hooks));
     ServerAnalytics::ListenForSessionEnd();
+    ServerAnalytics::ListenForPrivacy();
 }
 
 }  // namespace Analytics

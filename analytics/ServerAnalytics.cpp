@@ -149,12 +149,24 @@ bool ServerAnalytics::AnalyticsRefused() {
     return !Privacy::Allows(ConsentPurpose::Analytics) && !Privacy::Pending(ConsentPurpose::Analytics);
 }
 
+void ServerAnalytics::ListenForPrivacy() {
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
+    ZendrikSDK::Privacy::OnChanged.Add([] { FollowConsent(); });
+    ZendrikSDK::PlayerData::OnPlayerForgotten.Add([] { ForgetPlayer(); });
+}
+
+void ServerAnalytics::DropHeldIfRefused() {
+    // Records a refusal found on the device (left by a run that ended before it dropped them) go too.
+    static bool done = false;
+    if (done || !AnalyticsRefused()) return;
+    done = true;
+    FollowConsent();
+}
+
 void ServerAnalytics::FollowConsent() {
-    static int handler = 0;
-    if (handler == 0) {
-        handler = ZendrikSDK::Privacy::OnChanged.Add([] { FollowConsent(); });
-        ZendrikSDK::PlayerData::OnPlayerForgotten.Add([] { ForgetPlayer(); });
-    }
+    ListenForPrivacy();
     if (AnalyticsRefused()) {
         for (ServerLogChannel* channel : {&AnalyticsAds(), &AnalyticsLevel()}) {
             channel->Load();
@@ -179,6 +191,7 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
                                                           AdRequestType adRequestType, double revenue,
                                                           const std::string& currency) {
     if (AnalyticsRefused()) {
+        DropHeldIfRefused();
         std::promise<bool> none;
         none.set_value(false);
         return none.get_future().share();
@@ -199,6 +212,7 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
 
 std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGameplay& dataGameplay, bool forceSend) {
     if (AnalyticsRefused()) {
+        DropHeldIfRefused();
         std::promise<void> none;
         none.set_value();
         return none.get_future().share();

@@ -86,6 +86,8 @@ public:
     static void FinishAtExit();
     /// Listens for the end of the session (AppLifecycle); once per process.
     static void ListenForSessionEnd();
+    /// Follows the player's analytics choice and a deletion of their data (once; type registration).
+    static void ListenForPrivacy();
     static void InitAnalyticsAds();
     static void InitAnalyticsGameplay();
 
@@ -119,6 +121,7 @@ private:
     static void FollowConsent();
     static bool AnalyticsRefused();
     static void ForgetPlayer();
+    static void DropHeldIfRefused();
     static inline bool _isGameServicesInitialized = false;
     // The player id and a hash of the secret at the last switch-on in this
     // run: a switch-on with another is a new identity.
