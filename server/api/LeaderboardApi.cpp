@@ -169,6 +169,10 @@ std::string LeaderboardApi::Fetch(const RequestContext& context, std::int32_t nu
     std::optional<std::int32_t> clazz;
     if (const auto* text = request.Query("class"))
         clazz = static_cast<std::int32_t>(JsonFields::QueryInt(*text, "class", INT32_MIN, INT32_MAX));
+
+    Board board = RequireBoard(context, number);
+    auto key = leaderboards.ListFor(board, scope, clazz);
+    if (!key) throw ApiError(404, "unknown scope \"" + scope + "\"");
     std::optional<std::string> country;
     if (kind == ListKind::Country) {
         if (const auto* text = request.Query("country")) {
@@ -176,10 +180,6 @@ std::string LeaderboardApi::Fetch(const RequestContext& context, std::int32_t nu
             country = *text;
         }
     }
-
-    Board board = RequireBoard(context, number);
-    auto key = leaderboards.ListFor(board, scope, clazz);
-    if (!key) throw ApiError(404, "unknown scope \"" + scope + "\"");
 
     auto window = leaderboards.Window(*key, kind, player, country, above, limit);
     return FetchAnswer([&](std::string& out) {

@@ -13,14 +13,13 @@ LeaderboardCache::LeaderboardCache(ConfigStore& config, ScoreStore& scores, Requ
 std::optional<std::uint64_t> LeaderboardCache::Sync() {
     auto current = stamp.Current();
     if (!current) return current;
-    {
-        std::shared_lock lock(mutex);
-        // A stamp at or below the kept one was covered by the drop made then.
-        if (keptStamp && *current <= *keptStamp) return current;
-    }
+    // A stamp at or below the kept one was covered by the drop made then.
+    std::uint64_t synced = keptStampPlusOne.load(std::memory_order_acquire);
+    if (synced != 0 && *current < synced) return current;
     std::unique_lock lock(mutex);
     if (keptStamp && *current <= *keptStamp) return current;
     keptStamp = current;
+    keptStampPlusOne.store(*current + 1, std::memory_order_release);
     ++drops;
     boards.clear();
     entries.Clear();

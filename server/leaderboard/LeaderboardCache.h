@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -63,6 +64,8 @@ private:
     Limits limits;
     std::shared_mutex mutex;                 ///< hits take it shared
     std::optional<std::uint64_t> keptStamp;  ///< the stamp everything kept was read at
+    /// keptStamp + 1 (0: none), read without the lock on every look.
+    std::atomic<std::uint64_t> keptStampPlusOne{0};
     /// Counts the drops: a value read from storage is kept only if no drop
     /// happened while it was read, so a read racing a write never brings back
     /// what the write replaced.

@@ -8,14 +8,13 @@ PlayerSecretCache::PlayerSecretCache(PlayerStore& players, RequestStamp& stamp, 
     : players(players), stamp(stamp), limits(limits) {}
 
 void PlayerSecretCache::Sync(std::uint64_t current) {
-    {
-        std::shared_lock lock(mutex);
-        // A stamp at or below the kept one was covered by the drop made then.
-        if (keptStamp && current <= *keptStamp) return;
-    }
+    // A stamp at or below the kept one was covered by the drop made then.
+    std::uint64_t synced = keptStampPlusOne.load(std::memory_order_acquire);
+    if (synced != 0 && current < synced) return;
     std::unique_lock lock(mutex);
     if (keptStamp && current <= *keptStamp) return;
     keptStamp = current;
+    keptStampPlusOne.store(current + 1, std::memory_order_release);
     ++drops;
     kept.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +62,8 @@ private:
     std::shared_mutex mutex;  ///< hits take it shared
     std::unordered_map<Key, Kept, KeyHash> kept;
     std::optional<std::uint64_t> keptStamp;  ///< the stamp everything kept was read at
+    /// keptStamp + 1 (0: none), read without the lock on every look.
+    std::atomic<std::uint64_t> keptStampPlusOne{0};
     /// Counts the drops: a value read from storage is kept only if no drop
     /// happened while it was read.
     std::uint64_t drops = 0;
