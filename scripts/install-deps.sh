@@ -16,6 +16,8 @@ PACKAGES=(
 PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
 # CI links with lld: quicker than the default linker on the large test executables.
 PACKAGES+=(lld)
+# promtool (check metrics / check rules) for the server's exposition and alert rules.
+PACKAGES+=(prometheus)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -94,6 +94,7 @@ GameServerApp::GameServerApp(ServerOptions opts)
     leaderboards = std::make_unique<LeaderboardApi>(*context);
     Provision();
     leaderboards->RebuildIndex();
+    metrics.CountRankRebuild();
     if (!options.authRequired) spdlog::warn("--auth optional: player requests without a secret are accepted");
 }
 
@@ -301,7 +302,9 @@ HttpResponse GameServerApp::RegisterRoute(RouteCall& call) {
         throw error;
     }
     auto body = JsonOf(call);
-    return JsonAnswer(200, PlayerApi::Register(*context, RequestContext{call.request, call.game}, body));
+    auto answer = PlayerApi::Register(*context, RequestContext{call.request, call.game}, body);
+    metrics.CountRegistration(call.game.packageId);
+    return JsonAnswer(200, answer);
 }
 
 HttpResponse GameServerApp::RenameRoute(RouteCall& call) {
@@ -327,14 +330,19 @@ HttpResponse GameServerApp::SocialLogoutRoute(RouteCall& call) {
 HttpResponse GameServerApp::EventLogRoute(RouteCall& call) {
     std::string channel(call.route.pattern.substr(call.route.pattern.rfind('/') + 1));
     auto body = JsonOf(call);
-    return JsonAnswer(200, EventLogApi::Upload(*context, RequestContext{call.request, call.game}, channel, body));
+    auto answer = EventLogApi::Upload(*context, RequestContext{call.request, call.game}, channel, body);
+    metrics.CountRecords(call.game.packageId, channel, answer.value("stored", std::int64_t{0}),
+                         answer.value("invalid", std::int64_t{0}));
+    return JsonAnswer(200, answer);
 }
 
 HttpResponse GameServerApp::ScoreWriteRoute(RouteCall& call) {
     std::int32_t board = BoardOf(call);
     auto body = JsonOf(call);
     auto mode = call.route.pattern.ends_with("/add") ? ScoreWriteMode::KeepBest : ScoreWriteMode::Set;
-    return JsonAnswer(200, leaderboards->Write(RequestContext{call.request, call.game}, board, body, mode));
+    auto answer = leaderboards->Write(RequestContext{call.request, call.game}, board, body, mode);
+    metrics.CountScoreWrite(call.game.packageId, board);
+    return JsonAnswer(200, answer);
 }
 
 HttpResponse GameServerApp::PeriodInfoRoute(RouteCall& call) {
