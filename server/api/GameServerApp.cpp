@@ -96,10 +96,58 @@ GameServerApp::GameServerApp(ServerOptions opts)
     leaderboards->RebuildIndex();
     metrics.CountRankRebuild();
     if (!options.authRequired) spdlog::warn("--auth optional: player requests without a secret are accepted");
+    lastHealthy.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    watcher = std::thread([this] { Watch(); });
+    std::size_t workers = options.workers > 0 ? static_cast<std::size_t>(options.workers)
+                                              : 4 * std::max(1u, std::thread::hardware_concurrency());
+    pool = std::make_unique<WorkerPool>(workers, static_cast<std::size_t>(options.workerQueue), metrics);
 }
 
 GameServerApp::~GameServerApp() {
+    pool.reset();
+    {
+        std::lock_guard lock(watchMutex);
+        watchStop = true;
+    }
+    watchWake.notify_all();
+    if (watcher.joinable()) watcher.join();
     if (eventLog) eventLog->Stop();
+}
+
+void GameServerApp::Watch() {
+    // Pings on a thread of its own: /readyz reads the outcome and never
+    // waits on a stalled storage itself.
+    std::unique_lock lock(watchMutex);
+    while (!watchStop) {
+        lock.unlock();
+        bool healthy = false;
+        try {
+            healthy = storage->Ping() && rank->Ping();
+        } catch (const std::exception& error) {
+            spdlog::warn("readiness ping failed: {}", error.what());
+        }
+        if (healthy) lastHealthy.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        lock.lock();
+        watchWake.wait_for(lock, std::chrono::milliseconds(250), [this] { return watchStop; });
+    }
+}
+
+void GameServerApp::HandleAsync(HttpRequest request, std::function<void(HttpResponse)> done) {
+    RouteMatch match = Routes().Match(request.method, request.path);
+    bool inline_ = !match.route || !match.methodAllowed || match.route->run == RouteRun::Inline ||
+                   request.body.size() > BodyLimitOf(match.route);
+    if (inline_) {
+        done(Handle(request));
+        return;
+    }
+    auto shared = std::make_shared<std::pair<HttpRequest, std::function<void(HttpResponse)>>>(std::move(request),
+                                                                                              std::move(done));
+    bool queued = pool->Submit([this, shared] { shared->second(Handle(shared->first)); });
+    if (!queued) {
+        ApiError error(503, "server busy");
+        error.retryAfter = 1;
+        shared->second(Refuse(shared->first, error));
+    }
 }
 
 void GameServerApp::Flush() {
@@ -277,7 +325,9 @@ std::int32_t GameServerApp::BoardOf(const RouteCall& call) {
 HttpResponse GameServerApp::HealthRoute(RouteCall&) { return JsonAnswer(200, {{"status", "ok"}}); }
 
 HttpResponse GameServerApp::ReadyRoute(RouteCall&) {
-    bool ready = storage->Ping() && rank->Ping();
+    auto sinceHealthy =
+        std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(lastHealthy.load());
+    bool ready = !draining.load() && sinceHealthy < std::chrono::seconds(2) && !pool->Saturated();
     return JsonAnswer(ready ? 200 : 503, {{"status", ready ? "ready" : "unavailable"}});
 }
 

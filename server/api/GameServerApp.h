@@ -1,16 +1,20 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 
 #include "server/api/ApiError.h"
 #include "server/api/LeaderboardApi.h"
 #include "server/api/RouteTable.h"
 #include "server/api/ServerContext.h"
+#include "server/core/WorkerPool.h"
 #include "server/http/HttpTypes.h"
 
 namespace GameServer {
@@ -26,6 +30,12 @@ public:
     GameServerApp& operator=(const GameServerApp&) = delete;
 
     HttpResponse Handle(const HttpRequest& request);
+    /// Answers on the calling thread when the route runs inline (health,
+    /// metrics, refusals), else on the worker pool; a full pool answers 503
+    /// with Retry-After at once. `done` may run on another thread.
+    void HandleAsync(HttpRequest request, std::function<void(HttpResponse)> done);
+    /// SIGTERM: /readyz answers 503 from now on (the load balancer stops sending).
+    void SetDraining() { draining.store(true); }
     /// The answer to a request the transport refuses before its handler
     /// (413 from its headers, 503 when full), counted like any other.
     HttpResponse Refuse(const HttpRequest& request, const ApiError& error);
@@ -33,6 +43,7 @@ public:
     void Flush();
 
     const ServerOptions& Options() const { return options; }
+    Metrics& Counters() { return metrics; }
     /// Largest body any route accepts (the transport refuses beyond it).
     std::size_t TransportBodyLimit() const;
     /// The body limit of a matched route (--max-body for none).
@@ -61,6 +72,16 @@ private:
     std::unique_ptr<LeaderboardApi> leaderboards;
     std::shared_mutex gameCacheMutex;
     std::map<std::string, Game> gameCache;
+    std::atomic<bool> draining{false};
+    /// When storage and rank index last answered a ping (steady clock, ns), kept by the watcher.
+    std::atomic<std::int64_t> lastHealthy{0};
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool watchStop = false;
+    std::thread watcher;
+    std::unique_ptr<WorkerPool> pool;  ///< last: its jobs use everything above
+
+    void Watch();
 
     void Provision();
     HttpResponse Route(const HttpRequest& request, const RouteMatch& match);

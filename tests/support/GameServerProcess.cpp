@@ -121,6 +121,9 @@ bool GameServerProcess::Start() {
     };
     if (!given("--listen")) argv.insert(argv.end(), {"--listen", "127.0.0.1"});
     if (!given("--threads")) argv.insert(argv.end(), {"--threads", "4"});
+    if (!given("--workers")) argv.insert(argv.end(), {"--workers", "8"});
+    // No load balancer to wait for: a test's stop need not drain.
+    if (!given("--drain-seconds")) argv.insert(argv.end(), {"--drain-seconds", "0"});
     if (const char* redis = std::getenv("GAMESERVER_TEST_REDIS"); redis && *redis) {
         argv.push_back("--redis");
         argv.push_back(redis);
