@@ -7,7 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libspdlog-dev libcli11-dev
   libssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-bin fonts-dejavu-core ca-certificates
-  librestinio-dev libasio-dev libfmt-dev
+  librestinio-dev libasio-dev libfmt-dev libhttp-parser-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth
   curl

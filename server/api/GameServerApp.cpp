@@ -379,6 +379,12 @@ HttpResponse GameServerApp::SocialLogoutRoute(RouteCall& call) {
 
 HttpResponse GameServerApp::EventLogRoute(RouteCall& call) {
     std::string channel(call.route.pattern.substr(call.route.pattern.rfind('/') + 1));
+    // Counted before parsing: a parsed value costs many times its text.
+    auto shape = CountJsonShape(call.request.body, "events", MAX_BATCH_RECORDS, MAX_BATCH_VALUES);
+    if (shape.items > MAX_BATCH_RECORDS)
+        throw ApiError(413, "more than " + std::to_string(MAX_BATCH_RECORDS) + " records in one batch");
+    if (shape.values > MAX_BATCH_VALUES)
+        throw ApiError(413, "more than " + std::to_string(MAX_BATCH_VALUES) + " JSON values in one batch");
     auto body = JsonOf(call);
     auto answer = EventLogApi::Upload(*context, RequestContext{call.request, call.game}, channel, body);
     metrics.CountRecords(call.game.packageId, channel, answer.value("stored", std::int64_t{0}),

@@ -24,6 +24,11 @@ namespace GameServer {
 /// Handle is thread-safe and never throws.
 class GameServerApp {
 public:
+    /// An event-log batch holds at most this many records (the SDK sends at most 500)
+    static constexpr std::size_t MAX_BATCH_RECORDS = 5000;
+    /// and this many JSON values in all, which bounds what parsing it costs.
+    static constexpr std::size_t MAX_BATCH_VALUES = 120000;
+
     explicit GameServerApp(ServerOptions options);
     ~GameServerApp();
     GameServerApp(const GameServerApp&) = delete;

@@ -47,6 +47,7 @@ struct RequestParserCallbacks {
         if (self.inValue || !self.field.empty()) self.FinishField();
         if (self.request.headers.size() > RequestParser::MAX_HEADER_FIELDS)
             return self.Fail(431, "too many header fields");
+        if (parser->http_major != 1 || parser->http_minor > 1) return self.Fail(400, "unsupported HTTP version");
         self.request.method = http_method_str(static_cast<http_method>(parser->method));
         if (!self.SplitUrl()) return self.Fail(400, "malformed query");
         self.pending = RequestParser::Event::HeadersDone;
@@ -86,7 +87,7 @@ RequestParser::~RequestParser() = default;
 int RequestParser::Fail(int status, std::string text) {
     errorStatus = status;
     errorText = std::move(text);
-    return 1;
+    return -1;  // any callback: stop with an error (1 from on_headers_complete would only skip the body)
 }
 
 void RequestParser::FinishField() {

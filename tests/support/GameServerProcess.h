@@ -59,6 +59,7 @@ public:
     /// SIGKILL and wait: a crash.
     void Kill();
     bool Running() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
 
     int Port() const { return port; }
     /// "http://127.0.0.1:PORT"
