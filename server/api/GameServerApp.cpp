@@ -65,6 +65,34 @@ std::string GameServerApp::LoadOrCreateSecretKey(const std::filesystem::path& fi
     return key;
 }
 
+std::string GameServerApp::CheckedSecretKey() {
+    // The key's fingerprint is kept in the database: a key file lost or
+    // swapped would otherwise log every player out for good, silently.
+    const std::filesystem::path file =
+        options.secretKeyFile.empty() ? options.dataDir / "server.key" : options.secretKeyFile;
+    const char* META_KEY = "secret_key_fingerprint";
+    auto fingerprint = [](const std::string& key) { return Crypto::Sha256Hex("gameserver key\n" + key).substr(0, 32); };
+    auto stored = storage->GetMeta(META_KEY);
+    if (options.newSecretKey) {
+        std::filesystem::remove(file);
+        std::string key = LoadOrCreateSecretKey(file);
+        storage->SetMeta(META_KEY, fingerprint(key), true);
+        spdlog::warn("--new-secret-key: a new secret key in {}; every player is logged out", file.string());
+        return key;
+    }
+    if (stored && !std::filesystem::exists(file))
+        throw std::runtime_error("the secret key file " + file.string() +
+                                 " is missing but the database was made with a key: restore the file from its "
+                                 "backup (or start once with --new-secret-key, which logs every player out)");
+    std::string key = LoadOrCreateSecretKey(file);
+    std::string kept = storage->SetMeta(META_KEY, fingerprint(key), false);
+    if (kept != fingerprint(key))
+        throw std::runtime_error("the secret key file " + file.string() +
+                                 " holds another key than the one the database was made with: restore the right "
+                                 "file (or start once with --new-secret-key, which logs every player out)");
+    return key;
+}
+
 GameServerApp::GameServerApp(ServerOptions opts)
     : options(std::move(opts)),
       clock(options.fixedTime),
@@ -75,10 +103,18 @@ GameServerApp::GameServerApp(ServerOptions opts)
     auto caching = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir));
     caching->SetShownRowRenderer(&LeaderboardApi::RenderShown);
     storage = std::move(caching);
-    storage->Migrate();
+    if (options.migrate) {
+        storage->Migrate();
+    } else {
+        // Deploys that migrate in a step of their own (gameserver-admin migrate).
+        auto status = storage->GetMigrationStatus();
+        if (status.currentVersion != status.latestVersion)
+            throw std::runtime_error("--no-migrate: the database has schema version " +
+                                     std::to_string(status.currentVersion) + ", this server needs " +
+                                     std::to_string(status.latestVersion) + " (run gameserver-admin migrate)");
+    }
     rank = OpenRankIndex(options.redis);
-    secretKey =
-        LoadOrCreateSecretKey(options.secretKeyFile.empty() ? options.dataDir / "server.key" : options.secretKeyFile);
+    secretKey = CheckedSecretKey();
     if (options.providerVerifier == "fake") {
         if (!IsLoopbackAddress(options.listen))
             throw std::runtime_error("--provider-verifier fake is accepted only on a loopback listener");

@@ -89,6 +89,8 @@ private:
     void Watch();
 
     void Provision();
+    /// The secret key, checked against the fingerprint the database keeps.
+    std::string CheckedSecretKey();
     HttpResponse Route(const HttpRequest& request, const RouteMatch& match);
     void Count(const HttpRequest& request, std::string_view label, int status,
                std::chrono::steady_clock::time_point started);

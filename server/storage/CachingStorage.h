@@ -130,6 +130,10 @@ public:
         inner->ForEachEvent(game, channel, visit);
     }
 
+    std::optional<std::string> GetMeta(const std::string& key) override { return inner->GetMeta(key); }
+    std::string SetMeta(const std::string& key, const std::string& value, bool replace) override {
+        return inner->SetMeta(key, value, replace);
+    }
     std::map<std::string, std::string> GetRemoteConfig(GameId game) override { return inner->GetRemoteConfig(game); }
     void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) override {
         inner->SetRemoteConfig(game, key, value);

@@ -102,6 +102,9 @@ CREATE TRIGGER players_country_changed AFTER UPDATE OF country_code ON players
   FOR EACH ROW WHEN (OLD.country_code IS DISTINCT FROM NEW.country_code)
   EXECUTE FUNCTION bump_country_version();
 )SQL"},
+        {5, "facts about the server kept with the data", R"SQL(
+CREATE TABLE server_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)SQL"},
     };
     return MIGRATIONS;
 }

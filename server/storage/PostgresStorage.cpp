@@ -723,6 +723,25 @@ void PostgresStorage::ForEachEvent(std::optional<GameId> game, const std::string
 
 // --- remote configuration
 
+std::optional<std::string> PostgresStorage::GetMeta(const std::string& key) {
+    Lease lease(*this);
+    auto rows = lease->Run("SELECT value FROM server_meta WHERE key = $1::text", PostgresParams().Add(key));
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Text(0, 0);
+}
+
+std::string PostgresStorage::SetMeta(const std::string& key, const std::string& value, bool replace) {
+    {
+        Lease lease(*this);
+        lease->Run(replace ? "INSERT INTO server_meta (key, value) VALUES ($1::text, $2::text) "
+                             "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value"
+                           : "INSERT INTO server_meta (key, value) VALUES ($1::text, $2::text) "
+                             "ON CONFLICT (key) DO NOTHING",
+                   PostgresParams().Add(key).Add(value));
+    }
+    return GetMeta(key).value_or(value);
+}
+
 std::map<std::string, std::string> PostgresStorage::GetRemoteConfig(GameId game) {
     Lease lease(*this);
     auto rows =

@@ -84,6 +84,10 @@ BEGIN
   UPDATE country_versions SET version = version + 1 WHERE game_id = NEW.game_id;
 END;
 )sql",
+    // Facts about the server kept with the data.
+    R"sql(
+CREATE TABLE server_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
@@ -744,6 +748,25 @@ void SqliteStorage::ForEachEvent(std::optional<GameId> game, const std::string& 
     while (rows.Step())
         visit(EventRecord{rows.Int(0), rows.Int(1), rows.Text(2), rows.Text(3), rows.Text(4), rows.Int(5) != 0,
                           rows.Int(6)});
+}
+
+std::optional<std::string> SqliteStorage::GetMeta(const std::string& key) {
+    auto c = Reader();
+    Statement row(c, "SELECT value FROM server_meta WHERE key = ?");
+    row.Bind(1, key);
+    if (!row.Step()) return std::nullopt;
+    return row.Text(0);
+}
+
+std::string SqliteStorage::SetMeta(const std::string& key, const std::string& value, bool replace) {
+    {
+        auto c = Writer();
+        Statement put(c, replace ? "INSERT INTO server_meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET "
+                                   "value = excluded.value"
+                                 : "INSERT INTO server_meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING");
+        put.Bind(1, key).Bind(2, value).Step();
+    }
+    return GetMeta(key).value_or(value);
 }
 
 std::map<std::string, std::string> SqliteStorage::GetRemoteConfig(GameId game) {

@@ -246,6 +246,11 @@ public:
                               const std::function<void(const EventRecord&)>& visit) = 0;
 
     // Remote configuration.
+    // Facts about the server kept with the data (the secret key's fingerprint).
+    virtual std::optional<std::string> GetMeta(const std::string& key) = 0;
+    /// Stores `value` unless a value is stored and `replace` is false; returns what is stored afterwards.
+    virtual std::string SetMeta(const std::string& key, const std::string& value, bool replace) = 0;
+
     virtual std::map<std::string, std::string> GetRemoteConfig(GameId game) = 0;
     virtual void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) = 0;
     virtual bool DeleteRemoteConfig(GameId game, const std::string& key) = 0;

@@ -22,7 +22,8 @@ struct HttpAnswer {
 /// 10 s) when destroyed.
 ///
 /// Storage: GAMESERVER_TEST_STORAGE (a storage URL) when set, else a SQLite
-/// file in the data folder; GAMESERVER_TEST_REDIS adds --redis. With a shared
+/// file in the data folder; GAMESERVER_TEST_REDIS adds --redis; on a shared
+/// storage GAMESERVER_TEST_KEY_FILE is the --secret-key-file of every server. With a shared
 /// storage, tests keep apart by using their own game package ids
 /// (UniqueGameId).
 ///
