@@ -100,7 +100,9 @@ GameServerApp::GameServerApp(ServerOptions opts)
       playerLimiter(options.ratePlayer) {
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     // Authenticated fetches read secrets, names and entries from memory.
-    auto caching = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir));
+    StorageLimits limits{static_cast<std::size_t>(options.pgPool), options.pgConnectTimeoutSeconds,
+                         options.pgStatementTimeoutMs, options.pgLockTimeoutMs};
+    auto caching = std::make_unique<CachingStorage>(OpenStorage(options.storage, options.dataDir, limits));
     caching->SetShownRowRenderer(&LeaderboardApi::RenderShown);
     storage = std::move(caching);
     if (options.migrate) {
@@ -113,7 +115,7 @@ GameServerApp::GameServerApp(ServerOptions opts)
                                      std::to_string(status.currentVersion) + ", this server needs " +
                                      std::to_string(status.latestVersion) + " (run gameserver-admin migrate)");
     }
-    rank = OpenRankIndex(options.redis);
+    rank = OpenRankIndex(options.redis, options.redisTimeoutMs);
     secretKey = CheckedSecretKey();
     if (options.providerVerifier == "fake") {
         if (!IsLoopbackAddress(options.listen))

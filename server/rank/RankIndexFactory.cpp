@@ -9,13 +9,14 @@
 
 namespace GameServer {
 
-std::unique_ptr<RankIndex> OpenRankIndex(const std::string& redisUrl) {
+std::unique_ptr<RankIndex> OpenRankIndex(const std::string& redisUrl, int timeoutMs) {
     if (redisUrl.empty()) return std::make_unique<MemoryRankIndex>();
     if (redisUrl.starts_with("redis://")) {
 #ifdef GAMESERVER_WITH_REDIS
         // Hook for the shared index: several servers on one PostgreSQL share it.
-        return std::make_unique<RedisRankIndex>(redisUrl);
+        return std::make_unique<RedisRankIndex>(redisUrl, "gameserver:rank:", timeoutMs);
 #else
+        (void)timeoutMs;
         throw std::invalid_argument("this gameserver was built without Redis support (hiredis)");
 #endif
     }

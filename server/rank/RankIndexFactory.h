@@ -9,6 +9,6 @@ namespace GameServer {
 /// The rank index for `redisUrl`: empty gives the in-process MemoryRankIndex;
 /// "redis://HOST:PORT[/DB]" gives RedisRankIndex (hiredis). Throws
 /// std::invalid_argument for anything else or when Redis support is not built.
-std::unique_ptr<RankIndex> OpenRankIndex(const std::string& redisUrl);
+std::unique_ptr<RankIndex> OpenRankIndex(const std::string& redisUrl, int timeoutMs = 2000);
 
 }  // namespace GameServer

@@ -131,8 +131,8 @@ private:
     bool committed = false;
 };
 
-PostgresStorage::PostgresStorage(std::string connection, std::size_t size)
-    : connectionString(std::move(connection)), poolSize(size == 0 ? 1 : size) {
+PostgresStorage::PostgresStorage(std::string connection, std::size_t size, const PostgresTimeouts& limits)
+    : connectionString(std::move(connection)), poolSize(size == 0 ? 1 : size), timeouts(limits) {
     Release(Acquire());
 }
 
@@ -140,7 +140,10 @@ PostgresStorage::~PostgresStorage() = default;
 
 std::unique_ptr<PostgresConnection> PostgresStorage::Acquire() {
     std::unique_lock lock(poolMutex);
-    poolFree.wait(lock, [&] { return !idle.empty() || open < poolSize; });
+    // A pool held by statements on a stalled server: wait no longer than one of them may take.
+    if (!poolFree.wait_for(lock, std::chrono::milliseconds(timeouts.statementMs),
+                           [&] { return !idle.empty() || open < poolSize; }))
+        throw StorageError("postgres: no pooled connection came free within the statement time-out");
     if (!idle.empty()) {
         auto connection = std::move(idle.back());
         idle.pop_back();
@@ -149,7 +152,7 @@ std::unique_ptr<PostgresConnection> PostgresStorage::Acquire() {
     ++open;
     lock.unlock();
     try {
-        return std::make_unique<PostgresConnection>(connectionString);
+        return std::make_unique<PostgresConnection>(connectionString, timeouts);
     } catch (...) {
         lock.lock();
         --open;

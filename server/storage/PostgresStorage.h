@@ -19,7 +19,8 @@ class PostgresStorage final : public Storage {
 public:
     /// `connectionString`: a libpq URL or key=value string, passed on as is.
     /// Connects once at once, so a wrong address fails the start.
-    explicit PostgresStorage(std::string connectionString, std::size_t poolSize = 16);
+    explicit PostgresStorage(std::string connectionString, std::size_t poolSize = 16,
+                             const PostgresTimeouts& timeouts = {});
     ~PostgresStorage() override;
     PostgresStorage(const PostgresStorage&) = delete;
     PostgresStorage& operator=(const PostgresStorage&) = delete;
@@ -88,6 +89,7 @@ private:
 
     std::string connectionString;
     std::size_t poolSize;
+    PostgresTimeouts timeouts;
     std::mutex poolMutex;
     std::condition_variable poolFree;
     std::vector<std::unique_ptr<PostgresConnection>> idle;

@@ -51,6 +51,11 @@ void RefuseLostSqliteFile(const std::filesystem::path& file) {
 }  // namespace
 
 std::unique_ptr<Storage> OpenStorage(const std::string& url, const std::filesystem::path& dataDir) {
+    return OpenStorage(url, dataDir, StorageLimits{});
+}
+
+std::unique_ptr<Storage> OpenStorage(const std::string& url, const std::filesystem::path& dataDir,
+                                     const StorageLimits& limits) {
     if (url.empty()) {
         std::filesystem::create_directories(dataDir);
         RefuseLostSqliteFile(dataDir / "gameserver.sqlite");
@@ -66,8 +71,10 @@ std::unique_ptr<Storage> OpenStorage(const std::string& url, const std::filesyst
     if (IsPostgresUrl(url)) {
 #ifdef GAMESERVER_WITH_POSTGRES
         // Hook for the PostgreSQL storage: the connection string goes to libpq as is.
-        return std::make_unique<PostgresStorage>(url);
+        return std::make_unique<PostgresStorage>(
+            url, limits.pool, PostgresTimeouts{limits.connectSeconds, limits.statementMs, limits.lockMs});
 #else
+        (void)limits;
         throw std::invalid_argument("this gameserver was built without PostgreSQL support (libpq)");
 #endif
     }

@@ -68,8 +68,9 @@ TEST_F(StartupRefusalTest, AMissingOrDifferentKeyIsRefusedNamingTheFileUntilANew
     std::filesystem::remove(key);
     auto fresh = Server({"--new-secret-key"});
     ASSERT_TRUE(fresh->Start()) << fresh->Log();
-    EXPECT_EQ(fresh->Request("POST", "/v3/games/players/name", "{\"name\":\"Ann\"}",
-                             {"pn: " + game, "Authorization: Bearer " + secret})
+    EXPECT_EQ(fresh
+                  ->Request("POST", "/v3/games/players/name", "{\"name\":\"Ann\"}",
+                            {"pn: " + game, "Authorization: Bearer " + secret})
                   .status,
               401);
     ASSERT_EQ(fresh->Stop(), 0);
