@@ -626,13 +626,22 @@ void PostgresStorage::Bind(GameId game, const std::string& provider, const std::
         "ON CONFLICT (game_id, provider, account_id) DO UPDATE "
         "SET player_id = EXCLUDED.player_id, login_token_hash = EXCLUDED.login_token_hash",
         PostgresParams().Add(game).Add(provider).Add(accountId).Add(id).Add(loginTokenHash));
+    lease->Run(
+        "INSERT INTO login_tokens (game_id, player_id, token_hash) VALUES ($1::bigint, $2::bigint, $3::text) "
+        "ON CONFLICT DO NOTHING",
+        PostgresParams().Add(game).Add(id).Add(loginTokenHash));
+    // The newest few devices keep theirs; a player is not a store of every log-in ever made.
+    lease->Run(
+        "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint AND id NOT IN "
+        "(SELECT id FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint ORDER BY id DESC LIMIT 20)",
+        PostgresParams().Add(game).Add(id));
 }
 
 bool PostgresStorage::CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
     if (loginTokenHash.empty()) return false;  // a cleared token is stored as ""
     Lease lease(*this);
     auto rows = lease->Run(
-        "SELECT 1 FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint AND login_token_hash = $3::text",
+        "SELECT 1 FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint AND token_hash = $3::text",
         PostgresParams().Add(game).Add(id).Add(loginTokenHash));
     return rows.Rows() > 0;
 }
@@ -641,8 +650,7 @@ void PostgresStorage::ClearLoginToken(GameId game, PlayerId id, const std::strin
     if (loginTokenHash.empty()) return;
     Lease lease(*this);
     lease->Run(
-        "UPDATE bindings SET login_token_hash = '' WHERE game_id = $1::bigint AND player_id = $2::bigint AND "
-        "login_token_hash = $3::text",
+        "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint AND token_hash = $3::text",
         PostgresParams().Add(game).Add(id).Add(loginTokenHash));
 }
 

@@ -88,6 +88,13 @@ END;
     R"sql(
 CREATE TABLE server_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql",
+    // Login tokens per device log-in, so each device can log out with its own.
+    R"sql(
+CREATE TABLE login_tokens (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, player_id INTEGER NOT NULL,
+  token_hash TEXT NOT NULL, UNIQUE (game_id, player_id, token_hash));
+INSERT OR IGNORE INTO login_tokens (game_id, player_id, token_hash)
+  SELECT game_id, player_id, login_token_hash FROM bindings WHERE login_token_hash <> '';
+)sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
@@ -530,6 +537,7 @@ bool SqliteStorage::DeletePlayer(GameId game, PlayerId id) {
         "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
         "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
         "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ?",
         "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
     };
     for (const char* sql : rest) {
@@ -693,22 +701,29 @@ void SqliteStorage::Bind(GameId game, const std::string& provider, const std::st
                      "INSERT INTO bindings (game_id, provider, account_id, player_id, login_token_hash) VALUES (?, ?, "
                      "?, ?, ?) ON CONFLICT (game_id, provider, account_id) DO UPDATE SET player_id = "
                      "excluded.player_id, login_token_hash = excluded.login_token_hash");
+    Transaction tx(c);
     upsert.Bind(1, game).Bind(2, provider).Bind(3, accountId).Bind(4, id).Bind(5, loginTokenHash).Step();
+    Statement token(c, "INSERT OR IGNORE INTO login_tokens (game_id, player_id, token_hash) VALUES (?, ?, ?)");
+    token.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
+    // The newest few devices keep theirs; a player is not a store of every log-in ever made.
+    Statement trim(c,
+                   "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ? AND id NOT IN (SELECT id FROM "
+                   "login_tokens WHERE game_id = ? AND player_id = ? ORDER BY id DESC LIMIT 20)");
+    trim.Bind(1, game).Bind(2, id).Bind(3, game).Bind(4, id).Step();
+    tx.Commit();
 }
 
 bool SqliteStorage::CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
     auto c = Reader();
-    Statement find(c, "SELECT 1 FROM bindings WHERE game_id = ? AND player_id = ? AND login_token_hash = ?");
+    Statement find(c, "SELECT 1 FROM login_tokens WHERE game_id = ? AND player_id = ? AND token_hash = ?");
     find.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash);
     return !loginTokenHash.empty() && find.Step();
 }
 
 void SqliteStorage::ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
     auto c = Writer();
-    Statement update(c,
-                     "UPDATE bindings SET login_token_hash = '' WHERE game_id = ? AND player_id = ? AND "
-                     "login_token_hash = ?");
-    update.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
+    Statement remove(c, "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ? AND token_hash = ?");
+    remove.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
 }
 
 std::size_t SqliteStorage::InsertEvents(const std::vector<EventRecord>& records) {
