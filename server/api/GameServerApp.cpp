@@ -96,8 +96,9 @@ std::string GameServerApp::CheckedSecretKey() {
 GameServerApp::GameServerApp(ServerOptions opts)
     : options(std::move(opts)),
       clock(options.fixedTime),
-      registerLimiter(options.rateRegister),
-      playerLimiter(options.ratePlayer) {
+      sharedRates(OpenSharedRateCounter(options.redis, options.redisTimeoutMs)),
+      registerLimiter(options.rateRegister, sharedRates.get(), "register"),
+      playerLimiter(options.ratePlayer, sharedRates.get(), "player") {
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     // Authenticated fetches read secrets, names and entries from memory.
     StorageLimits limits{static_cast<std::size_t>(options.pgPool), options.pgConnectTimeoutSeconds,

@@ -71,6 +71,7 @@ private:
     std::string secretKey;
     std::unique_ptr<ProviderVerifier> verifier;
     std::unique_ptr<EventLogWriter> eventLog;
+    std::unique_ptr<SharedRateCounter> sharedRates;  ///< Redis when --redis: limits count across servers
     RateLimiter registerLimiter;
     RateLimiter playerLimiter;
     std::unique_ptr<ServerContext> context;

@@ -5,6 +5,7 @@
 #include "server/rank/MemoryRankIndex.h"
 #ifdef GAMESERVER_WITH_REDIS
 #include "server/rank/RedisRankIndex.h"
+#include "server/rank/RedisRateCounter.h"
 #endif
 
 namespace GameServer {
@@ -21,6 +22,16 @@ std::unique_ptr<RankIndex> OpenRankIndex(const std::string& redisUrl, int timeou
 #endif
     }
     throw std::invalid_argument("unknown rank index URL (use redis://HOST:PORT)");
+}
+
+std::unique_ptr<SharedRateCounter> OpenSharedRateCounter(const std::string& redisUrl, int timeoutMs) {
+#ifdef GAMESERVER_WITH_REDIS
+    if (redisUrl.starts_with("redis://")) return std::make_unique<RedisRateCounter>(redisUrl, timeoutMs);
+#else
+    (void)timeoutMs;
+#endif
+    (void)redisUrl;
+    return nullptr;
 }
 
 }  // namespace GameServer
