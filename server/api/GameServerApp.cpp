@@ -193,12 +193,6 @@ void GameServerApp::Flush() {
     if (eventLog) eventLog->Stop();
 }
 
-std::size_t GameServerApp::TransportBodyLimit() const {
-    // Bodies up to four times the largest limit are read and answered 413
-    // with the limit; beyond that the connection is dropped unread.
-    return 4 * std::max(options.maxBody, options.EventLogLimit()) + 65536;
-}
-
 void GameServerApp::Provision() {
     for (const auto& game : options.games) {
         Game stored = storage->EnsureGame(game.packageId);

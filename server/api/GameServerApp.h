@@ -49,8 +49,6 @@ public:
 
     const ServerOptions& Options() const { return options; }
     Metrics& Counters() { return metrics; }
-    /// Largest body any route accepts (the transport refuses beyond it).
-    std::size_t TransportBodyLimit() const;
     /// The body limit of a matched route (--max-body for none).
     std::size_t BodyLimitOf(const RouteSpec* route) const;
 

@@ -123,7 +123,8 @@ bool GameServerProcess::Start() {
     if (!given("--threads")) argv.insert(argv.end(), {"--threads", "4"});
     // A shared database keeps the fingerprint of one key: every server on it uses that key's file.
     if (const char* key = std::getenv("GAMESERVER_TEST_KEY_FILE");
-        key && *key && !given("--secret-key-file") && storageUrl != "sqlite:" + (dataDir / "gameserver.sqlite").string())
+        key && *key && !given("--secret-key-file") &&
+        storageUrl != "sqlite:" + (dataDir / "gameserver.sqlite").string())
         argv.insert(argv.end(), {"--secret-key-file", key});
     if (!given("--workers")) argv.insert(argv.end(), {"--workers", "8"});
     // No load balancer to wait for: a test's stop need not drain.
