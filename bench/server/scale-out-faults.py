@@ -258,6 +258,13 @@ def main():
         frozen = postgres_pids(env)
         for pid in frozen:
             os.kill(pid, signal.SIGSTOP)
+        # /healthz straight to a server while the database is frozen: never waits for it.
+        health_ms = []
+        while time.time() < begin + 18.5:
+            started = time.time()
+            ok = wait_http(servers[2].port, "/healthz", seconds=1)
+            health_ms.append((time.time() - started) * 1000 if ok else float("inf"))
+            time.sleep(0.05)
         at(19)
         for pid in frozen:
             os.kill(pid, signal.SIGCONT)
@@ -320,7 +327,10 @@ def main():
         summary = {"requests": len(load.results), "duration_seconds": round(end - begin, 1),
                    "acknowledged_records": len(load.acked_events), "lost_records": lost_events,
                    "lost_scores": lost_scores, "duplicate_records": duplicates,
-                   "drain_exit_status": drained, "faults": rows}
+                   "drain_exit_status": drained, "faults": rows,
+                   "healthz_ms_while_frozen": {"samples": len(health_ms),
+                                               "median": round(sorted(health_ms)[len(health_ms) // 2], 2),
+                                               "max": round(max(health_ms), 2)}}
         print("| fault | requests | failed share | seconds to recover |")
         print("|---|---|---|---|")
         for row in rows:
@@ -329,6 +339,8 @@ def main():
         print("acknowledged records %d, lost %d, duplicates %d; players whose best acknowledged score is lost: %d; "
               "drained server exit status %d" % (len(load.acked_events), lost_events, duplicates, lost_scores,
                                                  drained))
+        print("/healthz while PostgreSQL is frozen: %d samples, median %.2f ms, max %.2f ms"
+              % (len(health_ms), sorted(health_ms)[len(health_ms) // 2], max(health_ms)))
         if args.json:
             with open(args.json, "w") as out:
                 json.dump(summary, out, indent=2)
