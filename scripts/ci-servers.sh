@@ -6,6 +6,7 @@
 #   scripts/ci-servers.sh stop DIR    stops both (safe to call twice)
 #
 # DIR/env holds shell assignments a caller can source:
+#   GAMESERVER_TEST_KEY_FILE=DIR/server.key (the secret key all servers share)
 #   GAMESERVER_TEST_STORAGE=postgresql://postgres@127.0.0.1:PORT/gameserver
 #   GAMESERVER_TEST_REDIS=redis://127.0.0.1:PORT
 set -euo pipefail
@@ -92,7 +93,10 @@ start() {
     fi
   done
 
+  # One secret key for every server on the shared database (it keeps the key's fingerprint).
+  (umask 077 && od -An -tx1 -N32 /dev/urandom | tr -d ' \n' >"$dir/server.key")
   {
+    echo "GAMESERVER_TEST_KEY_FILE=$dir/server.key"
     echo "GAMESERVER_TEST_STORAGE=postgresql://postgres@127.0.0.1:$pgPort/gameserver"
     echo "GAMESERVER_TEST_REDIS=redis://127.0.0.1:$redisPort"
   } >"$dir/env"

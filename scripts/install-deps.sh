@@ -7,7 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libspdlog-dev libcli11-dev
   libssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-bin fonts-dejavu-core ca-certificates
-  librestinio-dev libasio-dev libfmt-dev
+  librestinio-dev libasio-dev libfmt-dev libhttp-parser-dev
   clang-14 libclang-rt-14-dev clang-format
   xvfb xauth
   curl
@@ -18,6 +18,8 @@ PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
 PACKAGES+=(lld)
 # A Java VM in-process (jni.h, libjvm, javac) for the JNI Android bridge's test.
 PACKAGES+=(default-jdk-headless)
+# promtool (check metrics / check rules) for the server's exposition and alert rules.
+PACKAGES+=(prometheus)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The server's test suite again, on a throwaway PostgreSQL 15 + Redis (the
 # scaled-out deployment), then a smoke run of the load benchmark there and on
-# SQLite. Expects a normal (not sanitizer) build in ${GAME_BUILD_DIR:-build}.
+# SQLite, and three servers behind nginx through faults (about a minute).
+# Expects a normal (not sanitizer) build in ${GAME_BUILD_DIR:-build}.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${GAME_BUILD_DIR:-build}"
@@ -28,6 +29,8 @@ bench/server/load-bench.sh --smoke --build "$BUILD" || failed+=("bench on SQLite
 echo "== load benchmark smoke run (PostgreSQL + Redis) =="
 bench/server/load-bench.sh --smoke --build "$BUILD" --storage "$GAMESERVER_TEST_STORAGE" \
   --redis "$GAMESERVER_TEST_REDIS" || failed+=("bench on PostgreSQL + Redis")
+echo "== three servers behind nginx through faults =="
+tests/serverscale/scale-out-faults.sh || failed+=("scale-out faults")
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}" >&2
   exit 1

@@ -185,6 +185,11 @@ if [ -z "$STORAGE" ]; then
   STORAGE="sqlite:$WORK/bench.sqlite"
 fi
 SERVER_ARGS=(--storage "$STORAGE" --data-dir "$WORK/data")
+# A shared database keeps its key's fingerprint: seed and serve with that key.
+if [ -n "${GAMESERVER_TEST_KEY_FILE:-}" ] && [ "${STORAGE#sqlite:}" = "$STORAGE" ]; then
+  mkdir -p "$WORK/data"
+  cp "$GAMESERVER_TEST_KEY_FILE" "$WORK/data/server.key"
+fi
 [ -n "$REDIS" ] && SERVER_ARGS+=(--redis "$REDIS")
 mkdir -p "$WORK/data"
 SEED_START=$(date +%s.%N)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "server/api/GameServerApp.h"
 #include "server/core/Clock.h"
 #include "server/core/ServerOptions.h"
 #include "server/privacy/EventRetention.h"
@@ -93,6 +94,11 @@ int main(int argc, char** argv) {
     exportEvents->add_option("--output", file, "File to write (default: standard output)");
     auto* migrations = cli.add_subcommand("migrations", "Show the schema migration status (applies none)");
     auto* migrate = cli.add_subcommand("migrate", "Apply pending schema migrations");
+    std::string redisUrl, keyFile;
+    auto* rebuildIndex = cli.add_subcommand(
+        "rebuild-index", "Load every stored list into the rank index again (a Redis restarted empty or flushed)");
+    rebuildIndex->add_option("--redis", redisUrl, "redis://HOST:PORT of the shared index")->required();
+    rebuildIndex->add_option("--secret-key-file", keyFile, "The servers' key file (default: DATA_DIR/server.key)");
 
     try {
         cli.parse(argc, argv);
@@ -112,6 +118,21 @@ int main(int argc, char** argv) {
             return 0;
         }
         storage->Migrate();
+        if (rebuildIndex->parsed()) {
+            storage.reset();
+            // The server's own start-up path: checks the key, loads every list, then stops.
+            ServerOptions options;
+            options.storage = storageUrl;
+            options.dataDir = dataDir;
+            options.redis = redisUrl;
+            options.secretKeyFile = keyFile;
+            options.migrate = false;
+            options.accessLog = false;
+            options.workers = 1;
+            GameServerApp app(options);
+            std::cout << "rank index rebuilt\n";
+            return 0;
+        }
         if (migrate->parsed()) {
             std::cout << "schema version " << storage->GetMigrationStatus().currentVersion << "\n";
         } else if (createGame->parsed()) {

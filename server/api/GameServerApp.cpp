@@ -31,23 +31,6 @@ HttpResponse JsonAnswer(int status, const nlohmann::json& body) {
     return response;
 }
 
-HttpResponse ErrorAnswer(int status, const std::string& message) {
-    return JsonAnswer(status, nlohmann::json{{"error", message}});
-}
-
-std::vector<std::string> Segments(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 1;
-    if (path.empty() || path[0] != '/') return parts;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 std::optional<std::int32_t> BoardNumber(const std::string& text) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     std::int64_t value = 0;
@@ -86,17 +69,57 @@ std::string GameServerApp::LoadOrCreateSecretKey(const std::filesystem::path& fi
     return key;
 }
 
+std::string GameServerApp::CheckedSecretKey() {
+    // The key's fingerprint is kept in the database: a key file lost or
+    // swapped would otherwise log every player out for good, silently.
+    const std::filesystem::path file =
+        options.secretKeyFile.empty() ? options.dataDir / "server.key" : options.secretKeyFile;
+    const char* META_KEY = "secret_key_fingerprint";
+    auto fingerprint = [](const std::string& key) { return Crypto::Sha256Hex("gameserver key\n" + key).substr(0, 32); };
+    auto stored = storage->GetMeta(META_KEY);
+    if (options.newSecretKey) {
+        std::filesystem::remove(file);
+        std::string key = LoadOrCreateSecretKey(file);
+        storage->SetMeta(META_KEY, fingerprint(key), true);
+        spdlog::warn("--new-secret-key: a new secret key in {}; every player is logged out", file.string());
+        return key;
+    }
+    if (stored && !std::filesystem::exists(file))
+        throw std::runtime_error("the secret key file " + file.string() +
+                                 " is missing but the database was made with a key: restore the file from its "
+                                 "backup (or start once with --new-secret-key, which logs every player out)");
+    std::string key = LoadOrCreateSecretKey(file);
+    std::string kept = storage->SetMeta(META_KEY, fingerprint(key), false);
+    if (kept != fingerprint(key))
+        throw std::runtime_error("the secret key file " + file.string() +
+                                 " holds another key than the one the database was made with: restore the right "
+                                 "file (or start once with --new-secret-key, which logs every player out)");
+    return key;
+}
+
 GameServerApp::GameServerApp(ServerOptions opts)
     : options(std::move(opts)),
       clock(options.fixedTime),
-      registerLimiter(options.rateRegister),
-      playerLimiter(options.ratePlayer) {
+      sharedRates(OpenSharedRateCounter(options.redis, options.redisTimeoutMs)),
+      registerLimiter(options.rateRegister, sharedRates.get(), "register"),
+      playerLimiter(options.ratePlayer, sharedRates.get(), "player") {
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
-    storage = OpenStorage(options.storage, options.dataDir);
-    storage->Migrate();
-    rank = OpenRankIndex(options.redis);
-    secretKey =
-        LoadOrCreateSecretKey(options.secretKeyFile.empty() ? options.dataDir / "server.key" : options.secretKeyFile);
+    // Authenticated fetches read secrets, names and entries from memory.
+    StorageLimits limits{static_cast<std::size_t>(options.pgPool), options.pgConnectTimeoutSeconds,
+                         options.pgStatementTimeoutMs, options.pgLockTimeoutMs};
+    storage = OpenStorage(options.storage, options.dataDir, limits);
+    if (options.migrate) {
+        storage->Migrate();
+    } else {
+        // Deploys that migrate in a step of their own (gameserver-admin migrate).
+        auto status = storage->GetMigrationStatus();
+        if (status.currentVersion != status.latestVersion)
+            throw std::runtime_error("--no-migrate: the database has schema version " +
+                                     std::to_string(status.currentVersion) + ", this server needs " +
+                                     std::to_string(status.latestVersion) + " (run gameserver-admin migrate)");
+    }
+    rank = OpenRankIndex(options.redis, options.redisTimeoutMs);
+    secretKey = CheckedSecretKey();
     if (options.providerVerifier == "fake") {
         if (!IsLoopbackAddress(options.listen))
             throw std::runtime_error("--provider-verifier fake is accepted only on a loopback listener");
@@ -118,6 +141,7 @@ GameServerApp::GameServerApp(ServerOptions opts)
     leaderboards = std::make_unique<LeaderboardApi>(*context, *leaderboardDomain);
     Provision();
     leaderboardDomain->RebuildIndex();
+    metrics.CountRankRebuild();
     if (options.retainEventsDays > 0) {
         retention =
             std::make_unique<EventRetention>(*storage, options.retainEventsDays, [this] { return clock.NowSeconds(); });
@@ -125,21 +149,63 @@ GameServerApp::GameServerApp(ServerOptions opts)
         spdlog::info("retention: event records are kept {} days", options.retainEventsDays);
     }
     if (!options.authRequired) spdlog::warn("--auth optional: player requests without a secret are accepted");
+    lastHealthy.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    watcher = std::thread([this] { Watch(); });
+    std::size_t workers = options.workers > 0 ? static_cast<std::size_t>(options.workers)
+                                              : 4 * std::max(1u, std::thread::hardware_concurrency());
+    pool = std::make_unique<WorkerPool>(workers, static_cast<std::size_t>(options.workerQueue), metrics);
 }
 
 GameServerApp::~GameServerApp() {
+    pool.reset();
     if (retention) retention->Stop();
+    {
+        std::lock_guard lock(watchMutex);
+        watchStop = true;
+    }
+    watchWake.notify_all();
+    if (watcher.joinable()) watcher.join();
     if (eventLog) eventLog->Stop();
+}
+
+void GameServerApp::Watch() {
+    // Pings on a thread of its own: /readyz reads the outcome and never
+    // waits on a stalled storage itself.
+    std::unique_lock lock(watchMutex);
+    while (!watchStop) {
+        lock.unlock();
+        bool healthy = false;
+        try {
+            healthy = storage->Ping() && rank->Ping();
+        } catch (const std::exception& error) {
+            spdlog::warn("readiness ping failed: {}", error.what());
+        }
+        if (healthy) lastHealthy.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        lock.lock();
+        watchWake.wait_for(lock, std::chrono::milliseconds(250), [this] { return watchStop; });
+    }
+}
+
+void GameServerApp::HandleAsync(HttpRequest request, std::function<void(HttpResponse)> done) {
+    RouteMatch match = Routes().Match(request.method, request.path);
+    bool inline_ = !match.route || !match.methodAllowed || match.route->run == RouteRun::Inline ||
+                   request.body.size() > BodyLimitOf(match.route);
+    if (inline_) {
+        done(Handle(request));
+        return;
+    }
+    auto shared = std::make_shared<std::pair<HttpRequest, std::function<void(HttpResponse)>>>(std::move(request),
+                                                                                              std::move(done));
+    bool queued = pool->Submit([this, shared] { shared->second(Handle(shared->first)); });
+    if (!queued) {
+        ApiError error(503, "server busy");
+        error.retryAfter = 1;
+        shared->second(Refuse(shared->first, error));
+    }
 }
 
 void GameServerApp::Flush() {
     if (eventLog) eventLog->Stop();
-}
-
-std::size_t GameServerApp::TransportBodyLimit() const {
-    // Bodies up to four times the largest limit are read and answered 413
-    // with the limit; beyond that the connection is dropped unread.
-    return 4 * std::max(options.maxBody, options.EventLogLimit()) + 65536;
 }
 
 void GameServerApp::Provision() {
@@ -191,175 +257,223 @@ Game GameServerApp::ResolveGame(const HttpRequest& request, bool fallBackToDefau
     return *game;
 }
 
+const RouteTable& GameServerApp::Routes() {
+    using A = GameServerApp;
+    using enum AuthKind;
+    using enum BodyLimit;
+    using enum RouteRun;
+    static const RouteTable table({
+        {"GET", "/healthz", &A::HealthRoute, None, Small, Inline, "process up (never waits for storage)"},
+        {"GET", "/readyz", &A::ReadyRoute, None, Small, Inline,
+         "storage, rank index and workers answer; 503 otherwise"},
+        {"GET", "/metrics", &A::MetricsRoute, None, Small, Inline, "Prometheus text exposition"},
+        {"GET", "/v1/config/remote", &A::RemoteConfigRoute, GameOrDefault, Small, Worker, "remote configuration"},
+        {"POST", "/v3/games/players", &A::RegisterRoute, Game, Small, Worker, "register a player"},
+        {"POST", "/v3/games/players/name", &A::RenameRoute, Player, Small, Worker, "rename the player"},
+        {"GET", "/v3/games/players/me/export", &A::ExportRoute, Player, Small, Worker,
+         "everything held about the player"},
+        {"DELETE", "/v3/games/players/me", &A::DeleteMeRoute, Player, Small, Worker,
+         "delete the player and all their data"},
+        {"POST", "/v4/games/services/login", &A::LoginRoute, Game, Small, Worker, "account log-in"},
+        {"POST", "/v4/games/services/logout", &A::LogoutRoute, Player, Small, Worker, "account log-out"},
+        {"POST", "/v3/games/facebook/logout", &A::SocialLogoutRoute, Player, Small, Worker, "social log-out"},
+        {"POST", "/v4/eventlog/ad", &A::EventLogRoute, Player, EventLog, Worker, "ad event records"},
+        {"POST", "/v4/eventlog/level", &A::EventLogRoute, Player, EventLog, Worker, "level event records"},
+        {"POST", "/v3/games/leaderboards/{id}/add", &A::ScoreWriteRoute, Player, Small, Worker,
+         "write a score, keeping the best"},
+        {"POST", "/v3/games/leaderboards/{id}/update", &A::ScoreWriteRoute, Player, Small, Worker, "set a score"},
+        {"GET", "/v3/games/leaderboards/{id}/scopes/periodically/info", &A::PeriodInfoRoute, Player, Small, Worker,
+         "seconds left in the period"},
+        {"GET", "/v3/games/leaderboards/{id}/scopes/{scope}", &A::FetchRoute, Player, Small, Worker,
+         "global list around the player"},
+        {"GET", "/v3/games/leaderboards/{id}/scopes/{scope}/friends", &A::FetchRoute, Player, Small, Worker,
+         "friends list"},
+        {"GET", "/v3/games/leaderboards/{id}/scopes/{scope}/country", &A::FetchRoute, Player, Small, Worker,
+         "country list"},
+    });
+    return table;
+}
+
+std::string GameServerApp::RouteTableMarkdown() { return Routes().Markdown(); }
+
+std::size_t GameServerApp::BodyLimitOf(const RouteSpec* route) const {
+    return route && route->body == BodyLimit::EventLog ? options.EventLogLimit() : options.maxBody;
+}
+
 HttpResponse GameServerApp::Handle(const HttpRequest& request) {
     auto started = std::chrono::steady_clock::now();
-    std::string route = "unknown";
+    RouteMatch match = Routes().Match(request.method, request.path);
     HttpResponse response;
     try {
         RequestStamp::Scope scope;
-        response = Route(request, route);
+        response = Route(request, match);
     } catch (const ApiError& error) {
-        response = ErrorAnswer(error.status, error.what());
-        if (error.retryAfter > 0) response.headers.emplace_back("Retry-After", std::to_string(error.retryAfter));
-        if (error.limit >= 0) response.body = nlohmann::json{{"error", error.what()}, {"limit", error.limit}}.dump();
+        response = ErrorAnswer(error);
     } catch (const StorageError& error) {
         metrics.CountStorageError();
-        spdlog::error("storage error on {}: {}", route, error.what());
-        response = ErrorAnswer(503, "storage unavailable");
+        spdlog::error("storage error on {}: {}", match.Label(), error.what());
+        response = ErrorAnswer(ApiError(503, "storage unavailable"));
     } catch (const std::exception& error) {
-        spdlog::error("internal error on {}: {}", route, error.what());
-        response = ErrorAnswer(500, "internal error");
+        spdlog::error("internal error on {}: {}", match.Label(), error.what());
+        response = ErrorAnswer(ApiError(500, "internal error"));
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    metrics.CountRequest(route, response.status, seconds);
-    // Access log: never bodies, queries, tokens or secrets.
-    if (options.accessLog)
-        spdlog::info("{} {} {} {} {:.1f}ms", ClientAddress(request), request.method, route, response.status,
-                     seconds * 1000.0);
+    Count(request, match.Label(), response.status, started);
     return response;
 }
 
-HttpResponse GameServerApp::Route(const HttpRequest& request, std::string& route) {
-    const std::string& method = request.method;
-    const std::string& path = request.path;
-    if (path == "/healthz") {
-        route = "/healthz";
-        return JsonAnswer(200, {{"status", "ok"}});
-    }
-    if (path == "/readyz") {
-        route = "/readyz";
-        bool ready = storage->Ping() && rank->Ping();
-        return JsonAnswer(ready ? 200 : 503, {{"status", ready ? "ready" : "unavailable"}});
-    }
-    if (path == "/metrics") {
-        route = "/metrics";
-        HttpResponse response;
-        response.body = metrics.Render();
-        response.contentType = "text/plain; version=0.0.4";
-        return response;
-    }
+HttpResponse GameServerApp::Refuse(const HttpRequest& request, const ApiError& error) {
+    auto started = std::chrono::steady_clock::now();
+    HttpResponse response = ErrorAnswer(error);
+    Count(request, Routes().Match(request.method, request.path).Label(), response.status, started);
+    return response;
+}
 
-    auto parts = Segments(path);
-    auto need = [&](const char* wanted) {
-        if (method != wanted) throw ApiError(405, "method not allowed");
-    };
-    bool isEventLog = parts.size() == 3 && parts[0] == "v4" && parts[1] == "eventlog";
-    std::size_t limit = isEventLog ? options.EventLogLimit() : options.maxBody;
+void GameServerApp::Count(const HttpRequest& request, std::string_view label, int status,
+                          std::chrono::steady_clock::time_point started) {
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    metrics.CountRequest(label, status, seconds);
+    // Access log: never bodies, queries, tokens or secrets.
+    if (options.accessLog)
+        spdlog::info("{} {} {} {} {:.1f}ms", ClientAddress(request), request.method.size() <= 16 ? request.method : "?",
+                     label, status, seconds * 1000.0);
+}
+
+HttpResponse GameServerApp::ErrorAnswer(const ApiError& error) {
+    nlohmann::json body{{"error", error.what()}};
+    if (error.limit >= 0) body["limit"] = error.limit;
+    HttpResponse response = JsonAnswer(error.status, body);
+    if (error.retryAfter > 0) response.headers.emplace_back("Retry-After", std::to_string(error.retryAfter));
+    return response;
+}
+
+HttpResponse GameServerApp::Route(const HttpRequest& request, const RouteMatch& match) {
+    std::size_t limit = BodyLimitOf(match.route);
     if (request.body.size() > limit) {
-        route = isEventLog ? "/v4/eventlog/" + parts[2] : path;
         ApiError error(413, "request body larger than " + std::to_string(limit) + " bytes");
         error.limit = static_cast<long long>(limit);
         throw error;
     }
-    auto parseBody = [&]() {
-        if (request.body.empty()) throw ApiError(400, "a JSON body is required");
-        auto parsed = ParseJsonBody(request.body);
-        if (!parsed.value) throw ApiError(400, parsed.error);
-        return std::move(*parsed.value);
-    };
+    if (!match.route) throw ApiError(404, "no such resource");
+    if (!match.methodAllowed) throw ApiError(405, "method not allowed");
+    RouteCall call{request, *match.route, match.params};
+    if (call.route.auth != AuthKind::None) call.game = ResolveGame(request, call.route.auth == AuthKind::GameOrDefault);
+    return (this->*call.route.handler)(call);
+}
 
-    if (path == "/v1/config/remote") {
-        route = path;
-        need("GET");
-        Game game = ResolveGame(request, true);
-        nlohmann::json values = nlohmann::json::object();
-        for (const auto& [key, value] : storage->GetRemoteConfig(game.id)) values[key] = value;
-        return JsonAnswer(200, values);
-    }
+nlohmann::json GameServerApp::JsonOf(const RouteCall& call) {
+    const std::string& body = call.request.body;
+    if (body.empty()) throw ApiError(400, "a JSON body is required");
+    auto parsed = ParseJsonBody(body);
+    if (!parsed.value) throw ApiError(400, parsed.error);
+    return std::move(*parsed.value);
+}
 
-    if (path == "/v3/games/players") {
-        route = path;
-        need("POST");
-        Game game = ResolveGame(request, false);
-        if (int wait = registerLimiter.Acquire(ClientAddress(request))) {
-            metrics.CountRateLimited();
-            ApiError error(429, "too many registrations from this address");
-            error.retryAfter = wait;
-            throw error;
-        }
-        auto body = parseBody();
-        return JsonAnswer(200, PlayerApi::Register(*context, RequestContext{request, game}, body));
+std::int32_t GameServerApp::BoardOf(const RouteCall& call) {
+    auto board = BoardNumber(call.params.at(0));
+    if (!board) throw ApiError(404, "no such leaderboard");
+    return *board;
+}
+
+HttpResponse GameServerApp::HealthRoute(RouteCall&) { return JsonAnswer(200, {{"status", "ok"}}); }
+
+HttpResponse GameServerApp::ReadyRoute(RouteCall&) {
+    auto sinceHealthy =
+        std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(lastHealthy.load());
+    bool ready = !draining.load() && sinceHealthy < std::chrono::seconds(2) && !pool->Saturated();
+    return JsonAnswer(ready ? 200 : 503, {{"status", ready ? "ready" : "unavailable"}});
+}
+
+HttpResponse GameServerApp::MetricsRoute(RouteCall&) {
+    HttpResponse response;
+    response.body = metrics.Render();
+    response.contentType = "text/plain; version=0.0.4";
+    return response;
+}
+
+HttpResponse GameServerApp::RemoteConfigRoute(RouteCall& call) {
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto& [key, value] : storage->GetRemoteConfig(call.game.id)) values[key] = value;
+    return JsonAnswer(200, values);
+}
+
+HttpResponse GameServerApp::RegisterRoute(RouteCall& call) {
+    if (int wait = registerLimiter.Acquire(ClientAddress(call.request))) {
+        metrics.CountRateLimited();
+        ApiError error(429, "too many registrations from this address");
+        error.retryAfter = wait;
+        throw error;
     }
-    if (path == "/v3/games/players/me/export") {
-        route = path;
-        need("GET");
-        Game game = ResolveGame(request, false);
-        return PrivacyApi::Export(*context, RequestContext{request, game});
-    }
-    if (path == "/v3/games/players/me") {
-        route = path;
-        need("DELETE");
-        Game game = ResolveGame(request, false);
-        return JsonAnswer(200, PrivacyApi::Delete(*context, RequestContext{request, game}));
-    }
-    if (path == "/v3/games/players/name") {
-        route = path;
-        need("POST");
-        Game game = ResolveGame(request, false);
-        auto body = parseBody();
-        return JsonAnswer(200, PlayerApi::Rename(*context, RequestContext{request, game}, body));
-    }
-    if (path == "/v4/games/services/login" || path == "/v4/games/services/logout" ||
-        path == "/v3/games/facebook/logout") {
-        route = path;
-        need("POST");
-        Game game = ResolveGame(request, false);
-        auto body = parseBody();
-        RequestContext ctx{request, game};
-        if (path == "/v4/games/services/login") return JsonAnswer(200, BindingApi::Login(*context, ctx, body));
-        if (path == "/v4/games/services/logout") return JsonAnswer(200, BindingApi::Logout(*context, ctx, body));
-        return JsonAnswer(200, BindingApi::SocialLogout(*context, ctx, body));
-    }
-    if (isEventLog && (parts[2] == "ad" || parts[2] == "level")) {
-        route = "/v4/eventlog/" + parts[2];
-        need("POST");
-        Game game = ResolveGame(request, false);
-        auto body = parseBody();
-        return JsonAnswer(200, EventLogApi::Upload(*context, RequestContext{request, game}, parts[2], body));
-    }
-    // /v3/games/leaderboards/{id}/...
-    if (parts.size() >= 5 && parts[0] == "v3" && parts[1] == "games" && parts[2] == "leaderboards") {
-        auto board = BoardNumber(parts[3]);
-        if (parts.size() == 5 && (parts[4] == "add" || parts[4] == "update")) {
-            route = "/v3/games/leaderboards/{id}/" + parts[4];
-            need("POST");
-            Game game = ResolveGame(request, false);
-            if (!board) throw ApiError(404, "no such leaderboard");
-            auto body = parseBody();
-            auto mode = parts[4] == "add" ? ScoreWriteMode::KeepBest : ScoreWriteMode::Set;
-            return JsonAnswer(200, leaderboards->Write(RequestContext{request, game}, *board, body, mode));
-        }
-        if (parts[4] == "scopes" && parts.size() >= 6 && parts.size() <= 7) {
-            Game game{};
-            if (parts.size() == 7 && parts[5] == "periodically" && parts[6] == "info") {
-                route = "/v3/games/leaderboards/{id}/scopes/periodically/info";
-                need("GET");
-                game = ResolveGame(request, false);
-                if (!board) throw ApiError(404, "no such leaderboard");
-                return JsonAnswer(200, leaderboards->PeriodInfo(RequestContext{request, game}, *board));
-            }
-            ListKind kind = ListKind::Global;
-            route = "/v3/games/leaderboards/{id}/scopes/{scope}";
-            if (parts.size() == 7) {
-                if (parts[6] == "friends") {
-                    kind = ListKind::Friends;
-                } else if (parts[6] == "country") {
-                    kind = ListKind::Country;
-                } else {
-                    route = "unknown";
-                    throw ApiError(404, "no such resource");
-                }
-                route += "/" + parts[6];
-            }
-            need("GET");
-            game = ResolveGame(request, false);
-            if (!board) throw ApiError(404, "no such leaderboard");
-            HttpResponse response;
-            response.body = leaderboards->Fetch(RequestContext{request, game}, *board, parts[5], kind);
-            return response;
-        }
-    }
-    throw ApiError(404, "no such resource");
+    auto body = JsonOf(call);
+    auto answer = PlayerApi::Register(*context, RequestContext{call.request, call.game}, body);
+    metrics.CountRegistration(call.game.packageId);
+    return JsonAnswer(200, answer);
+}
+
+HttpResponse GameServerApp::RenameRoute(RouteCall& call) {
+    auto body = JsonOf(call);
+    return JsonAnswer(200, PlayerApi::Rename(*context, RequestContext{call.request, call.game}, body));
+}
+
+HttpResponse GameServerApp::ExportRoute(RouteCall& call) {
+    return PrivacyApi::Export(*context, RequestContext{call.request, call.game});
+}
+
+HttpResponse GameServerApp::DeleteMeRoute(RouteCall& call) {
+    return JsonAnswer(200, PrivacyApi::Delete(*context, RequestContext{call.request, call.game}));
+}
+
+HttpResponse GameServerApp::LoginRoute(RouteCall& call) {
+    auto body = JsonOf(call);
+    return JsonAnswer(200, BindingApi::Login(*context, RequestContext{call.request, call.game}, body));
+}
+
+HttpResponse GameServerApp::LogoutRoute(RouteCall& call) {
+    auto body = JsonOf(call);
+    return JsonAnswer(200, BindingApi::Logout(*context, RequestContext{call.request, call.game}, body));
+}
+
+HttpResponse GameServerApp::SocialLogoutRoute(RouteCall& call) {
+    auto body = JsonOf(call);
+    return JsonAnswer(200, BindingApi::SocialLogout(*context, RequestContext{call.request, call.game}, body));
+}
+
+HttpResponse GameServerApp::EventLogRoute(RouteCall& call) {
+    std::string channel(call.route.pattern.substr(call.route.pattern.rfind('/') + 1));
+    // Counted before parsing: a parsed value costs many times its text.
+    auto shape = CountJsonShape(call.request.body, "events", MAX_BATCH_RECORDS, MAX_BATCH_VALUES);
+    if (shape.items > MAX_BATCH_RECORDS)
+        throw ApiError(413, "more than " + std::to_string(MAX_BATCH_RECORDS) + " records in one batch");
+    if (shape.values > MAX_BATCH_VALUES)
+        throw ApiError(413, "more than " + std::to_string(MAX_BATCH_VALUES) + " JSON values in one batch");
+    auto body = JsonOf(call);
+    auto answer = EventLogApi::Upload(*context, RequestContext{call.request, call.game}, channel, body);
+    metrics.CountRecords(call.game.packageId, channel, answer.value("stored", std::int64_t{0}),
+                         answer.value("invalid", std::int64_t{0}));
+    return JsonAnswer(200, answer);
+}
+
+HttpResponse GameServerApp::ScoreWriteRoute(RouteCall& call) {
+    std::int32_t board = BoardOf(call);
+    auto body = JsonOf(call);
+    auto mode = call.route.pattern.ends_with("/add") ? ScoreWriteMode::KeepBest : ScoreWriteMode::Set;
+    auto answer = leaderboards->Write(RequestContext{call.request, call.game}, board, body, mode);
+    metrics.CountScoreWrite(call.game.packageId, board);
+    return JsonAnswer(200, answer);
+}
+
+HttpResponse GameServerApp::PeriodInfoRoute(RouteCall& call) {
+    std::int32_t board = BoardOf(call);
+    return JsonAnswer(200, leaderboards->PeriodInfo(RequestContext{call.request, call.game}, board));
+}
+
+HttpResponse GameServerApp::FetchRoute(RouteCall& call) {
+    std::int32_t board = BoardOf(call);
+    ListKind kind = ListKind::Global;
+    if (call.route.pattern.ends_with("/friends")) kind = ListKind::Friends;
+    if (call.route.pattern.ends_with("/country")) kind = ListKind::Country;
+    HttpResponse response;
+    response.body = leaderboards->Fetch(RequestContext{call.request, call.game}, board, call.params.at(1), kind);
+    return response;
 }
 
 }  // namespace GameServer

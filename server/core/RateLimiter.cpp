@@ -6,6 +6,17 @@ namespace GameServer {
 
 int RateLimiter::Acquire(const std::string& key) {
     if (perMinute <= 0) return 0;
+    if (shared) {
+        if (auto count = shared->Increment(name + ":" + key, 60)) {
+            if (*count <= perMinute) return 0;
+            auto now = std::chrono::system_clock::now().time_since_epoch();
+            return static_cast<int>(60 - std::chrono::duration_cast<std::chrono::seconds>(now).count() % 60);
+        }
+    }
+    return LocalAcquire(key);
+}
+
+int RateLimiter::LocalAcquire(const std::string& key) {
     auto now = std::chrono::steady_clock::now();
     double rate = perMinute / 60.0;  // tokens per second
     std::lock_guard lock(mutex);

@@ -18,10 +18,12 @@ struct GameOptions {
     std::string packageId;
     std::vector<BoardOptions> boards;
     std::map<std::string, std::string> remoteConfig;  ///< set at start only when the key is missing
+    bool fromCommandLine = false;                     ///< --game: gets every --board
 };
 
 /// Everything the server is configured with, from the config file and the
-/// command line (the command line wins).
+/// command line (the command line wins). The initial values are the
+/// defaults; server/core/OptionTable.cpp says how each one is read.
 struct ServerOptions {
     std::string listen = "127.0.0.1";
     int port = 8080;
@@ -44,7 +46,27 @@ struct ServerOptions {
     bool accessLog = true;
     /// Every deletion is appended here too (kept out of database backups); empty: dataDir/deletions.jsonl.
     std::filesystem::path deletionJournal;
-    int retainEventsDays = 0;  ///< event records older than this many days are removed; 0 keeps them all
+    int retainEventsDays = 0;   ///< event records older than this many days are removed; 0 keeps them all
+    bool migrate = true;        ///< false: the schema must already be current (migrated by gameserver-admin)
+    bool newSecretKey = false;  ///< make a new key on purpose (every player is logged out)
+
+    int maxConnections = 0;         ///< 0: what the descriptor limit allows after the reserve
+    int maxInflightBodyMb = 256;    ///< request bodies being read, all connections together
+    int headerTimeoutSeconds = 10;  ///< from the first byte of a request to the end of its headers
+    int bodyTimeoutSeconds = 30;    ///< from the end of the headers to the end of the body
+    int idleTimeoutSeconds = 60;    ///< a kept-alive connection with no request
+    int workers = 0;                ///< handler threads; 0: four per core
+    int workerQueue = 1024;         ///< requests waiting for a handler thread, beyond them 503
+    int drainSeconds = 5;           ///< after SIGTERM: not ready, still serving
+
+    int pgPool = 16;                  ///< PostgreSQL connections per server
+    int pgConnectTimeoutSeconds = 5;  ///< opening a PostgreSQL connection
+    int pgStatementTimeoutMs = 5000;  ///< one statement, enforced by the server and by us
+    int pgLockTimeoutMs = 2000;       ///< waiting for a row or table lock
+    int redisTimeoutMs = 2000;        ///< connecting to Redis and each command
+
+    bool listRoutes = false;   ///< print the route table (Markdown) and exit
+    bool listOptions = false;  ///< print the option table (Markdown) and exit
 
     /// The event-log body limit: at least 1 MiB whatever maxBody says.
     std::size_t EventLogLimit() const { return maxBody > (1u << 20) ? maxBody : (1u << 20); }
@@ -52,10 +74,6 @@ struct ServerOptions {
 
 /// Default data folder: $XDG_DATA_HOME/gameserver or ~/.local/share/gameserver.
 std::filesystem::path DefaultDataDir();
-
-/// Reads a JSON config file into `options` (fields present override). Throws
-/// std::runtime_error with a readable message on a bad file.
-void LoadConfigFile(const std::filesystem::path& file, ServerOptions& options);
 
 /// True for 127.0.0.0/8, ::1 and "localhost".
 bool IsLoopbackAddress(const std::string& address);

@@ -89,7 +89,7 @@ RedisAddress RedisAddress::Parse(const std::string& url) {
 }
 
 RedisConnection::RedisConnection(const RedisAddress& address) {
-    timeval connectTimeout{2, 0};
+    timeval connectTimeout{address.timeoutMs / 1000, (address.timeoutMs % 1000) * 1000};
     context = redisConnectWithTimeout(address.host.c_str(), address.port, connectTimeout);
     if (context == nullptr) throw StorageError("redis: out of memory");
     if (context->err != 0) {
@@ -99,7 +99,8 @@ RedisConnection::RedisConnection(const RedisAddress& address) {
         context = nullptr;
         throw StorageError(message);
     }
-    timeval commandTimeout{5, 0};
+    // A stalled Redis costs a command at most this long; the connection is then dropped.
+    timeval commandTimeout{address.timeoutMs / 1000, (address.timeoutMs % 1000) * 1000};
     redisSetTimeout(context, commandTimeout);
     if (!address.password.empty()) {
         RedisValue reply = address.user.empty() ? Command({"AUTH", address.password})

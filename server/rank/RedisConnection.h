@@ -17,6 +17,7 @@ struct RedisAddress {
     std::string user;
     std::string password;
     int database = 0;
+    int timeoutMs = 2000;  ///< connecting, and each command's answer (--redis-timeout)
 
     /// Throws std::invalid_argument for a URL it cannot read (the message never
     /// repeats the password).

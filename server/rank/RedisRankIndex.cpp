@@ -128,8 +128,9 @@ std::optional<RankMember> RedisRankIndex::DecodeMember(std::string_view text) {
     return member;
 }
 
-RedisRankIndex::RedisRankIndex(const std::string& url, std::string keyPrefix)
+RedisRankIndex::RedisRankIndex(const std::string& url, std::string keyPrefix, int timeoutMs)
     : address(RedisAddress::Parse(url)), prefix(std::move(keyPrefix)) {
+    address.timeoutMs = timeoutMs;
     for (auto [script, source] :
          {std::pair{&upsertScript, UPSERT_LUA}, std::pair{&removeScript, REMOVE_LUA}, std::pair{&rankScript, RANK_LUA},
           std::pair{&swapScript, SWAP_LUA}, std::pair{&windowScript, WINDOW_LUA}}) {

@@ -28,7 +28,7 @@ namespace GameServer {
 /// emptied Redis loses it with the rest and the server rebuilds the list).
 class RedisRankIndex final : public RankIndex {
 public:
-    explicit RedisRankIndex(const std::string& url, std::string keyPrefix = "gameserver:rank:");
+    explicit RedisRankIndex(const std::string& url, std::string keyPrefix = "gameserver:rank:", int timeoutMs = 2000);
     ~RedisRankIndex() override;
 
     /// A yes is remembered for a second, which saves a round trip on every

@@ -1,5 +1,10 @@
 #include "server/storage/PostgresConnection.h"
 
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -111,8 +116,15 @@ bool PostgresResult::Bool(int row, int column) const {
     return text != nullptr && text[0] == 't';
 }
 
-PostgresConnection::PostgresConnection(const std::string& connectionString) {
-    connection = PQconnectdb(connectionString.c_str());
+PostgresConnection::PostgresConnection(const std::string& connectionString, const PostgresTimeouts& limits)
+    : timeouts(limits) {
+    // Later keywords override what the URL says; the server enforces both time-outs too.
+    std::string connectTimeout = std::to_string(timeouts.connectSeconds);
+    std::string serverOptions = "-c statement_timeout=" + std::to_string(timeouts.statementMs) +
+                                " -c lock_timeout=" + std::to_string(timeouts.lockMs);
+    const char* keywords[] = {"dbname", "connect_timeout", "options", nullptr};
+    const char* values[] = {connectionString.c_str(), connectTimeout.c_str(), serverOptions.c_str(), nullptr};
+    connection = PQconnectdbParams(keywords, values, 1);
     if (connection == nullptr) throw StorageError("postgres: out of memory");
     if (PQstatus(connection) != CONNECTION_OK) {
         // libpq's message names host and port, never the password.
@@ -165,26 +177,66 @@ PostgresResult PostgresConnection::Check(pg_result* raw, const std::string& sql)
     throw StorageError("postgres: " + message + " (in: " + head + ")");
 }
 
+pg_result* PostgresConnection::Await(bool sent, const std::string& sql) {
+    if (connection == nullptr) throw StorageError("postgres: the connection was dropped");
+    if (!sent) return nullptr;  // Check reports the connection's error
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts.statementMs + 500);
+    auto drop = [&](const std::string& why) {
+        PQfinish(connection);
+        connection = nullptr;
+        std::string head = sql.substr(0, 60);
+        for (char& c : head)
+            if (c == '\n') c = ' ';
+        throw StorageError("postgres: " + why + " (in: " + head + ")");
+    };
+    // One statement, one result; read to the end so the connection is ready for the next.
+    pg_result* result = nullptr;
+    while (true) {
+        while (PQisBusy(connection)) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                if (result) PQclear(result);
+                drop("no answer within the statement time-out");
+            }
+            pollfd wait{PQsocket(connection), POLLIN, 0};
+            int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno != EINTR) drop("cannot wait for the server");
+            if (ready > 0 && PQconsumeInput(connection) == 0) break;  // broken: the result says why
+        }
+        pg_result* next = PQgetResult(connection);
+        if (next == nullptr) break;
+        if (result) PQclear(result);
+        result = next;
+    }
+    return result;
+}
+
 PostgresResult PostgresConnection::Run(const std::string& sql, const PostgresParams& params) {
     auto found = prepared.find(sql);
     if (found == prepared.end()) {
         std::string name = "s" + std::to_string(prepared.size());
-        Check(PQprepare(connection, name.c_str(), sql.c_str(), static_cast<int>(params.Size()), nullptr), sql);
+        bool sent = connection != nullptr &&
+                    PQsendPrepare(connection, name.c_str(), sql.c_str(), static_cast<int>(params.Size()), nullptr) == 1;
+        Check(Await(sent, sql), sql);
         found = prepared.emplace(sql, name).first;
     }
     auto pointers = params.Pointers();
-    return Check(PQexecPrepared(connection, found->second.c_str(), static_cast<int>(pointers.size()), pointers.data(),
-                                nullptr, nullptr, 0),
-                 sql);
+    bool sent = PQsendQueryPrepared(connection, found->second.c_str(), static_cast<int>(pointers.size()),
+                                    pointers.data(), nullptr, nullptr, 0) == 1;
+    return Check(Await(sent, sql), sql);
 }
 
 PostgresResult PostgresConnection::RunOnce(const std::string& sql, const PostgresParams& params) {
     auto pointers = params.Pointers();
-    return Check(PQexecParams(connection, sql.c_str(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
-                              nullptr, nullptr, 0),
-                 sql);
+    bool sent = connection != nullptr && PQsendQueryParams(connection, sql.c_str(), static_cast<int>(pointers.size()),
+                                                           nullptr, pointers.data(), nullptr, nullptr, 0) == 1;
+    return Check(Await(sent, sql), sql);
 }
 
-void PostgresConnection::RunScript(const std::string& sql) { Check(PQexec(connection, sql.c_str()), sql); }
+void PostgresConnection::RunScript(const std::string& sql) {
+    bool sent = connection != nullptr && PQsendQuery(connection, sql.c_str()) == 1;
+    Check(Await(sent, sql), sql);
+}
 
 }  // namespace GameServer

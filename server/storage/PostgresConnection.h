@@ -55,11 +55,20 @@ private:
     pg_result* result;
 };
 
+/// How long a connection may wait on the server.
+struct PostgresTimeouts {
+    int connectSeconds = 5;
+    int statementMs = 5000;  ///< set as statement_timeout, and our own wait for any answer (plus a margin)
+    int lockMs = 2000;       ///< set as lock_timeout
+};
+
 /// One libpq connection; not thread-safe (the storage pools them). Any
-/// failure throws StorageError with the server's message.
+/// failure throws StorageError with the server's message. A server that
+/// stops answering (stalled, frozen, cut off) costs at most the statement
+/// time-out: the connection is then dropped, so it never goes back to the pool.
 class PostgresConnection {
 public:
-    explicit PostgresConnection(const std::string& connectionString);
+    explicit PostgresConnection(const std::string& connectionString, const PostgresTimeouts& timeouts = {});
     ~PostgresConnection();
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
@@ -77,7 +86,11 @@ private:
     pg_conn* connection = nullptr;
     std::unordered_map<std::string, std::string> prepared;  ///< SQL text -> statement name
 
+    PostgresTimeouts timeouts;
+
     PostgresResult Check(pg_result* result, const std::string& sql);
+    /// After a PQsend*: the one result, waiting at most the statement time-out.
+    pg_result* Await(bool sent, const std::string& sql);
 };
 
 }  // namespace GameServer

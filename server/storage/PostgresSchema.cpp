@@ -133,6 +133,22 @@ CREATE TABLE deletions (
 CREATE INDEX event_records_player ON event_records (game_id, player_id, id);
 CREATE INDEX event_records_received ON event_records (received_at);
 )SQL"},
+        {7, "facts about the server kept with the data", R"SQL(
+CREATE TABLE server_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)SQL"},
+        // Login tokens per device log-in, so each device can log out with its own.
+        {8, "login tokens per device log-in", R"SQL(
+CREATE TABLE login_tokens (
+  id BIGSERIAL PRIMARY KEY,
+  game_id BIGINT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  token_hash TEXT NOT NULL,
+  UNIQUE (game_id, player_id, token_hash)
+);
+INSERT INTO login_tokens (game_id, player_id, token_hash)
+  SELECT game_id, player_id, login_token_hash FROM bindings WHERE login_token_hash <> ''
+  ON CONFLICT DO NOTHING;
+)SQL"},
     };
     return MIGRATIONS;
 }

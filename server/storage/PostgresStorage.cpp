@@ -146,8 +146,8 @@ struct PostgresStorage::OwnChange {
     PostgresStorage& owner;
 };
 
-PostgresStorage::PostgresStorage(std::string connection, std::size_t size)
-    : connectionString(std::move(connection)), poolSize(size == 0 ? 1 : size) {
+PostgresStorage::PostgresStorage(std::string connection, std::size_t size, const PostgresTimeouts& limits)
+    : connectionString(std::move(connection)), poolSize(size == 0 ? 1 : size), timeouts(limits) {
     Release(Acquire());
 }
 
@@ -162,7 +162,10 @@ std::optional<std::uint64_t> PostgresStorage::ChangeStamp() {
 
 std::unique_ptr<PostgresConnection> PostgresStorage::Acquire() {
     std::unique_lock lock(poolMutex);
-    poolFree.wait(lock, [&] { return !idle.empty() || open < poolSize; });
+    // A pool held by statements on a stalled server: wait no longer than one of them may take.
+    if (!poolFree.wait_for(lock, std::chrono::milliseconds(timeouts.statementMs),
+                           [&] { return !idle.empty() || open < poolSize; }))
+        throw StorageError("postgres: no pooled connection came free within the statement time-out");
     if (!idle.empty()) {
         auto connection = std::move(idle.back());
         idle.pop_back();
@@ -171,7 +174,7 @@ std::unique_ptr<PostgresConnection> PostgresStorage::Acquire() {
     ++open;
     lock.unlock();
     try {
-        return std::make_unique<PostgresConnection>(connectionString);
+        return std::make_unique<PostgresConnection>(connectionString, timeouts);
     } catch (...) {
         lock.lock();
         --open;
@@ -453,6 +456,7 @@ std::size_t PostgresStorage::ErasePlayer(GameId game, PlayerId id, std::optional
         "DELETE FROM player_secrets WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM scores WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
     };
@@ -676,13 +680,22 @@ void PostgresStorage::Bind(GameId game, const std::string& provider, const std::
         "ON CONFLICT (game_id, provider, account_id) DO UPDATE "
         "SET player_id = EXCLUDED.player_id, login_token_hash = EXCLUDED.login_token_hash",
         PostgresParams().Add(game).Add(provider).Add(accountId).Add(id).Add(loginTokenHash));
+    lease->Run(
+        "INSERT INTO login_tokens (game_id, player_id, token_hash) VALUES ($1::bigint, $2::bigint, $3::text) "
+        "ON CONFLICT DO NOTHING",
+        PostgresParams().Add(game).Add(id).Add(loginTokenHash));
+    // The newest few devices keep theirs; a player is not a store of every log-in ever made.
+    lease->Run(
+        "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint AND id NOT IN "
+        "(SELECT id FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint ORDER BY id DESC LIMIT 20)",
+        PostgresParams().Add(game).Add(id));
 }
 
 bool PostgresStorage::CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
     if (loginTokenHash.empty()) return false;  // a cleared token is stored as ""
     Lease lease(*this);
     auto rows = lease->Run(
-        "SELECT 1 FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint AND login_token_hash = $3::text",
+        "SELECT 1 FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint AND token_hash = $3::text",
         PostgresParams().Add(game).Add(id).Add(loginTokenHash));
     return rows.Rows() > 0;
 }
@@ -691,8 +704,7 @@ void PostgresStorage::ClearLoginToken(GameId game, PlayerId id, const std::strin
     if (loginTokenHash.empty()) return;
     Lease lease(*this);
     lease->Run(
-        "UPDATE bindings SET login_token_hash = '' WHERE game_id = $1::bigint AND player_id = $2::bigint AND "
-        "login_token_hash = $3::text",
+        "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint AND token_hash = $3::text",
         PostgresParams().Add(game).Add(id).Add(loginTokenHash));
 }
 
@@ -787,6 +799,25 @@ void PostgresStorage::ForEachEvent(std::optional<GameId> game, const std::string
 }
 
 // --- remote configuration
+
+std::optional<std::string> PostgresStorage::GetMeta(const std::string& key) {
+    Lease lease(*this);
+    auto rows = lease->Run("SELECT value FROM server_meta WHERE key = $1::text", PostgresParams().Add(key));
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Text(0, 0);
+}
+
+std::string PostgresStorage::SetMeta(const std::string& key, const std::string& value, bool replace) {
+    {
+        Lease lease(*this);
+        lease->Run(replace ? "INSERT INTO server_meta (key, value) VALUES ($1::text, $2::text) "
+                             "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value"
+                           : "INSERT INTO server_meta (key, value) VALUES ($1::text, $2::text) "
+                             "ON CONFLICT (key) DO NOTHING",
+                   PostgresParams().Add(key).Add(value));
+    }
+    return GetMeta(key).value_or(value);
+}
 
 std::map<std::string, std::string> PostgresStorage::GetRemoteConfig(GameId game) {
     Lease lease(*this);

@@ -21,7 +21,8 @@ class PostgresStorage final : public Storage {
 public:
     /// `connectionString`: a libpq URL or key=value string, passed on as is.
     /// Connects once at once, so a wrong address fails the start.
-    explicit PostgresStorage(std::string connectionString, std::size_t poolSize = 16);
+    explicit PostgresStorage(std::string connectionString, std::size_t poolSize = 16,
+                             const PostgresTimeouts& timeouts = {});
     ~PostgresStorage() override;
     PostgresStorage(const PostgresStorage&) = delete;
     PostgresStorage& operator=(const PostgresStorage&) = delete;
@@ -82,6 +83,8 @@ public:
     void ForEachEvent(std::optional<GameId> game, const std::string& channel,
                       const std::function<void(const EventRecord&)>& visit) override;
 
+    std::optional<std::string> GetMeta(const std::string& key) override;
+    std::string SetMeta(const std::string& key, const std::string& value, bool replace) override;
     std::map<std::string, std::string> GetRemoteConfig(GameId game) override;
     void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) override;
     bool DeleteRemoteConfig(GameId game, const std::string& key) override;
@@ -102,6 +105,7 @@ private:
 
     std::string connectionString;
     std::size_t poolSize;
+    PostgresTimeouts timeouts;
     std::mutex poolMutex;
     std::condition_variable poolFree;
     std::vector<std::unique_ptr<PostgresConnection>> idle;

@@ -116,6 +116,17 @@ INSERT INTO sqlite_sequence (name, seq)
                         COALESCE((SELECT MAX(player_id) FROM scores), 0),
                         COALESCE((SELECT MAX(player_id) FROM event_records), 0));
 )sql",
+    // 6: facts about the server kept with the data.
+    R"sql(
+CREATE TABLE server_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql",
+    // 7: login tokens per device log-in, so each device can log out with its own.
+    R"sql(
+CREATE TABLE login_tokens (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, player_id INTEGER NOT NULL,
+  token_hash TEXT NOT NULL, UNIQUE (game_id, player_id, token_hash));
+INSERT OR IGNORE INTO login_tokens (game_id, player_id, token_hash)
+  SELECT game_id, player_id, login_token_hash FROM bindings WHERE login_token_hash <> '';
+)sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
@@ -558,6 +569,7 @@ bool SqliteStorage::DeletePlayer(GameId game, PlayerId id) {
         "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
         "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
         "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ?",
         "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
     };
     for (const char* sql : rest) {
@@ -720,22 +732,29 @@ void SqliteStorage::Bind(GameId game, const std::string& provider, const std::st
                      "INSERT INTO bindings (game_id, provider, account_id, player_id, login_token_hash) VALUES (?, ?, "
                      "?, ?, ?) ON CONFLICT (game_id, provider, account_id) DO UPDATE SET player_id = "
                      "excluded.player_id, login_token_hash = excluded.login_token_hash");
+    Transaction tx(c);
     upsert.Bind(1, game).Bind(2, provider).Bind(3, accountId).Bind(4, id).Bind(5, loginTokenHash).Step();
+    Statement token(c, "INSERT OR IGNORE INTO login_tokens (game_id, player_id, token_hash) VALUES (?, ?, ?)");
+    token.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
+    // The newest few devices keep theirs; a player is not a store of every log-in ever made.
+    Statement trim(c,
+                   "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ? AND id NOT IN (SELECT id FROM "
+                   "login_tokens WHERE game_id = ? AND player_id = ? ORDER BY id DESC LIMIT 20)");
+    trim.Bind(1, game).Bind(2, id).Bind(3, game).Bind(4, id).Step();
+    tx.Commit();
 }
 
 bool SqliteStorage::CheckLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
     auto c = Reader();
-    Statement find(c, "SELECT 1 FROM bindings WHERE game_id = ? AND player_id = ? AND login_token_hash = ?");
+    Statement find(c, "SELECT 1 FROM login_tokens WHERE game_id = ? AND player_id = ? AND token_hash = ?");
     find.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash);
     return !loginTokenHash.empty() && find.Step();
 }
 
 void SqliteStorage::ClearLoginToken(GameId game, PlayerId id, const std::string& loginTokenHash) {
     auto c = Writer();
-    Statement update(c,
-                     "UPDATE bindings SET login_token_hash = '' WHERE game_id = ? AND player_id = ? AND "
-                     "login_token_hash = ?");
-    update.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
+    Statement remove(c, "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ? AND token_hash = ?");
+    remove.Bind(1, game).Bind(2, id).Bind(3, loginTokenHash).Step();
 }
 
 std::vector<bool> SqliteStorage::StoreEvents(const std::vector<EventRecord>& records) {
@@ -776,6 +795,25 @@ void SqliteStorage::ForEachEvent(std::optional<GameId> game, const std::string& 
     while (rows.Step())
         visit(EventRecord{rows.Int(0), rows.Int(1), rows.Text(2), rows.Text(3), rows.Text(4), rows.Int(5) != 0,
                           rows.Int(6)});
+}
+
+std::optional<std::string> SqliteStorage::GetMeta(const std::string& key) {
+    auto c = Reader();
+    Statement row(c, "SELECT value FROM server_meta WHERE key = ?");
+    row.Bind(1, key);
+    if (!row.Step()) return std::nullopt;
+    return row.Text(0);
+}
+
+std::string SqliteStorage::SetMeta(const std::string& key, const std::string& value, bool replace) {
+    {
+        auto c = Writer();
+        Statement put(c, replace ? "INSERT INTO server_meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET "
+                                   "value = excluded.value"
+                                 : "INSERT INTO server_meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING");
+        put.Bind(1, key).Bind(2, value).Step();
+    }
+    return GetMeta(key).value_or(value);
 }
 
 std::map<std::string, std::string> SqliteStorage::GetRemoteConfig(GameId game) {
@@ -862,6 +900,7 @@ std::size_t SqliteStorage::ErasePlayer(GameId game, PlayerId id, std::optional<s
         "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
         "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
         "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
+        "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ?",
         "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
     };
     for (const char* sql : tables) {

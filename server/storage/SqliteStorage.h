@@ -75,6 +75,8 @@ public:
     void ForEachEvent(std::optional<GameId> game, const std::string& channel,
                       const std::function<void(const EventRecord&)>& visit) override;
 
+    std::optional<std::string> GetMeta(const std::string& key) override;
+    std::string SetMeta(const std::string& key, const std::string& value, bool replace) override;
     std::map<std::string, std::string> GetRemoteConfig(GameId game) override;
     void SetRemoteConfig(GameId game, const std::string& key, const std::string& value) override;
     bool DeleteRemoteConfig(GameId game, const std::string& key) override;

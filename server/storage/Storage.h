@@ -38,6 +38,10 @@ public:
     /// when the storage cannot tell cheaply, and then nothing may be kept
     /// beside it.
     virtual std::optional<std::uint64_t> ChangeStamp() { return std::nullopt; }
+    /// Facts about the server kept with the data (the secret key's fingerprint).
+    virtual std::optional<std::string> GetMeta(const std::string& key) = 0;
+    /// Stores `value` unless a value is stored and `replace` is false; returns what is stored afterwards.
+    virtual std::string SetMeta(const std::string& key, const std::string& value, bool replace) = 0;
 };
 
 }  // namespace GameServer

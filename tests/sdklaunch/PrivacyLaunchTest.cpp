@@ -118,7 +118,8 @@ TEST_F(PrivacyLaunchTest, UnderRequiredNothingLeavesBeforeTheAnswerAndAcceptingS
     EXPECT_EQ(exported["player"]["device"].value("dCpuCount", 0) > 0, true);
     EXPECT_GE(exported["events"].size(), held);
     EXPECT_EQ(GameplayRecordsOnDevice(), 0U);
-    EXPECT_EQ(ConsentCalls(state), (std::vector<std::string>{"Initialize consent=false", "UpdateConsent consent=true"}));
+    EXPECT_EQ(ConsentCalls(state),
+              (std::vector<std::string>{"Initialize consent=false", "UpdateConsent consent=true"}));
 }
 
 TEST_F(PrivacyLaunchTest, RefusingDropsWhatWasHeldAndNothingMoreIsEverQueued) {
@@ -167,12 +168,12 @@ TEST_F(PrivacyLaunchTest, ThePrivacyPageDownloadsThePlayersDataAndDeletesIt) {
         const int player = first["settings"].value("corvane_player_id", -1);
         ASSERT_GE(player, 0) << log;
 
-        std::string clicks = "wait 5.0\nclick ClickButtonSetting\nwait 0.5\nclick btnPrivacy\nwait 0.5\n"
-                             "click btnPrivacyDownload\nwait 4\nclick btnPrivacyDelete\nwait 0.5\n";
+        std::string clicks =
+            "wait 5.0\nclick ClickButtonSetting\nwait 0.5\nclick btnPrivacy\nwait 0.5\n"
+            "click btnPrivacyDownload\nwait 4\nclick btnPrivacyDelete\nwait 0.5\n";
         if (resetProgress) clicks += "click btnPrivacyResetTick\nwait 0.2\n";
         clicks += "click btnPrivacyConfirmDelete\nwait 4\n";
-        auto second =
-            Launch(server->BaseUrl(), "--script '" + Script("privacy-page", clicks).string() + "'", 14);
+        auto second = Launch(server->BaseUrl(), "--script '" + Script("privacy-page", clicks).string() + "'", 14);
 
         // The copy is this player's, and nobody else's.
         const std::string copy = FileText(Data() / "my-player-data.json");

@@ -49,6 +49,26 @@ TEST_F(BindingTest, FirstLogInBindsTheDevicesPlayerAndASecondDeviceGetsThatPlaye
     EXPECT_EQ(Post("/v3/games/facebook/logout", social, newSecret).status, 200);
 }
 
+TEST_F(BindingTest, EachDeviceLogsOutWithItsOwnTokenAfterAnotherDeviceLoggedIn) {
+    auto phone = Register();
+    auto tablet = Register();
+    auto first =
+        nlohmann::json::parse(Post("/v4/games/services/login", LoginBody(phone, "acc-9", "fake-token:acc-9")).body);
+    auto second =
+        nlohmann::json::parse(Post("/v4/games/services/login", LoginBody(tablet, "acc-9", "fake-token:acc-9")).body);
+    ASSERT_EQ(first["playerId"], second["playerId"]);
+    auto logout = [&](const nlohmann::json& login) {
+        auto body =
+            nlohmann::json{
+                {"playerId", login["playerId"]}, {"deviceId", login["deviceId"]}, {"loginToken", login["loginToken"]}}
+                .dump();
+        return Post("/v4/games/services/logout", body, login["secret"].get<std::string>()).status;
+    };
+    EXPECT_EQ(logout(first), 200) << "the phone's token still counts after the tablet logged in";
+    EXPECT_EQ(logout(second), 200);
+    EXPECT_EQ(logout(first), 403);  // each token once
+}
+
 TEST_F(BindingTest, UnverifiedAccountsAreRefused) {
     auto device = Register();
     struct Case {

@@ -106,7 +106,9 @@ TEST_F(EventLogTest, LimitIsAtLeastOneMebibyteWhateverMaxBodySays) {
     std::vector<nlohmann::json> records;
     std::size_t size = 0;
     for (int i = 0; size < 512 * 1024; ++i) {
+        // Records the size the game writes, so 512 KB stays within the 5,000 records a batch may hold.
         records.push_back(LevelRecord(ann.id, 1, i, i));
+        records.back()["data"]["moves"] = std::string(200, 'm');
         size += records.back().dump().size() + 1;
     }
     ASSERT_EQ(Post("/v4/eventlog/level", Batch(records), ann.secret).status, 200);

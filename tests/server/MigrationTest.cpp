@@ -1,6 +1,7 @@
 // Schema upgrades: a file left at every earlier version comes up to the
 // latest with its data intact.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <mutex>
@@ -38,7 +39,19 @@ TEST_F(MigrationTest, EveryEarlierVersionUpgradesWithItsDataIntact) {
                                ScoreWrite{player, std::nullopt, 42, "{\"a\":1}", ScoreWriteMode::KeepBest, 5});
                 old.SetRemoteConfig(game, "k", "v");
             }
-            if (from >= 2) old.Bind(game, "google", "acc", player, "token-hash");
+            // Login tokens have a table of their own from version 7.
+            if (from >= 7) old.Bind(game, "google", "acc", player, "token-hash");
+        }
+        if (from >= 2 && from < 7) {
+            // As the servers of those versions wrote it: the token in the binding's own row.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            std::string insert =
+                "INSERT INTO bindings (game_id, provider, account_id, player_id, login_token_hash) "
+                "VALUES (" +
+                std::to_string(game) + ", 'google', 'acc', " + std::to_string(player) + ", 'token-hash')";
+            EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
         }
         SqliteStorage storage(file);
         storage.Migrate();
@@ -57,6 +70,7 @@ TEST_F(MigrationTest, EveryEarlierVersionUpgradesWithItsDataIntact) {
         }
         if (from >= 2) {
             EXPECT_EQ(storage.FindBinding(game, "google", "acc"), player);
+            EXPECT_TRUE(storage.CheckLoginToken(game, player, "token-hash")) << "the device can still log out";
         }
         // Everything of the latest schema works on the upgraded file.
         GameId g = storage.EnsureGame("com.example.other").id;

@@ -70,6 +70,7 @@ TEST_F(PlayersTest, SqlLookingNamesAreStoredVerbatimAndTheSchemaSurvives) {
 TEST_F(PlayersTest, RegistrationIsRateLimitedPerAddress) {
     auto options = DefaultOptions();
     options.liftRateLimits = false;
+    options.sharedRedis = false;
     options.extraArgs = {"--rate-register", "2"};
     StartServer(options);
     EXPECT_EQ(Post("/v3/games/players", RegistrationBody()).status, 200);
@@ -89,6 +90,7 @@ TEST_F(PlayersTest, OnlyATrustedProxyNamesTheClient) {
     for (bool trusted : {true, false}) {
         auto options = DefaultOptions();
         options.liftRateLimits = false;
+        options.sharedRedis = false;
         options.extraArgs = {"--rate-register", "1", "--rate-player", "0"};
         if (trusted) options.extraArgs.insert(options.extraArgs.end(), {"--trusted-proxy", "127.0.0.1"});
         StartServer(options);

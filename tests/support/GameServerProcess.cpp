@@ -121,7 +121,15 @@ bool GameServerProcess::Start() {
     };
     if (!given("--listen")) argv.insert(argv.end(), {"--listen", "127.0.0.1"});
     if (!given("--threads")) argv.insert(argv.end(), {"--threads", "4"});
-    if (const char* redis = std::getenv("GAMESERVER_TEST_REDIS"); redis && *redis) {
+    // A shared database keeps the fingerprint of one key: every server on it uses that key's file.
+    if (const char* key = std::getenv("GAMESERVER_TEST_KEY_FILE");
+        key && *key && !given("--secret-key-file") &&
+        storageUrl != "sqlite:" + (dataDir / "gameserver.sqlite").string())
+        argv.insert(argv.end(), {"--secret-key-file", key});
+    if (!given("--workers")) argv.insert(argv.end(), {"--workers", "8"});
+    // No load balancer to wait for: a test's stop need not drain.
+    if (!given("--drain-seconds")) argv.insert(argv.end(), {"--drain-seconds", "0"});
+    if (const char* redis = std::getenv("GAMESERVER_TEST_REDIS"); redis && *redis && options.sharedRedis) {
         argv.push_back("--redis");
         argv.push_back(redis);
     }

@@ -22,7 +22,8 @@ struct HttpAnswer {
 /// 10 s) when destroyed.
 ///
 /// Storage: GAMESERVER_TEST_STORAGE (a storage URL) when set, else a SQLite
-/// file in the data folder; GAMESERVER_TEST_REDIS adds --redis. With a shared
+/// file in the data folder; GAMESERVER_TEST_REDIS adds --redis; on a shared
+/// storage GAMESERVER_TEST_KEY_FILE is the --secret-key-file of every server. With a shared
 /// storage, tests keep apart by using their own game package ids
 /// (UniqueGameId).
 ///
@@ -40,6 +41,9 @@ public:
         bool liftRateLimits = true;             ///< --rate-register 0 --rate-player 0
         std::optional<std::int64_t> fixedTime;  ///< --fixed-time
         std::vector<std::string> extraArgs;
+        /// False: no --redis even when GAMESERVER_TEST_REDIS names one (a test of one server's own rate
+        /// counts: a shared Redis counts every suite's requests from 127.0.0.1 in the same minute).
+        bool sharedRedis = true;
         /// Empty: GAMESERVER_TEST_STORAGE or SQLite in the data folder.
         std::string storage;
         /// Keep this data folder (a restart of the same server); empty: a new temporary one.
@@ -59,6 +63,7 @@ public:
     /// SIGKILL and wait: a crash.
     void Kill();
     bool Running() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
 
     int Port() const { return port; }
     /// "http://127.0.0.1:PORT"
