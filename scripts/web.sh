@@ -10,8 +10,8 @@
 #                             `--threads --serve` serves it)
 #
 # Emscripten's own ports download from the internet, which this machine cannot
-# do, so every library comes from Debian's source packages (fetched through a
-# temporary deb-src list) and is built here. The cache is keyed by package
+# do, so every library comes from Debian's source packages (fetched by apt with
+# a source list and state of the build's own, in the cache) and is built here. The cache is keyed by package
 # version, emscripten version and recipe, one stamp per library:
 #   ${GAME_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/onelinepuzzle-web}
 # Content is cooked by a host build of the cook tools (build-web-host/), or
@@ -58,34 +58,55 @@ install_tools() {
 }
 
 # ---------------------------------------------------------------- sources
-# One list per run (a run of the other variant may be fetching too).
-SRC_LIST=/etc/apt/sources.list.d/onelinepuzzle-web-src-$$.sources
-SRC_LIST_ADDED=0
-cleanup() {
-  if [ "$SRC_LIST_ADDED" = 1 ]; then
-    rm -f "$SRC_LIST"
-    apt-get update -qq >/dev/null 2>&1 || true
-  fi
-}
-trap cleanup EXIT
+# apt runs with a configuration of the build's own: a deb-src list, apt's lists,
+# state and archive cache all under $CACHE/apt, named by -o options. The
+# system's apt set-up is never written, so a killed run leaves nothing behind.
+APT_DIR="$CACHE/apt"
+APT_OPTS=()
+APT_READY=0
 
-add_src_list() {
-  [ "$SRC_LIST_ADDED" = 1 ] && return 0
+# Earlier versions of this script added a deb-src list to the system's apt
+# sources for the length of a run; one left by a killed run is removed here.
+remove_stale_system_list() {
+  local f stale=()
+  for f in /etc/apt/sources.list.d/onelinepuzzle-web-src-*.sources; do
+    [ -e "$f" ] && stale+=("$f")
+  done
+  [ ${#stale[@]} -eq 0 ] && return 0
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  # The same mirrors as the binary lists, with deb-src.
+  log "removing a source list an earlier run left in the system: ${stale[*]}"
+  $sudo rm -f "${stale[@]}" || log "could not remove ${stale[*]}"
+}
+
+apt_setup() {
+  [ "$APT_READY" = 1 ] && return 0
+  mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/archives/partial" "$APT_DIR/state"
+  # The same mirrors as the system's binary lists, with deb-src.
   local uris
   uris="$(grep -h '^URIs:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | awk '{print $2}' | sort -u)"
   [ -n "$uris" ] || uris="http://deb.debian.org/debian http://deb.debian.org/debian-security"
+  local list="$APT_DIR/sources.list" u suites
   {
     for u in $uris; do
-      local suites="bookworm bookworm-updates"
+      suites="bookworm bookworm-updates"
       case "$u" in *security*) suites="bookworm-security" ;; esac
-      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n' "$u" "$suites"
+      for s in $suites; do
+        printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s %s main\n' "$u" "$s"
+      done
     done
-  } | $sudo tee "$SRC_LIST" >/dev/null
-  SRC_LIST_ADDED=1
-  $sudo apt-get update -qq
+  } >"$list.tmp"
+  mv "$list.tmp" "$list"
+  : >"$APT_DIR/state/status"
+  APT_OPTS=(-o "Dir::Etc::sourcelist=$list" -o "Dir::Etc::sourceparts=-"
+    -o "Dir::State=$APT_DIR/state" -o "Dir::State::Lists=$APT_DIR/lists"
+    -o "Dir::State::status=$APT_DIR/state/status" -o "Dir::Cache=$APT_DIR"
+    -o "Dir::Cache::archives=$APT_DIR/archives" -o "Debug::NoLocking=1")
+  # apt drops privileges to _apt for downloads, which cannot write a folder
+  # in a user's home; the folder is the build's own, so it downloads as us.
+  [ "$(id -u)" -eq 0 ] && APT_OPTS+=(-o "APT::Sandbox::User=root")
+  apt-get "${APT_OPTS[@]}" update -qq || die "apt-get update (own sources in $APT_DIR) failed"
+  APT_READY=1
 }
 
 # src_version PKG: the version of PKG's source in the cache, fetching it if none is.
@@ -95,10 +116,10 @@ src_version() {
   mkdir -p "$CACHE/src"
   dsc="$(cd "$CACHE/src" && ls -1 "${pkg}"_*.dsc 2>/dev/null | sort -V | tail -1 || true)"
   if [ -z "$dsc" ]; then
-    add_src_list
+    apt_setup
     local v
-    for v in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -Vru); do
-      if (cd "$CACHE/src" && apt-get source -qq --download-only "$pkg=$v" >/dev/null 2>&1); then
+    for v in $(apt-cache "${APT_OPTS[@]}" showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -Vru); do
+      if (cd "$CACHE/src" && apt-get "${APT_OPTS[@]}" source -qq --download-only "$pkg=$v" >/dev/null 2>&1); then
         break
       fi
     done
@@ -470,6 +491,7 @@ main() {
     shift
   done
   local t0=$SECONDS
+  remove_stale_system_list
   install_tools
   EMCC_VERSION="$(emcc --version | head -1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/')"
   if [ "$VARIANT" = mt ]; then
