@@ -23,7 +23,7 @@ add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DI
   COMMAND ${Python3_EXECUTABLE} "${WEB_PACKAGER}" "${PROJECT_BINARY_DIR}/game.data"
     --preload "${PROJECT_SOURCE_DIR}/content@/content" "${PROJECT_BINARY_DIR}/content@/cooked"
     "${WEB_ICU_DATA}@/icu/${WEB_ICU_NAME}"
-    --exclude "*.svg" "*.md" "*CMakeLists.txt" "*.cmake" "*CMakeFiles*" "*.stamp" "*.ninja*"
+    --exclude "*.svg" "*.wav" "*.md" "*CMakeLists.txt" "*.cmake" "*CMakeFiles*" "*.stamp" "*.ninja*"
     --js-output=${PROJECT_BINARY_DIR}/game.data.js --no-node
   DEPENDS ${WEB_CONTENT_FILES} "${PROJECT_BINARY_DIR}/content/.stamp" "${WEB_ICU_DATA}" web_cooked_content
   COMMENT "Packaging content into game.data" VERBATIM)

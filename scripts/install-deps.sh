@@ -14,6 +14,10 @@ PACKAGES=(
 )
 # The server's scaled-out storage and rank index, their throwaway CI servers, and the load benchmark.
 PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
+# Cooking content: Ogg Vorbis sounds (oggenc), subset fonts (pyftsubset, and
+# fontTools for the coverage test), quantised web art (pngquant), precompressed
+# web files (brotli).
+PACKAGES+=(vorbis-tools fonttools pngquant brotli)
 # CI links with lld: quicker than the default linker on the large test executables.
 PACKAGES+=(lld)
 missing=()

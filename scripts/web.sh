@@ -44,7 +44,7 @@ serve() {
 install_tools() {
   local need=(emscripten nodejs cmake ninja-build python3 perl tcl dpkg-dev xz-utils bzip2 ccache
     icu-devtools libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
-    fonts-dejavu-core chromium)
+    fonts-dejavu-core vorbis-tools fonttools pngquant brotli chromium)
   local missing=()
   for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -266,11 +266,12 @@ build_sdl2_ttf() {
 build_sdl2_mixer() {
   local s
   s="$(unpack libsdl2-mixer)"
-  # The game's sounds are WAV; no codec library is needed.
+  # The game's sounds are Ogg Vorbis, decoded by the stb_vorbis copy SDL_mixer
+  # carries (no libvorbis to build); WAV stays for files a player adds.
   CC=emcc CC_ARGS=("${CFLAGS_WEB[@]}" -w -I"$s/include" -I"$s/src" -I"$s/src/codecs" -I"$PREFIX/include"
-    -I"$PREFIX/include/SDL2" -DMUSIC_WAV)
+    -I"$PREFIX/include/SDL2" -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB)
   compile_all libSDL2_mixer.a "$s"/src/*.c "$s"/src/codecs/music_wav.c "$s"/src/codecs/load_aiff.c "$s"/src/codecs/load_voc.c \
-    "$s"/src/codecs/mp3utils.c
+    "$s"/src/codecs/mp3utils.c "$s"/src/codecs/music_ogg_stb.c
   cp "$s/include/SDL_mixer.h" "$PREFIX/include/SDL2/"
 }
 
