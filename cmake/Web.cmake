@@ -86,6 +86,11 @@ endforeach()
 # The ICU data trimmed to the formatting the game does (see scripts/web.sh).
 file(GLOB WEB_ICU_DATA "${GAME_WEB_DEPS}/share/icu/icudt*.dat")
 
+# The page downloads the code: optimised for size (the libraries are too, in scripts/web.sh).
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 # Compiler settings of every web target: C++ exceptions (the game and its
 # tests throw and catch), and clang's spelling of the warnings.
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
@@ -105,8 +110,13 @@ foreach(font DejaVuSans DejaVuSans-Bold)
 endforeach()
 add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/content/.stamp"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${GAME_WEB_COOKED_DIR}" "${PROJECT_BINARY_DIR}/content"
+  # What the page downloads (web-cooked/, packaged by WebApp.cmake): the art
+  # with palettes where they look the same. Tests read content/, as cooked.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${PROJECT_BINARY_DIR}/web-cooked"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${GAME_WEB_COOKED_DIR}" "${PROJECT_BINARY_DIR}/web-cooked"
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/web-quantise-art.sh" "${PROJECT_BINARY_DIR}/web-cooked/art"
   COMMAND ${CMAKE_COMMAND} -E touch "${PROJECT_BINARY_DIR}/content/.stamp"
-  DEPENDS ${WEB_COOKED_FILES} VERBATIM)
+  DEPENDS ${WEB_COOKED_FILES} "${PROJECT_SOURCE_DIR}/scripts/web-quantise-art.sh" VERBATIM)
 add_custom_target(web_cooked_content DEPENDS "${PROJECT_BINARY_DIR}/content/.stamp")
 
 # clang spells g++'s -Wshadow=local differently; the rest of the set is shared.

@@ -7,7 +7,7 @@ target_link_options(app PRIVATE
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','callMain']")
 
 # The data file: sources of content (templates, scenes: JSON) at /content,
-# cooked art, sounds and fonts at /cooked, the trimmed ICU data at /icu.
+# cooked art (quantised), sounds and fonts at /cooked, the trimmed ICU data at /icu.
 set(WEB_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
 if(NOT EXISTS "${WEB_PACKAGER}")
   get_filename_component(em_dir "${CMAKE_C_COMPILER}" DIRECTORY)
@@ -21,7 +21,7 @@ file(GLOB_RECURSE WEB_CONTENT_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/con
 get_filename_component(WEB_ICU_NAME "${WEB_ICU_DATA}" NAME)
 add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DIR}/game.data.js"
   COMMAND ${Python3_EXECUTABLE} "${WEB_PACKAGER}" "${PROJECT_BINARY_DIR}/game.data"
-    --preload "${PROJECT_SOURCE_DIR}/content@/content" "${PROJECT_BINARY_DIR}/content@/cooked"
+    --preload "${PROJECT_SOURCE_DIR}/content@/content" "${PROJECT_BINARY_DIR}/web-cooked@/cooked"
     "${WEB_ICU_DATA}@/icu/${WEB_ICU_NAME}"
     --exclude "*.svg" "*.wav" "*.md" "*CMakeLists.txt" "*.cmake" "*CMakeFiles*" "*.stamp" "*.ninja*"
     --js-output=${PROJECT_BINARY_DIR}/game.data.js --no-node
@@ -41,3 +41,25 @@ endif()
 configure_file("${PROJECT_SOURCE_DIR}/web/shell.html" "${PROJECT_BINARY_DIR}/index.html" @ONLY)
 add_custom_target(web_package ALL DEPENDS "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DIR}/game.data.js")
 add_dependencies(app web_package)
+
+# Precompressed copies (.gz, .br) of what the page downloads.
+find_program(WEB_GZIP gzip REQUIRED)
+find_program(WEB_BROTLI brotli REQUIRED)
+set(web_served "${PROJECT_BINARY_DIR}/index.html" "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DIR}/game.data.js")
+if(GAME_WEB_THREADS)
+  list(APPEND web_served "${PROJECT_BINARY_DIR}/game-mt.js" "${PROJECT_BINARY_DIR}/game-mt.wasm")
+else()
+  list(APPEND web_served "${PROJECT_BINARY_DIR}/game.js" "${PROJECT_BINARY_DIR}/game.wasm")
+endif()
+set(web_compressed "")
+foreach(file IN LISTS web_served)
+  list(APPEND web_compressed "${file}.gz" "${file}.br")
+endforeach()
+add_custom_command(OUTPUT ${web_compressed}
+  COMMAND ${CMAKE_COMMAND} "-DFILES=${web_served}" -DGZIP=${WEB_GZIP} -DBROTLI=${WEB_BROTLI}
+          -P "${PROJECT_SOURCE_DIR}/cmake/WebPrecompress.cmake"
+  # The .wasm is the link's byproduct: the dependency on app (its .js) stands for it.
+  DEPENDS app "${PROJECT_BINARY_DIR}/index.html" "${PROJECT_BINARY_DIR}/game.data" "${PROJECT_BINARY_DIR}/game.data.js"
+          "${PROJECT_SOURCE_DIR}/cmake/WebPrecompress.cmake"
+  COMMENT "Precompressing the web files (gzip, brotli)" VERBATIM)
+add_custom_target(web_precompressed ALL DEPENDS ${web_compressed})

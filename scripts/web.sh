@@ -143,17 +143,18 @@ unpack() {
 # ---------------------------------------------------------------- libraries
 # Each recipe builds into $PREFIX (include/, lib/). A stamp holds the key the
 # library was built with: source version, emscripten version, variant, the
-# recipe's own text and the keys of what it links against.
+# compiler flags, the recipe's own text and the keys of what it links against.
 # -pthread is added for the threaded variant: every object of a shared-memory
 # module needs atomics.
-CFLAGS_WEB=(-O2 -g0)
+# Optimised for size: the page downloads every byte of these libraries.
+CFLAGS_WEB=(-Os -g0)
 EMCC_VERSION=""  # known once emscripten is installed (main)
 
 declare -A KEYS=()
 need_lib() {  # need_lib NAME PKG-OR-VERSION DEP... ; returns 0 when it must be built
   local name="$1" ver="$2"
   shift 2
-  local key="$ver em$EMCC_VERSION $VARIANT $(declare -f "build_$name" | sha1sum | cut -c1-12)"
+  local key="$ver em$EMCC_VERSION $VARIANT ${CFLAGS_WEB[*]} $(declare -f "build_$name" | sha1sum | cut -c1-12)"
   local d
   for d in "$@"; do key+=" ${KEYS[$d]}"; done
   key="$(echo "$key" | sha1sum | cut -c1-16)"
@@ -331,8 +332,10 @@ build_openssl() {
 
 # Locales kept in the trimmed ICU data: those a player's browser is likely to
 # report for the game's markets, plus root. Everything else (collation,
-# break iteration, transliteration, names of languages, regions and units,
-# codepage converters) is left out: the game formats numbers and dates only.
+# break iteration, transliteration, names of languages, regions, units and
+# time zones, character names, compatibility normalisation, codepage
+# converters and their aliases) is left out: the game formats numbers and
+# dates (in GMT, with no zone in the pattern) only.
 # (Number formatting reads the currency tree too: it stays, for these locales.)
 ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE de_AT de_CH fr fr_FR fr_CA fr_CH es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
 build_icu() {
@@ -377,8 +380,9 @@ build_icu() {
   local keep_re="^(root|${ICU_KEEP_LOCALES// /|})\\.res\$"
   awk -v keep="$keep_re" '
     { item = $0; base = item; sub(/^.*\//, "", base) }
-    item ~ /^(coll|brkitr|translit|lang|region|unit|rbnf)\// { print; next }
-    item ~ /\.(cnv|spp|cfu|dict|brk|nrm)$/ && item !~ /^(nfc|nfkc|uts46)\.nrm$/ { print; next }
+    item ~ /^(coll|brkitr|translit|lang|region|unit|rbnf|zone)\// { print; next }
+    item ~ /\.(cnv|spp|cfu|dict|brk|nrm)$/ && item !~ /^nfc\.nrm$/ { print; next }
+    item ~ /^(unames|cnvalias|ulayout|tzdbNames)\.(icu|res)$/ { print; next }
     item ~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
     item !~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
   ' "$WORK/icu-all.txt" >"$WORK/icu-drop.txt"

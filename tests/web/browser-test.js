@@ -13,9 +13,10 @@
 const fs = require('fs');
 const path = require('path');
 const { Serve } = require('./lib/static-server');
-const { Launch } = require('./lib/chromium');
+const { Launch } = require('./lib/browser');
 const { GamePage, Sleep } = require('./lib/game-page');
-const { Compare } = require('./lib/image-compare');
+const { pathToFileURL } = require('url');
+const { PNG } = require('pngjs');
 const { DesktopFrame } = require('./lib/desktop-frame');
 
 const TOTAL_TIMEOUT_MS = 240000;
@@ -27,6 +28,9 @@ const COMPARE_AT_SECONDS = 5.0;
 // (measured: mean 0.15, 0.1 % of pixels; a missing sprite or a shifted frame is far above).
 const MAX_MEAN_DIFFERENCE = 1.5;
 const MAX_DIFFERING_SHARE = 0.01;
+// pixelmatch's colour distance for "differs" (0..1; 0.19 is about 48 of 255
+// on one channel); its anti-aliasing detection leaves edge pixels out.
+const PIXEL_THRESHOLD = 0.19;
 const LEVEL_KEY = 'mLevelMax';
 const MAX_ATTEMPTS = 3;
 const SYNC_WAIT_MS = 3500;
@@ -81,6 +85,22 @@ function CompareStates(web, desktop) {
   console.log(`   state dump: the desktop's sections, scene ${web.scene}, the same ${web.objects.length} shown objects`);
 }
 
+// Two frames of equal size: pixelmatch's share of differing pixels (and its
+// difference picture), and the mean absolute difference of the colour channels.
+async function Compare(aBuffer, bBuffer) {
+  // pixelmatch is an ES module: imported by its resolved file (NODE_PATH is for require only).
+  const { default: pixelmatch } = await import(pathToFileURL(require.resolve('pixelmatch')).href);
+  const a = PNG.sync.read(aBuffer);
+  const b = PNG.sync.read(bBuffer);
+  if (a.width !== b.width || a.height !== b.height) return { sameSize: false, sizes: `${a.width}x${a.height} against ${b.width}x${b.height}` };
+  const diff = new PNG({ width: a.width, height: a.height });
+  const differing = pixelmatch(a.data, b.data, diff.data, a.width, a.height, { threshold: PIXEL_THRESHOLD });
+  let sum = 0;
+  for (let i = 0; i < a.data.length; i += 4) for (let c = 0; c < 3; ++c) sum += Math.abs(a.data[i + c] - b.data[i + c]);
+  const pixels = a.width * a.height;
+  return { sameSize: true, meanDifference: sum / (pixels * 3), differingShare: differing / pixels, diffPng: PNG.sync.write(diff) };
+}
+
 async function CompareWithDesktop(page) {
   await page.Hook(`holdAt(${COMPARE_AT_SECONDS})`);
   const clock = await page.WaitFor(`game time ${COMPARE_AT_SECONDS} s`, async () => {
@@ -100,9 +120,9 @@ async function CompareWithDesktop(page) {
   const desktop = DesktopFrame(desktopBuild, clock.time);
   fs.writeFileSync(path.join(outDir, 'desktop.png'), desktop.png);
   CompareStates(state, desktop.state);
-  const result = Compare(web, desktop.png);
+  const result = await Compare(web, desktop.png);
   if (!result.sameSize) throw new Error(`the web frame and the desktop frame differ in size: ${result.sizes}`);
-  result.WriteDiff(path.join(outDir, 'difference.png'));
+  fs.writeFileSync(path.join(outDir, 'difference.png'), result.diffPng);
   console.log(`   at game time ${clock.time.toFixed(4)} s (web frame ${clock.frames}, desktop step ${desktop.fixedDt.toFixed(6)} s): ` +
     `mean difference ${result.meanDifference.toFixed(2)} (limit ${MAX_MEAN_DIFFERENCE}), ` +
     `${(result.differingShare * 100).toFixed(2)} % of pixels differ (limit ${MAX_DIFFERING_SHARE * 100} %)`);

@@ -2,7 +2,8 @@
 // A static file server for build-web on 127.0.0.1, with the headers the
 // threaded build needs (cross-origin isolation) and no caching, so a reload
 // fetches what the test just built. Optionally gzip-encodes like a
-// production server would (the figures script measures with it).
+// production server would, sending the build's .gz copies (the figures
+// script measures with it).
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
@@ -59,7 +60,8 @@ function Serve(root, { gzip = false } = {}) {
     let body = fs.readFileSync(file);
     headers['Content-Type'] = TYPES[path.extname(file)] || 'application/octet-stream';
     if (gzip && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body, { level: 6 });
+      // The build's precompressed copy (gzip -9) where there is one, as a production server sends it.
+      body = fs.existsSync(file + '.gz') ? fs.readFileSync(file + '.gz') : zlib.gzipSync(body, { level: 6 });
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
