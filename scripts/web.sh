@@ -36,15 +36,22 @@ die() { printf '[web] error: %s\n' "$*" >&2; exit 1; }
 serve() {
   local port="${GAME_WEB_PORT:-8080}"
   [ -f "$BUILD_DIR/index.html" ] || die "$BUILD_DIR/index.html missing: run scripts/web.sh first"
-  log "serving $BUILD_DIR on http://127.0.0.1:$port/"
-  exec python3 "$ROOT/scripts/web-serve.py" --root "$BUILD_DIR" --port "$port"
+  command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || die "nginx missing (apt-get install nginx)"
+  # nginx's files (configuration, logs, pid) in a folder of this run's own.
+  local prefix
+  prefix="$(mktemp -d "${TMPDIR:-/tmp}/web-serve.XXXXXX")"
+  "$ROOT/scripts/web-nginx-conf.sh" "$(realpath "$BUILD_DIR")" "$port" "$prefix" >"$prefix/nginx.conf"
+  log "serving $BUILD_DIR on http://127.0.0.1:$port/ (nginx; Ctrl-C stops it)"
+  PATH="$PATH:/usr/sbin" nginx -p "$prefix" -c "$prefix/nginx.conf" || true
+  rm -rf "$prefix"
+  exit 0
 }
 
 # ---------------------------------------------------------------- packages
 install_tools() {
   local need=(emscripten nodejs cmake ninja-build python3 perl tcl dpkg-dev xz-utils bzip2 ccache
     icu-devtools libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
-    fonts-dejavu-core vorbis-tools fonttools pngquant brotli chromium)
+    fonts-dejavu-core vorbis-tools fonttools pngquant brotli nginx chromium)
   local missing=()
   for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,9 +12,10 @@
 // GAME_WEB_SKIP_DESKTOP_FRAME=1 leaves out step 2 (no desktop build at hand).
 const fs = require('fs');
 const path = require('path');
-const { Serve } = require('./lib/static-server');
+const { Serve } = require('./lib/nginx');
 const { Launch } = require('./lib/browser');
 const { GamePage, Sleep } = require('./lib/game-page');
+const { PlayLevel, Summary, LEVEL_KEY } = require('./lib/play');
 const { pathToFileURL } = require('url');
 const { PNG } = require('pngjs');
 const { DesktopFrame } = require('./lib/desktop-frame');
@@ -31,8 +32,6 @@ const MAX_DIFFERING_SHARE = 0.01;
 // pixelmatch's colour distance for "differs" (0..1; 0.19 is about 48 of 255
 // on one channel); its anti-aliasing detection leaves edge pixels out.
 const PIXEL_THRESHOLD = 0.19;
-const LEVEL_KEY = 'mLevelMax';
-const MAX_ATTEMPTS = 3;
 const SYNC_WAIT_MS = 3500;
 
 const [buildWeb, desktopBuild, outArg] = process.argv.slice(2);
@@ -49,28 +48,6 @@ function Step(name) {
   console.log(`-- ${name}`);
 }
 
-function Summary(state) {
-  if (!state) return String(state);
-  return JSON.stringify({ scene: state.scene, time: state.time, frames: state.frames, [LEVEL_KEY]: state.settings && state.settings[LEVEL_KEY] });
-}
-
-// Plays the level in play with the planner's touches until `won` says so.
-async function PlayLevel(page, won) {
-  for (let attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-    const plan = await page.Hook(`gestures(${attempt})`);
-    if (!plan || plan.gestures.length === 0) throw new Error(`the page hook planned no touches: ${JSON.stringify(plan)}`);
-    console.log(`   ${plan.chapter} level ${plan.level} (${plan.mode}), attempt ${attempt + 1}: ${plan.gestures.length} stroke(s), ${plan.gestures.reduce((n, g) => n + g.frames.length, 0)} frames`);
-    for (const gesture of plan.gestures) {
-      await page.MouseStroke(gesture.frames);
-      await Sleep(gesture.settle * 1000 + 100);
-      const state = await page.State();
-      if (won(state)) return state;
-    }
-    const state = await page.WaitFor('the win', async () => won(await page.State()) && (await page.State()), { timeoutMs: 2000 }).catch(() => null);
-    if (state) return state;
-  }
-  throw new Error(`level not won after ${MAX_ATTEMPTS} attempts; last state ${Summary(await page.State())}`);
-}
 
 // The page's state dump against the desktop's --dump-state at the same game
 // time: the same sections, scene and shown objects.

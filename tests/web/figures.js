@@ -1,7 +1,7 @@
 'use strict';
 // Figures of the web build, printed as a Markdown table and written as JSON:
 //   - transfer size: every file one page load fetches, raw and
-//     gzip-compressed, and the bytes a gzip-encoding local server sent;
+//     gzip-compressed, and the bytes nginx sent (the build's .gz copies);
 //   - time to the first frame from a local server (fresh browser profile,
 //     from navigation start to the first animation frame after the game's
 //     first step), several runs;
@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { Serve } = require('./lib/static-server');
+const { Serve } = require('./lib/nginx');
 const { Launch } = require('./lib/browser');
 const { GamePage, Sleep } = require('./lib/game-page');
 
@@ -51,7 +51,11 @@ function Stats(values) {
 
 // Raw and gzip sizes of the files one page load fetched, with what the server sent.
 function TransferSizes(served) {
-  const rows = served.map(({ name, bytes }) => {
+  // Only the build's files: a 404 (the browser's favicon probe) is no part of the download.
+  // Each file once: the service worker fetches the build again to cache it,
+  // which a server's HTTP caching would answer without sending the bytes.
+  const once = served.filter(({ name }, i) => served.findIndex((r) => r.name === name) === i);
+  const rows = once.filter(({ name }) => fs.existsSync(path.join(buildWeb, name))).map(({ name, bytes }) => {
     const body = fs.readFileSync(path.join(buildWeb, name));
     return { name, raw: body.length, gzip6: zlib.gzipSync(body, { level: 6 }).length, gzip9: zlib.gzipSync(body, { level: 9 }).length, sent: bytes };
   });
@@ -222,7 +226,7 @@ async function FrameTimes(server) {
 
 async function Main() {
   const figures = {};
-  const server = await Serve(buildWeb, { gzip: true });
+  const server = await Serve(buildWeb);
   try {
     figures.firstFrame = [];
     for (let i = 0; i < LOAD_RUNS; ++i) figures.firstFrame.push(await FirstFrame(server));
@@ -238,6 +242,7 @@ async function Main() {
   console.log('| file one load fetches | raw MiB | gzip -6 MiB | gzip -9 MiB | sent (gzip) MiB |\n|---|---|---|---|---|');
   for (const r of t.files) console.log(`| ${r.name} | ${MiB(r.raw)} | ${MiB(r.gzip6)} | ${MiB(r.gzip9)} | ${MiB(r.sent)} |`);
   console.log(`| **all** | ${MiB(t.total.raw)} | ${MiB(t.total.gzip6)} | ${MiB(t.total.gzip9)} | ${MiB(t.total.sent)} |`);
+  console.log(`transfer: ${(t.total.sent / 1e6).toFixed(2)} MB sent (precompressed gzip -9), ${(t.total.gzip6 / 1e6).toFixed(2)} MB at gzip -6`);
   const runs = (list, key) => `${list.map((r) => r[key].toFixed(0) + ' ms').join(', ')}; median ${Quantile(list.map((r) => r[key]), 0.5).toFixed(0)} ms`;
   console.log(`time to the first frame (fresh profile, local server): ${runs(figures.firstFrame, 'ms')}`);
   console.log(`time to level 1 set up (fresh profile, local server): ${runs(figures.firstFrame, 'levelOneMs')}`);

@@ -5,6 +5,7 @@
 // `client.Domain.event(handler)`; `client.Domain.event()` without a handler
 // resolves with the next such event.
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 
@@ -59,23 +60,23 @@ function Client(session) {
   });
 }
 
-// Launches the browser; resolves to { client, page, context, browser, close(), kill(), log() }
+// Launches the browser; resolves to { client, page, context, close(), kill(), log() }
 // with the page's viewport set and touch enabled; `contextOptions` go to playwright's context.
 async function Launch(contextOptions = {}) {
   const log = [];
-  const browser = await chromium.launch({
+  // A persistent profile of its own (an incognito context is never installable), removed at close.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
     executablePath: ChromiumPath(),
     headless: true,
     args: ARGS,
     timeout: START_TIMEOUT_MS,
-  });
-  const context = await browser.newContext({
     viewport: { width: VIEWPORT.width, height: VIEWPORT.height },
     deviceScaleFactor: VIEWPORT.deviceScaleFactor,
     hasTouch: true,
     ...contextOptions,
   });
-  const page = await context.newPage();
+  const page = context.pages()[0] || (await context.newPage());
   page.on('crash', () => log.push('the page crashed'));
   const session = await context.newCDPSession(page);
   const client = Client(session);
@@ -85,13 +86,18 @@ async function Launch(contextOptions = {}) {
   const close = async () => {
     if (closed) return;
     closed = true;
-    await Promise.race([browser.close(), new Promise((r) => setTimeout(r, 10000))]).catch(() => {});
+    await Promise.race([context.close(), new Promise((r) => setTimeout(r, 10000))]).catch(() => {});
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.error(`could not remove the browser profile ${profile}: ${e.message}`);
+    }
   };
-  // For a watchdog about to exit the process: playwright's own child goes with the process.
+  // For a watchdog about to exit the process: playwright's child goes with the process.
   const kill = () => {
-    browser.close().catch(() => {});
+    context.close().catch(() => {});
   };
-  return { client, page, context, browser, close, kill, log: () => log.join('\n') };
+  return { client, page, context, close, kill, log: () => log.join('\n') };
 }
 
 module.exports = { Launch, VIEWPORT, ChromiumPath };
