@@ -18,6 +18,8 @@ PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
 # fontTools for the coverage test), quantised web art (pngquant), precompressed
 # web files (brotli).
 PACKAGES+=(vorbis-tools fonttools pngquant brotli)
+# The web backend test reads the server's SQLite storage.
+PACKAGES+=(sqlite3)
 # CI links with lld: quicker than the default linker on the large test executables.
 PACKAGES+=(lld)
 missing=()

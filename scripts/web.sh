@@ -51,7 +51,7 @@ serve() {
 install_tools() {
   local need=(emscripten nodejs cmake ninja-build python3 perl tcl dpkg-dev xz-utils bzip2 ccache
     icu-devtools libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
-    fonts-dejavu-core vorbis-tools fonttools pngquant brotli nginx chromium)
+    fonts-dejavu-core vorbis-tools fonttools pngquant brotli nginx sqlite3 chromium)
   local missing=()
   for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,8 @@
 #include "server/http/HttpServer.h"
 
+#include "server/http/CorsPolicy.h"
+#include "server/http/StaticFiles.h"
+
 #include <spdlog/spdlog.h>
 #include <restinio/all.hpp>
 
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,6 +25,7 @@ using Traits = restinio::single_thread_traits_t<restinio::asio_timer_manager_t, 
 const char* Reason(int status) {
     switch (status) {
         case 200: return "OK";
+        case 204: return "No Content";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
         case 403: return "Forbidden";
@@ -97,6 +102,21 @@ std::uint16_t ReservePort(const std::string& listen, std::uint16_t port) {
 
 int HttpServer::Run() {
     const auto& options = app.Options();
+    // A web build on the same origin (--web-root) and the origins elsewhere
+    // allowed to call the SDK's routes (--cors-origin).
+    std::optional<StaticFiles> webRoot;
+    CorsPolicy cors;
+    std::string webError;
+    if (!options.webRoot.empty() && !(webRoot = StaticFiles::Open(options.webRoot, webError))) {
+        spdlog::critical("gameserver cannot start: {}", webError);
+        return 2;
+    }
+    for (const auto& origin : options.corsOrigins) {
+        if (!cors.AddOrigin(origin, webError)) {
+            spdlog::critical("gameserver cannot start: {}", webError);
+            return 2;
+        }
+    }
     std::atomic<int> inFlight{0};
     std::atomic<bool> draining{false};
 
@@ -132,8 +152,12 @@ int HttpServer::Run() {
             if (!queryOk) {
                 response.status = 400;
                 response.body = R"({"error":"malformed query"})";
+            } else if (auto preflight = cors.Preflight(request)) {
+                response = std::move(*preflight);
             } else {
-                response = app.Handle(request);
+                auto file = webRoot ? webRoot->Serve(request) : std::nullopt;
+                response = file ? std::move(*file) : app.Handle(request);
+                cors.Decorate(request, response);
             }
         }
         auto out = req->create_response(restinio::http_status_line_t{

@@ -120,9 +120,18 @@ TEST_F(StaticFilesTest, ThePrecompressedCopyABrowserAcceptsIsSent) {
 
 TEST_F(StaticFilesTest, NothingOutsideTheRootIsEverRead) {
     const char* refused[] = {
-        "/../secret.txt", "/sub/../../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt", "/./index.html",
-        "/sub/..",        "/..%5csecret.txt",      "/a%00b",             "//etc/passwd",        "/%zz",
-        "/%2",            "relative.txt",
+        "/../secret.txt",
+        "/sub/../../secret.txt",
+        "/%2e%2e/secret.txt",
+        "/%2E%2E%2Fsecret.txt",
+        "/./index.html",
+        "/sub/..",
+        "/..%5csecret.txt",
+        "/a%00b",
+        "//etc/passwd",
+        "/%zz",
+        "/%2",
+        "relative.txt",
     };
     for (const char* path : refused) {
         SCOPED_TRACE(path);
