@@ -39,11 +39,21 @@ TEST(CorsPolicyTest, OriginsAreSchemeHostAndPortOnly) {
         const char* origin;
         bool accepted;
     } cases[] = {
-        {"https://play.example.com", true},  {"http://127.0.0.1:8081", true},   {"HTTPS://Play.Example.COM", true},
-        {"http://[::1]:8080", true},         {"*", false},                      {"null", false},
-        {"ftp://example.com", false},        {"https://", false},               {"https://a.com/", false},
-        {"https://a.com/path", false},       {"https://user@a.com", false},     {"https://a.com:0", false},
-        {"https://a.com:70000", false},      {"https://a.com:80x", false},      {"https://a.com?x=1", false},
+        {"https://play.example.com", true},
+        {"http://127.0.0.1:8081", true},
+        {"HTTPS://Play.Example.COM", true},
+        {"http://[::1]:8080", true},
+        {"*", false},
+        {"null", false},
+        {"ftp://example.com", false},
+        {"https://", false},
+        {"https://a.com/", false},
+        {"https://a.com/path", false},
+        {"https://user@a.com", false},
+        {"https://a.com:0", false},
+        {"https://a.com:70000", false},
+        {"https://a.com:80x", false},
+        {"https://a.com?x=1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.origin);
@@ -94,8 +104,8 @@ TEST(CorsPolicyTest, APreflightIsGrantedOnlyForAnAllowedOriginRouteMethodAndHead
         HttpRequest request;
         int status;
     } cases[] = {
-        {"registration with the SDK's headers",
-         Preflight("/v3/games/players", PAGE, "POST", "Content-Type, pn, p"), 204},
+        {"registration with the SDK's headers", Preflight("/v3/games/players", PAGE, "POST", "Content-Type, pn, p"),
+         204},
         {"event log with the secret", Preflight("/v4/eventlog/level", PAGE, "POST", "authorization,content-type,pn,p"),
          204},
         {"a board's list, no extra headers", Preflight("/v3/games/leaderboards/1/scopes/weekly", PAGE, "GET"), 204},
@@ -116,7 +126,8 @@ TEST(CorsPolicyTest, APreflightIsGrantedOnlyForAnAllowedOriginRouteMethodAndHead
         if (c.status == 204) {
             ASSERT_NE(origin, nullptr);
             EXPECT_EQ(*origin, *c.request.Header("origin"));
-            EXPECT_EQ(*Find(*answer, "Access-Control-Allow-Methods"), *c.request.Header("access-control-request-method"));
+            EXPECT_EQ(*Find(*answer, "Access-Control-Allow-Methods"),
+                      *c.request.Header("access-control-request-method"));
             EXPECT_EQ(*Find(*answer, "Access-Control-Allow-Headers"), CorsPolicy::ALLOWED_HEADERS);
         } else {
             EXPECT_EQ(origin, nullptr) << "a refused preflight carries no grant";
