@@ -42,7 +42,7 @@ struct ServerOptions {
     std::optional<std::int64_t> fixedTime;  ///< seconds since 1970: a clock that starts there (tests)
     std::vector<GameOptions> games;
     bool accessLog = true;
-    std::filesystem::path webRoot;        ///< empty: no web build served
+    std::filesystem::path webRoot;         ///< empty: no web build served
     std::vector<std::string> corsOrigins;  ///< origins of a web build hosted elsewhere
 
     /// The event-log body limit: at least 1 MiB whatever maxBody says.

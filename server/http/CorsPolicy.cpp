@@ -30,8 +30,7 @@ std::vector<std::string_view> PathSegments(std::string_view path) {
 }
 
 bool IsHostChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '[' || c == ']' ||
-           c == ':';
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '[' || c == ']' || c == ':';
 }
 
 // "a, B ,c" -> each trimmed, lower-cased name; false on an empty name.
@@ -113,8 +112,8 @@ std::string_view CorsPolicy::MethodFor(std::string_view path) {
     if (parts.size() == 5 && (parts[4] == "add" || parts[4] == "update")) return "POST";
     if (parts[4] != "scopes") return {};
     if (parts.size() == 6) return "GET";
-    if (parts.size() == 7 && (parts[6] == "friends" || parts[6] == "country" ||
-                              (parts[5] == "periodically" && parts[6] == "info")))
+    if (parts.size() == 7 &&
+        (parts[6] == "friends" || parts[6] == "country" || (parts[5] == "periodically" && parts[6] == "info")))
         return "GET";
     return {};
 }
