@@ -9,18 +9,16 @@
 //   3. an origin the backend does not list gets no grant (a preflight from it
 //      carries no Access-Control-Allow-Origin).
 // Usage: node backend-test.js <build-web folder> <desktop build folder (its gameserver)>
-const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
-const os = require('os');
 const path = require('path');
 const { Serve } = require('./lib/nginx');
 const { Launch } = require('./lib/browser');
 const { GamePage, Sleep } = require('./lib/game-page');
 const { PlayLevel, LEVEL_KEY } = require('./lib/play');
+const { StartServer, Sql, LevelRecords } = require('./lib/gameserver');
 
 const TOTAL_TIMEOUT_MS = 280000;
-const PACKAGE_ID = 'com.zendrik.onelinepuzzle';
 // The event log sends what it holds at the latest this long after a level (ServerAnalytics).
 const RECORDS_WAIT_MS = 60000;
 
@@ -29,55 +27,12 @@ if (!buildWeb || !desktopBuild) {
   console.error('usage: node backend-test.js <build-web folder> <desktop build folder>');
   process.exit(2);
 }
-const GAMESERVER = path.join(desktopBuild, 'server', 'gameserver');
-const ADMIN = path.join(desktopBuild, 'server', 'gameserver-admin');
 
 let step = 'start';
 const cleanups = [];
 function Step(name) {
   step = name;
   console.log(`-- ${name}`);
-}
-
-// A gameserver on 127.0.0.1 in a fresh data folder; resolves to { url, dataDir, stop() }.
-async function StartServer(extraArgs) {
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-gameserver-'));
-  const config = path.join(dataDir, 'gameserver.json');
-  fs.writeFileSync(config, JSON.stringify({ games: [{ packageId: PACKAGE_ID, boards: [1], remoteConfig: { enable_server_analytics: 'true' } }] }));
-  const portFile = path.join(dataDir, 'port');
-  const log = fs.openSync(path.join(dataDir, 'gameserver.log'), 'a');
-  const child = spawn(GAMESERVER, ['--config', config, '--listen', '127.0.0.1', '--port', '0', '--port-file', portFile, '--data-dir', dataDir,
-    '--no-access-log', ...extraArgs], { stdio: ['ignore', log, log] });
-  const exited = new Promise((r) => child.once('exit', r));
-  const stop = async () => {
-    child.kill('SIGTERM');
-    await Promise.race([exited, Sleep(5000)]);
-    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-    fs.rmSync(dataDir, { recursive: true, force: true });
-  };
-  for (let i = 0; i < 200 && !fs.existsSync(portFile); ++i) {
-    if (child.exitCode !== null) break;
-    await Sleep(50);
-  }
-  if (!fs.existsSync(portFile)) {
-    const text = fs.readFileSync(path.join(dataDir, 'gameserver.log'), 'utf8');
-    await stop();
-    throw new Error(`gameserver did not start:\n${text}`);
-  }
-  return { url: `http://127.0.0.1:${fs.readFileSync(portFile, 'utf8').trim()}`, dataDir, stop };
-}
-
-function Sql(dataDir, query) {
-  const db = fs.readdirSync(dataDir).find((f) => f.endsWith('.db') || f.endsWith('.sqlite') || f.endsWith('.sqlite3'));
-  if (!db) return null;
-  const run = spawnSync('sqlite3', ['-readonly', path.join(dataDir, db), query], { encoding: 'utf8' });
-  return run.status === 0 ? run.stdout.trim() : null;
-}
-
-function LevelRecords(dataDir) {
-  const run = spawnSync(ADMIN, ['--data-dir', dataDir, 'count-events', '--game', PACKAGE_ID, '--channel', 'level'], { encoding: 'utf8' });
-  const count = /(\d+)/.exec(run.stdout || '');
-  return run.status === 0 && count ? Number(count[1]) : 0;
 }
 
 // Opens the page, wins level 1 by touch, then waits for the player and the
@@ -96,9 +51,9 @@ async function PlayAgainst(url, server) {
     await PlayLevel(page, (s) => s && s.settings && s.settings[LEVEL_KEY] === 2, { touch: true });
     const found = await page.WaitFor('the player and its gameplay records in storage', async () => {
       const players = Number(Sql(server.dataDir, 'SELECT COUNT(*) FROM players') || 0);
-      const records = LevelRecords(server.dataDir);
+      const records = LevelRecords(server);
       return players > 0 && records > 0 && { players, records };
-    }, { timeoutMs: RECORDS_WAIT_MS, everyMs: 1000, describe: async () => `players ${Sql(server.dataDir, 'SELECT COUNT(*) FROM players')}, level records ${LevelRecords(server.dataDir)}\n${page.ConsoleTail(15)}` });
+    }, { timeoutMs: RECORDS_WAIT_MS, everyMs: 1000, describe: async () => `players ${Sql(server.dataDir, 'SELECT COUNT(*) FROM players')}, level records ${LevelRecords(server)}\n${page.ConsoleTail(15)}` });
     console.log(`   storage: ${found.players} player(s), ${found.records} gameplay record(s)`);
     if (page.errors.length) throw new Error(`the page threw:\n${page.errors.join('\n')}`);
   } finally {
@@ -122,18 +77,17 @@ function PreflightFrom(serverUrl, origin) {
 }
 
 async function Main() {
-  if (!fs.existsSync(GAMESERVER)) throw new Error(`no ${GAMESERVER}: build the desktop build first`);
   const nginx = await Serve(buildWeb);
   cleanups.push(() => nginx.close());
   const pageOrigin = nginx.url.replace(/\/$/, '');
-  const server = await StartServer(['--web-root', path.resolve(buildWeb), '--cors-origin', pageOrigin]);
+  const server = await StartServer(desktopBuild, ['--web-root', path.resolve(buildWeb), '--cors-origin', pageOrigin]);
   cleanups.push(() => server.stop());
 
   Step('same origin: served by gameserver --web-root, level 1 by touch, the player in storage');
   await PlayAgainst(`${server.url}/index.html`, server);
 
   Step('another origin: served by nginx, ?backend= and --cors-origin');
-  const second = await StartServer(['--cors-origin', pageOrigin]);
+  const second = await StartServer(desktopBuild, ['--cors-origin', pageOrigin]);
   cleanups.push(() => second.stop());
   await PlayAgainst(`${nginx.url}index.html?backend=${encodeURIComponent(second.url)}`, second);
 

@@ -1,23 +1,28 @@
 'use strict';
 // The web build as an installed phone game, in Debian's Chromium, headless:
-//   1. served by nginx, the page has no installability errors (the DevTools
-//      protocol's own check: manifest, icons, service worker);
+//   1. served by its backend (gameserver --web-root), the page has no
+//      installability errors (the DevTools protocol's own check: manifest,
+//      icons, service worker);
 //   2. its service worker caches every file of the build under the build's hash;
 //   3. offline (the network cut for page and worker), a reload starts the game
-//      from that cache, with nothing fetched from the server, and level 1 is
-//      played by finger strokes to its win.
-// Usage: node offline-test.js <build-web folder>
+//      from that cache, with nothing reaching the server, and level 1 is
+//      played by finger strokes to its win; its gameplay records wait in the
+//      page's storage;
+//   4. back online, those records reach the backend's storage.
+// Usage: node offline-test.js <build-web folder> <desktop build folder (its gameserver)>
 const fs = require('fs');
 const path = require('path');
-const { Serve } = require('./lib/nginx');
+const { StartServer, LevelRecords } = require('./lib/gameserver');
 const { Launch } = require('./lib/browser');
-const { GamePage } = require('./lib/game-page');
+const { GamePage, Sleep } = require('./lib/game-page');
 const { PlayLevel, Summary, LEVEL_KEY } = require('./lib/play');
 
 const TOTAL_TIMEOUT_MS = 240000;
-const [buildWeb] = process.argv.slice(2);
-if (!buildWeb) {
-  console.error('usage: node offline-test.js <build-web folder>');
+// The event log sends what it holds at the latest this long after the network returns.
+const RECORDS_WAIT_MS = 90000;
+const [buildWeb, desktopBuild] = process.argv.slice(2);
+if (!buildWeb || !desktopBuild) {
+  console.error('usage: node offline-test.js <build-web folder> <desktop build folder>');
   process.exit(2);
 }
 
@@ -52,12 +57,12 @@ async function LevelOneInPlay(page, timeoutMs) {
 async function Main() {
   for (const file of ['index.html', 'sw.js', 'manifest.webmanifest'])
     if (!fs.existsSync(path.join(buildWeb, file))) throw new Error(`no ${buildWeb}/${file}: build the web build first (scripts/web.sh)`);
-  const server = await Serve(buildWeb);
+  const server = await StartServer(desktopBuild, ['--web-root', path.resolve(buildWeb)]);
   browser = await Launch();
   const page = new GamePage(browser.client);
   try {
     Step('installable: no installability errors');
-    await page.Open(server.url + 'index.html');
+    await page.Open(server.url + '/index.html');
     await page.WaitFor('the page hook', () => page.Hook('ready()'), { timeoutMs: 60000 });
     const controlled = await page.Evaluate('navigator.serviceWorker.ready.then(() => true)', { awaitPromise: true, timeoutMs: 60000 });
     if (!controlled) throw new Error('no service worker became ready');
@@ -83,15 +88,24 @@ async function Main() {
     await LevelOneInPlay(page, 60000);
 
     Step('offline: a reload starts the game from the cache and level 1 is won by touch');
+    const before = LevelRecords(server);
     await browser.context.setOffline(true);
-    server.takeServed();
     await page.Loaded(() => browser.client.Page.reload({}));
     await page.WaitFor('the page hook offline', () => page.Hook('ready()'), { timeoutMs: 60000 });
     await LevelOneInPlay(page, 60000);
     const won = await PlayLevel(page, (s) => s && s.settings && s.settings[LEVEL_KEY] === 2, { touch: true });
-    const fetched = server.takeServed();
-    if (fetched.length) throw new Error(`offline, the server still sent ${JSON.stringify(fetched)}`);
-    console.log(`   won offline at game time ${won.time.toFixed(2)} s; nothing fetched from the server`);
+    await Sleep(3000);
+    const offline = LevelRecords(server);
+    if (offline !== before) throw new Error(`offline, ${offline - before} gameplay record(s) still reached the server`);
+    console.log(`   won offline at game time ${won.time.toFixed(2)} s; no record reached the server (${before} before)`);
+
+    Step('back online: the records queued offline reach the backend');
+    await browser.context.setOffline(false);
+    const after = await page.WaitFor('the queued records in storage', async () => {
+      const n = LevelRecords(server);
+      return n > before && n;
+    }, { timeoutMs: RECORDS_WAIT_MS, everyMs: 1000, describe: async () => `level records ${LevelRecords(server)}\n${page.ConsoleTail(15)}` });
+    console.log(`   ${after - before} gameplay record(s) arrived`);
     if (page.errors.length) throw new Error(`the page threw:\n${page.errors.join('\n')}`);
     console.log('web offline test: passed');
     return 0;
@@ -101,7 +115,7 @@ async function Main() {
     return 1;
   } finally {
     await browser.close();
-    await server.close();
+    await server.stop();
   }
 }
 
