@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     cli.add_option("--secret-key-file", secretKeyFile, "HMAC key file (default: DATA_DIR/server.key)");
     cli.add_option("--fixed-time", fixedTime, "Start the clock at these seconds since 1970 (tests)");
     cli.add_flag("!--no-access-log", options.accessLog, "Turn the access log off");
-    std::string webRoot;
+    std::string webRoot = options.webRoot.string();
     cli.add_option("--web-root", webRoot, "Folder of a web build to serve on the same origin");
     cli.add_option("--cors-origin", options.corsOrigins,
                    "Origin of a web build hosted elsewhere that may call the SDK's routes (repeatable)");

@@ -75,6 +75,11 @@ void LoadConfigFile(const std::filesystem::path& file, ServerOptions& options) {
     Read(config, "ratePlayer", options.ratePlayer);
     Read(config, "defaultGame", options.defaultGame);
     Read(config, "accessLog", options.accessLog);
+    if (config.contains("webRoot")) {
+        Read(config, "webRoot", path);
+        options.webRoot = path;
+    }
+    Read(config, "corsOrigins", options.corsOrigins);
     if (auto games = config.find("games"); games != config.end()) {
         if (!games->is_array()) throw std::runtime_error("config: \"games\" must be an array");
         for (const auto& entry : *games) {
