@@ -4,13 +4,17 @@
 //      installability errors (the DevTools protocol's own check: manifest,
 //      icons, service worker);
 //   2. its service worker caches every file of the build under the build's hash;
-//   3. offline (the network cut for page and worker), a reload starts the game
+//   3. a new build served in its place (another index.html, so another sw.js)
+//      replaces the cache as a whole, and the next load shows the new build;
+//   4. offline (the network cut for page and worker), a reload starts the game
 //      from that cache, with nothing reaching the server, and level 1 is
 //      played by finger strokes to its win; its gameplay records wait in the
 //      page's storage;
-//   4. back online, those records reach the backend's storage.
+//   5. back online, those records reach the backend's storage.
 // Usage: node offline-test.js <build-web folder> <desktop build folder (its gameserver)>
+const crypto = require('crypto');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { StartServer, LevelRecords } = require('./lib/gameserver');
 const { Launch } = require('./lib/browser');
@@ -28,6 +32,7 @@ if (!buildWeb || !desktopBuild) {
 
 let step = 'start';
 let browser = null;
+let cleanupRoot = () => {};
 function Step(name) {
   step = name;
   console.log(`-- ${name}`);
@@ -57,7 +62,13 @@ async function LevelOneInPlay(page, timeoutMs) {
 async function Main() {
   for (const file of ['index.html', 'sw.js', 'manifest.webmanifest'])
     if (!fs.existsSync(path.join(buildWeb, file))) throw new Error(`no ${buildWeb}/${file}: build the web build first (scripts/web.sh)`);
-  const server = await StartServer(desktopBuild, ['--web-root', path.resolve(buildWeb)]);
+  // A copy of the build's served files, so that step 3 can put a new build in its place.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-offline-root-'));
+  cleanupRoot = () => fs.rmSync(root, { recursive: true, force: true });
+  for (const file of [...WorkerFiles(), 'sw.js'])
+    for (const suffix of ['', '.gz', '.br'])
+      if (fs.existsSync(path.join(buildWeb, file + suffix))) fs.copyFileSync(path.join(buildWeb, file + suffix), path.join(root, file + suffix));
+  const server = await StartServer(desktopBuild, ['--web-root', root]);
   browser = await Launch();
   const page = new GamePage(browser.client);
   try {
@@ -85,6 +96,25 @@ async function Main() {
       return list && files.every((f) => list.files.includes(f)) && list;
     }, { timeoutMs: 60000 });
     console.log(`   cache ${cached.name}: ${cached.files.length} files`);
+
+    Step('a new build served in its place replaces the cache, and the next load shows it');
+    const marker = '<!-- a newer build -->';
+    fs.writeFileSync(path.join(root, 'index.html'), fs.readFileSync(path.join(root, 'index.html'), 'utf8').replace('</head>', marker + '</head>'));
+    for (const suffix of ['.gz', '.br']) fs.rmSync(path.join(root, 'index.html' + suffix), { force: true });
+    const hash = crypto.createHash('sha256').update(fs.readFileSync(path.join(root, 'index.html'))).digest('hex');
+    let worker = fs.readFileSync(path.join(root, 'sw.js'), 'utf8');
+    worker = worker.replace(/\["index\.html", "[0-9a-f]+"\]/, `["index.html", "${hash}"]`).replace(/const BUILD = '[0-9a-f]+'/, "const BUILD = 'a-newer-build'");
+    fs.writeFileSync(path.join(root, 'sw.js'), worker);
+    for (const suffix of ['.gz', '.br']) fs.rmSync(path.join(root, 'sw.js' + suffix), { force: true });
+    await page.Loaded(() => browser.client.Page.reload({}));
+    const names = await page.WaitFor('the new build\'s cache alone', async () => {
+      const list = await page.Evaluate("caches.keys().then((n) => n.filter((k) => k.startsWith('onelinepuzzle-')))", { awaitPromise: true });
+      return list.length === 1 && list[0] === 'onelinepuzzle-a-newer-build' && list;
+    }, { timeoutMs: 60000, everyMs: 500, describe: async () => JSON.stringify(await page.Evaluate(`Promise.all([caches.keys(), navigator.serviceWorker.getRegistration().then((r) => r && ['installing', 'waiting', 'active'].map((k) => r[k] && k + ':' + r[k].state))])`, { awaitPromise: true })) });
+    await page.Loaded(() => browser.client.Page.reload({}));
+    const shows = await page.Evaluate(`document.documentElement.outerHTML.includes(${JSON.stringify(marker)})`);
+    if (!shows) throw new Error('the load after the update still shows the old build');
+    console.log(`   caches ${JSON.stringify(names)}; the page is the new build`);
     await LevelOneInPlay(page, 60000);
 
     Step('offline: a reload starts the game from the cache and level 1 is won by touch');
@@ -106,6 +136,7 @@ async function Main() {
       return n > before && n;
     }, { timeoutMs: RECORDS_WAIT_MS, everyMs: 1000, describe: async () => `level records ${LevelRecords(server)}\n${page.ConsoleTail(15)}` });
     console.log(`   ${after - before} gameplay record(s) arrived`);
+
     if (page.errors.length) throw new Error(`the page threw:\n${page.errors.join('\n')}`);
     console.log('web offline test: passed');
     return 0;
@@ -116,6 +147,7 @@ async function Main() {
   } finally {
     await browser.close();
     await server.stop();
+    cleanupRoot();
   }
 }
 
