@@ -42,7 +42,7 @@ serve() {
   prefix="$(mktemp -d "${TMPDIR:-/tmp}/web-serve.XXXXXX")"
   "$ROOT/scripts/web-nginx-conf.sh" "$(realpath "$BUILD_DIR")" "$port" "$prefix" >"$prefix/nginx.conf"
   log "serving $BUILD_DIR on http://127.0.0.1:$port/ (nginx; Ctrl-C stops it)"
-  PATH="$PATH:/usr/sbin" nginx -p "$prefix" -c "$prefix/nginx.conf" || true
+  PATH="$PATH:/usr/sbin" nginx -p "$prefix" -e "$prefix/error.log" -c "$prefix/nginx.conf" || true
   rm -rf "$prefix"
   exit 0
 }

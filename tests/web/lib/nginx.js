@@ -41,7 +41,8 @@ async function Serve(root) {
   const conf = spawnSync(CONF_SCRIPT, [root, String(port), prefix], { encoding: 'utf8' });
   if (conf.status !== 0) throw new Error(`${CONF_SCRIPT} failed: ${conf.stderr}`);
   fs.writeFileSync(path.join(prefix, 'nginx.conf'), conf.stdout);
-  const child = spawn(NGINX, ['-p', prefix, '-c', path.join(prefix, 'nginx.conf')], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // -e: its first log line (before the configuration is read) goes there too, not to /var/log.
+  const child = spawn(NGINX, ['-p', prefix, '-e', path.join(prefix, 'error.log'), '-c', path.join(prefix, 'nginx.conf')], { stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
   const exited = new Promise((r) => child.once('exit', r));
