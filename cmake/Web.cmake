@@ -86,9 +86,11 @@ endforeach()
 # The ICU data trimmed to the formatting the game does (see scripts/web.sh).
 file(GLOB WEB_ICU_DATA "${GAME_WEB_DEPS}/share/icu/icudt*.dat")
 
-# The page downloads the code: optimised for size (the libraries are too, in scripts/web.sh).
+# The game's own code at -O2, not -O3: 0.1 MB less to download. (-Os would save
+# 0.07 MB more, but its search frame costs 12 % more; the libraries, whose time
+# is not in the frame, are built -Os by scripts/web.sh.)
 foreach(lang C CXX)
-  string(REPLACE "-O3" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+  string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
 endforeach()
 
 # Compiler settings of every web target: C++ exceptions (the game and its
