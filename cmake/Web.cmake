@@ -86,9 +86,9 @@ endforeach()
 # The ICU data trimmed to the formatting the game does (see scripts/web.sh).
 file(GLOB WEB_ICU_DATA "${GAME_WEB_DEPS}/share/icu/icudt*.dat")
 
-# The game's own code at -O2, not -O3: 0.1 MB less to download. (-Os would save
-# 0.07 MB more, but its search frame costs 12 % more; the libraries, whose time
-# is not in the frame, are built -Os by scripts/web.sh.)
+# The game's own code at -O2, smaller than -O3. (-Os would save 0.07 MB more of
+# the wasm's 2.25 MB gzip, but its search frame costs 12 % more; the libraries
+# are built -Os by scripts/web.sh.)
 foreach(lang C CXX)
   string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
 endforeach()
