@@ -5,7 +5,7 @@
 # targets under the names the desktop's find_package calls give, so the rest
 # of the build names its dependencies the same way on both platforms.
 set(GAME_WEB_DEPS "" CACHE PATH "Folder of the emcc-built libraries (scripts/web.sh makes it)")
-set(GAME_WEB_COOKED_DIR "" CACHE PATH "Cooked content (PNG art, WAV sounds) made by a host build")
+set(GAME_WEB_COOKED_DIR "" CACHE PATH "Cooked content (PNG art, Ogg sounds, subset fonts) made by a host build")
 option(GAME_WEB_THREADS "Build with pthreads (needs a cross-origin isolated page)" OFF)
 set(GAME_WEB_REQUEST_BACKEND "fetch" CACHE STRING "Web request backend of engine_web: fetch or curl")
 
@@ -86,25 +86,39 @@ endforeach()
 # The ICU data trimmed to the formatting the game does (see scripts/web.sh).
 file(GLOB WEB_ICU_DATA "${GAME_WEB_DEPS}/share/icu/icudt*.dat")
 
+# The game's own code at -O2, smaller than -O3. (-Os would save 0.07 MB more of
+# the wasm's 2.25 MB gzip, but its search frame costs 12 % more; the libraries
+# are built -Os by scripts/web.sh.)
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 # Compiler settings of every web target: C++ exceptions (the game and its
 # tests throw and catch), and clang's spelling of the warnings.
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
-# The cooked content (PNG art, WAV sounds) where the desktop build has it,
+# The cooked content (PNG art, Ogg sounds, subset fonts) where the desktop build has it,
 # ${PROJECT_BINARY_DIR}/content, so tests and packaging find it the same way.
 if(NOT IS_DIRECTORY "${GAME_WEB_COOKED_DIR}")
   message(FATAL_ERROR "GAME_WEB_COOKED_DIR='${GAME_WEB_COOKED_DIR}' is no folder: scripts/web.sh cooks it")
 endif()
 file(GLOB_RECURSE WEB_COOKED_FILES CONFIGURE_DEPENDS "${GAME_WEB_COOKED_DIR}/*")
-set(WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu")
+# The cooked fonts are the subsets of content/CMakeLists.txt.
+foreach(font DejaVuSans DejaVuSans-Bold)
+  if(NOT EXISTS "${GAME_WEB_COOKED_DIR}/fonts/${font}.ttf")
+    message(FATAL_ERROR "${GAME_WEB_COOKED_DIR}/fonts/${font}.ttf missing: cook the content again")
+  endif()
+endforeach()
 add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/content/.stamp"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${GAME_WEB_COOKED_DIR}" "${PROJECT_BINARY_DIR}/content"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/content/fonts"
-  COMMAND ${CMAKE_COMMAND} -E copy "${WEB_FONT_DIR}/DejaVuSans.ttf" "${WEB_FONT_DIR}/DejaVuSans-Bold.ttf"
-    "${PROJECT_BINARY_DIR}/content/fonts/"
+  # What the page downloads (web-cooked/, packaged by WebApp.cmake): the art
+  # with palettes where they look the same. Tests read content/, as cooked.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${PROJECT_BINARY_DIR}/web-cooked"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${GAME_WEB_COOKED_DIR}" "${PROJECT_BINARY_DIR}/web-cooked"
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/web-quantise-art.sh" "${PROJECT_BINARY_DIR}/web-cooked/art"
   COMMAND ${CMAKE_COMMAND} -E touch "${PROJECT_BINARY_DIR}/content/.stamp"
-  DEPENDS ${WEB_COOKED_FILES} VERBATIM)
+  DEPENDS ${WEB_COOKED_FILES} "${PROJECT_SOURCE_DIR}/scripts/web-quantise-art.sh" VERBATIM)
 add_custom_target(web_cooked_content DEPENDS "${PROJECT_BINARY_DIR}/content/.stamp")
 
 # clang spells g++'s -Wshadow=local differently; the rest of the set is shared.

@@ -14,6 +14,12 @@ PACKAGES=(
 )
 # The server's scaled-out storage and rank index, their throwaway CI servers, and the load benchmark.
 PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
+# Cooking content: Ogg Vorbis sounds (oggenc), subset fonts (pyftsubset, and
+# fontTools for the coverage test), quantised web art (pngquant), precompressed
+# web files (brotli).
+PACKAGES+=(vorbis-tools fonttools pngquant brotli)
+# The web backend test reads the server's SQLite storage.
+PACKAGES+=(sqlite3)
 # CI links with lld: quicker than the default linker on the large test executables.
 PACKAGES+=(lld)
 # A Java VM in-process (jni.h, libjvm, javac) for the JNI Android bridge's test.

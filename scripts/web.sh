@@ -10,8 +10,8 @@
 #                             `--threads --serve` serves it)
 #
 # Emscripten's own ports download from the internet, which this machine cannot
-# do, so every library comes from Debian's source packages (fetched through a
-# temporary deb-src list) and is built here. The cache is keyed by package
+# do, so every library comes from Debian's source packages (fetched by apt with
+# a source list and state of the build's own, in the cache) and is built here. The cache is keyed by package
 # version, emscripten version and recipe, one stamp per library:
 #   ${GAME_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/onelinepuzzle-web}
 # Content is cooked by a host build of the cook tools (build-web-host/), or
@@ -36,15 +36,22 @@ die() { printf '[web] error: %s\n' "$*" >&2; exit 1; }
 serve() {
   local port="${GAME_WEB_PORT:-8080}"
   [ -f "$BUILD_DIR/index.html" ] || die "$BUILD_DIR/index.html missing: run scripts/web.sh first"
-  log "serving $BUILD_DIR on http://127.0.0.1:$port/"
-  exec python3 "$ROOT/scripts/web-serve.py" --root "$BUILD_DIR" --port "$port"
+  command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || die "nginx missing (apt-get install nginx)"
+  # nginx's files (configuration, logs, pid) in a folder of this run's own.
+  local prefix
+  prefix="$(mktemp -d "${TMPDIR:-/tmp}/web-serve.XXXXXX")"
+  "$ROOT/scripts/web-nginx-conf.sh" "$(realpath "$BUILD_DIR")" "$port" "$prefix" >"$prefix/nginx.conf"
+  log "serving $BUILD_DIR on http://127.0.0.1:$port/ (nginx; Ctrl-C stops it)"
+  PATH="$PATH:/usr/sbin" nginx -p "$prefix" -e "$prefix/error.log" -c "$prefix/nginx.conf" || true
+  rm -rf "$prefix"
+  exit 0
 }
 
 # ---------------------------------------------------------------- packages
 install_tools() {
   local need=(emscripten nodejs cmake ninja-build python3 perl tcl dpkg-dev xz-utils bzip2 ccache
     icu-devtools libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev librsvg2-bin
-    fonts-dejavu-core chromium)
+    fonts-dejavu-core vorbis-tools fonttools pngquant brotli nginx sqlite3 chromium)
   local missing=()
   for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -58,34 +65,55 @@ install_tools() {
 }
 
 # ---------------------------------------------------------------- sources
-# One list per run (a run of the other variant may be fetching too).
-SRC_LIST=/etc/apt/sources.list.d/onelinepuzzle-web-src-$$.sources
-SRC_LIST_ADDED=0
-cleanup() {
-  if [ "$SRC_LIST_ADDED" = 1 ]; then
-    rm -f "$SRC_LIST"
-    apt-get update -qq >/dev/null 2>&1 || true
-  fi
-}
-trap cleanup EXIT
+# apt runs with a configuration of the build's own: a deb-src list, apt's lists,
+# state and archive cache all under $CACHE/apt, named by -o options. The
+# system's apt set-up is never written, so a killed run leaves nothing behind.
+APT_DIR="$CACHE/apt"
+APT_OPTS=()
+APT_READY=0
 
-add_src_list() {
-  [ "$SRC_LIST_ADDED" = 1 ] && return 0
+# Earlier versions of this script added a deb-src list to the system's apt
+# sources for the length of a run; one left by a killed run is removed here.
+remove_stale_system_list() {
+  local f stale=()
+  for f in /etc/apt/sources.list.d/onelinepuzzle-web-src-*.sources; do
+    [ -e "$f" ] && stale+=("$f")
+  done
+  [ ${#stale[@]} -eq 0 ] && return 0
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  # The same mirrors as the binary lists, with deb-src.
+  log "removing a source list an earlier run left in the system: ${stale[*]}"
+  $sudo rm -f "${stale[@]}" || log "could not remove ${stale[*]}"
+}
+
+apt_setup() {
+  [ "$APT_READY" = 1 ] && return 0
+  mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/archives/partial" "$APT_DIR/state"
+  # The same mirrors as the system's binary lists, with deb-src.
   local uris
   uris="$(grep -h '^URIs:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | awk '{print $2}' | sort -u)"
   [ -n "$uris" ] || uris="http://deb.debian.org/debian http://deb.debian.org/debian-security"
+  local list="$APT_DIR/sources.list" u suites
   {
     for u in $uris; do
-      local suites="bookworm bookworm-updates"
+      suites="bookworm bookworm-updates"
       case "$u" in *security*) suites="bookworm-security" ;; esac
-      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n' "$u" "$suites"
+      for s in $suites; do
+        printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s %s main\n' "$u" "$s"
+      done
     done
-  } | $sudo tee "$SRC_LIST" >/dev/null
-  SRC_LIST_ADDED=1
-  $sudo apt-get update -qq
+  } >"$list.tmp"
+  mv "$list.tmp" "$list"
+  : >"$APT_DIR/state/status"
+  APT_OPTS=(-o "Dir::Etc::sourcelist=$list" -o "Dir::Etc::sourceparts=-"
+    -o "Dir::State=$APT_DIR/state" -o "Dir::State::Lists=$APT_DIR/lists"
+    -o "Dir::State::status=$APT_DIR/state/status" -o "Dir::Cache=$APT_DIR"
+    -o "Dir::Cache::archives=$APT_DIR/archives" -o "Debug::NoLocking=1")
+  # apt drops privileges to _apt for downloads, which cannot write a folder
+  # in a user's home; the folder is the build's own, so it downloads as us.
+  [ "$(id -u)" -eq 0 ] && APT_OPTS+=(-o "APT::Sandbox::User=root")
+  apt-get "${APT_OPTS[@]}" update -qq || die "apt-get update (own sources in $APT_DIR) failed"
+  APT_READY=1
 }
 
 # src_version PKG: the version of PKG's source in the cache, fetching it if none is.
@@ -95,10 +123,10 @@ src_version() {
   mkdir -p "$CACHE/src"
   dsc="$(cd "$CACHE/src" && ls -1 "${pkg}"_*.dsc 2>/dev/null | sort -V | tail -1 || true)"
   if [ -z "$dsc" ]; then
-    add_src_list
+    apt_setup
     local v
-    for v in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -Vru); do
-      if (cd "$CACHE/src" && apt-get source -qq --download-only "$pkg=$v" >/dev/null 2>&1); then
+    for v in $(apt-cache "${APT_OPTS[@]}" showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -Vru); do
+      if (cd "$CACHE/src" && apt-get "${APT_OPTS[@]}" source -qq --download-only "$pkg=$v" >/dev/null 2>&1); then
         break
       fi
     done
@@ -122,17 +150,18 @@ unpack() {
 # ---------------------------------------------------------------- libraries
 # Each recipe builds into $PREFIX (include/, lib/). A stamp holds the key the
 # library was built with: source version, emscripten version, variant, the
-# recipe's own text and the keys of what it links against.
+# compiler flags, the recipe's own text and the keys of what it links against.
 # -pthread is added for the threaded variant: every object of a shared-memory
 # module needs atomics.
-CFLAGS_WEB=(-O2 -g0)
+# Optimised for size: the page downloads every byte of these libraries.
+CFLAGS_WEB=(-Os -g0)
 EMCC_VERSION=""  # known once emscripten is installed (main)
 
 declare -A KEYS=()
 need_lib() {  # need_lib NAME PKG-OR-VERSION DEP... ; returns 0 when it must be built
   local name="$1" ver="$2"
   shift 2
-  local key="$ver em$EMCC_VERSION $VARIANT $(declare -f "build_$name" | sha1sum | cut -c1-12)"
+  local key="$ver em$EMCC_VERSION $VARIANT ${CFLAGS_WEB[*]} $(declare -f "build_$name" | sha1sum | cut -c1-12)"
   local d
   for d in "$@"; do key+=" ${KEYS[$d]}"; done
   key="$(echo "$key" | sha1sum | cut -c1-16)"
@@ -245,11 +274,12 @@ build_sdl2_ttf() {
 build_sdl2_mixer() {
   local s
   s="$(unpack libsdl2-mixer)"
-  # The game's sounds are WAV; no codec library is needed.
+  # The game's sounds are Ogg Vorbis, decoded by the stb_vorbis copy SDL_mixer
+  # carries (no libvorbis to build); WAV stays for files a player adds.
   CC=emcc CC_ARGS=("${CFLAGS_WEB[@]}" -w -I"$s/include" -I"$s/src" -I"$s/src/codecs" -I"$PREFIX/include"
-    -I"$PREFIX/include/SDL2" -DMUSIC_WAV)
+    -I"$PREFIX/include/SDL2" -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB)
   compile_all libSDL2_mixer.a "$s"/src/*.c "$s"/src/codecs/music_wav.c "$s"/src/codecs/load_aiff.c "$s"/src/codecs/load_voc.c \
-    "$s"/src/codecs/mp3utils.c
+    "$s"/src/codecs/mp3utils.c "$s"/src/codecs/music_ogg_stb.c
   cp "$s/include/SDL_mixer.h" "$PREFIX/include/SDL2/"
 }
 
@@ -309,8 +339,10 @@ build_openssl() {
 
 # Locales kept in the trimmed ICU data: those a player's browser is likely to
 # report for the game's markets, plus root. Everything else (collation,
-# break iteration, transliteration, names of languages, regions and units,
-# codepage converters) is left out: the game formats numbers and dates only.
+# break iteration, transliteration, names of languages, regions, units and
+# time zones, character names, compatibility normalisation, codepage
+# converters and their aliases) is left out: the game formats numbers and
+# dates (in GMT, with no zone in the pattern) only.
 # (Number formatting reads the currency tree too: it stays, for these locales.)
 ICU_KEEP_LOCALES="root en en_001 en_US en_GB en_IN de de_DE de_AT de_CH fr fr_FR fr_CA fr_CH es es_419 es_ES es_MX it it_IT pt pt_BR pt_PT nl ru ja ko zh zh_Hans zh_Hant zh_Hans_CN hi hi_IN tr pl id vi th ar sv"
 build_icu() {
@@ -355,8 +387,9 @@ build_icu() {
   local keep_re="^(root|${ICU_KEEP_LOCALES// /|})\\.res\$"
   awk -v keep="$keep_re" '
     { item = $0; base = item; sub(/^.*\//, "", base) }
-    item ~ /^(coll|brkitr|translit|lang|region|unit|rbnf)\// { print; next }
-    item ~ /\.(cnv|spp|cfu|dict|brk|nrm)$/ && item !~ /^(nfc|nfkc|uts46)\.nrm$/ { print; next }
+    item ~ /^(coll|brkitr|translit|lang|region|unit|rbnf|zone)\// { print; next }
+    item ~ /\.(cnv|spp|cfu|dict|brk|nrm)$/ && item !~ /^nfc\.nrm$/ { print; next }
+    item ~ /^(unames|cnvalias|ulayout|tzdbNames)\.(icu|res)$/ { print; next }
     item ~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
     item !~ /\// && item ~ /\.res$/ && base !~ keep && base !~ /^(pool|res_index|tzdbNames|timezoneTypes|metaZones|windowsZones|supplementalData|numberingSystems|plurals|dayPeriods|genderList|grammaticalFeatures|keyTypeData|pluralRanges|units|zoneinfo64|likelySubtags|icuver|icustd|currencyNumericCodes|langInfo|metadata)\.res$/ { print; next }
   ' "$WORK/icu-all.txt" >"$WORK/icu-drop.txt"
@@ -470,6 +503,7 @@ main() {
     shift
   done
   local t0=$SECONDS
+  remove_stale_system_list
   install_tools
   EMCC_VERSION="$(emcc --version | head -1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/')"
   if [ "$VARIANT" = mt ]; then

@@ -19,7 +19,7 @@ public:
 
     AudioClip(std::string path, std::filesystem::path file, float seconds, bool known);
 
-    /// The path as named in data ("sounds/win.wav").
+    /// The path as named in data ("sounds/win.ogg").
     const std::string& Path() const { return path; }
     /// Where it lies on disk; empty when the file is missing.
     const std::filesystem::path& File() const { return file; }

@@ -104,6 +104,11 @@ GameServerApp::GameServerApp(ServerOptions opts)
       registerLimiter(options.rateRegister, sharedRates.get(), "register"),
       playerLimiter(options.ratePlayer, sharedRates.get(), "player") {
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    std::string webError;
+    if (!options.webRoot.empty() && !(webRoot = StaticFiles::Open(options.webRoot, webError)))
+        throw std::runtime_error(webError);
+    for (const auto& origin : options.corsOrigins)
+        if (!cors.AddOrigin(origin, webError)) throw std::runtime_error(webError);
     // Authenticated fetches read secrets, names and entries from memory.
     StorageLimits limits{static_cast<std::size_t>(options.pgPool), options.pgConnectTimeoutSeconds,
                          options.pgStatementTimeoutMs, options.pgLockTimeoutMs};
@@ -187,16 +192,22 @@ void GameServerApp::Watch() {
 }
 
 void GameServerApp::HandleAsync(HttpRequest request, std::function<void(HttpResponse)> done) {
+    if (auto preflight = cors.Preflight(request)) {
+        done(std::move(*preflight));
+        return;
+    }
     RouteMatch match = Routes().Match(request.method, request.path);
-    bool inline_ = !match.route || !match.methodAllowed || match.route->run == RouteRun::Inline ||
-                   request.body.size() > BodyLimitOf(match.route);
+    // The web build's files are read from disk: off the event loop, like storage.
+    const bool file = !match.route && webRoot && (request.method == "GET" || request.method == "HEAD");
+    bool inline_ = !file && (!match.route || !match.methodAllowed || match.route->run == RouteRun::Inline ||
+                             request.body.size() > BodyLimitOf(match.route));
     if (inline_) {
-        done(Handle(request));
+        done(HandleWeb(request));
         return;
     }
     auto shared = std::make_shared<std::pair<HttpRequest, std::function<void(HttpResponse)>>>(std::move(request),
                                                                                               std::move(done));
-    bool queued = pool->Submit([this, shared] { shared->second(Handle(shared->first)); });
+    bool queued = pool->Submit([this, shared] { shared->second(HandleWeb(shared->first)); });
     if (!queued) {
         ApiError error(503, "server busy");
         error.retryAfter = 1;
@@ -319,6 +330,14 @@ HttpResponse GameServerApp::Handle(const HttpRequest& request) {
     }
     Count(request, match.Label(), response.status, started);
     return response;
+}
+
+HttpResponse GameServerApp::HandleWeb(const HttpRequest& request) {
+    std::optional<HttpResponse> response;
+    if (webRoot && !Routes().Match(request.method, request.path).route) response = webRoot->Serve(request);
+    if (!response) response = Handle(request);
+    cors.Decorate(request, *response);
+    return std::move(*response);
 }
 
 HttpResponse GameServerApp::Refuse(const HttpRequest& request, const ApiError& error) {

@@ -17,6 +17,8 @@
 #include "server/core/WorkerPool.h"
 #include "server/http/HttpTypes.h"
 #include "server/privacy/EventRetention.h"
+#include "server/web/CorsPolicy.h"
+#include "server/web/StaticFiles.h"
 
 namespace GameServer {
 
@@ -36,6 +38,8 @@ public:
     GameServerApp& operator=(const GameServerApp&) = delete;
 
     HttpResponse Handle(const HttpRequest& request);
+    /// Handle, with the web build's files and the cross-origin grants around it.
+    HttpResponse HandleWeb(const HttpRequest& request);
     /// Answers on the calling thread when the route runs inline (health,
     /// metrics, refusals), else on the worker pool; a full pool answers 503
     /// with Retry-After at once. `done` may run on another thread.
@@ -80,6 +84,10 @@ private:
     std::unique_ptr<LeaderboardApi> leaderboards;
     std::unique_ptr<EventRetention> retention;
     std::unique_ptr<PlayerErasure> erasure;
+    // A web build on the same origin (--web-root) and the origins elsewhere
+    // allowed to call the SDK's routes (--cors-origin); read-only after start.
+    std::optional<StaticFiles> webRoot;
+    CorsPolicy cors;
     std::shared_mutex gameCacheMutex;
     std::map<std::string, Game> gameCache;
     std::atomic<bool> draining{false};

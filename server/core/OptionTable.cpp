@@ -286,7 +286,19 @@ std::vector<OptionRow> BuildTable() {
                            "Milliseconds a PostgreSQL statement may wait for a lock"));
     rows.push_back(Integer("--redis-timeout", "redisTimeout", &O::redisTimeoutMs, 10, 600000, "MS",
                            "Milliseconds to connect to Redis and for each command"));
-    // Static files (--web-root) and CORS (--cors-origin) go here when served.
+    rows.push_back(Text("--web-root", "webRoot", &O::webRoot, "DIR",
+                        "Folder of a web build to serve on the same origin (with its precompressed files)"));
+    {
+        OptionRow origins = Row("--cors-origin", "corsOrigins", OptionShape::List, "ORIGIN",
+                                "Origin of a web build hosted elsewhere that may call the SDK's routes (repeatable)");
+        origins.type = Type::array;
+        origins.apply = [](O& options, const Json& value) {
+            if (!value.is_array()) throw OptionError("must be an array of origins");
+            options.corsOrigins.clear();
+            for (const auto& origin : value) options.corsOrigins.push_back(CheckedText(origin));
+        };
+        rows.push_back(std::move(origins));
+    }
     rows.push_back(
         Switch("--list-routes", "", &O::listRoutes, OptionShape::Flag, "Print the routes (Markdown) and exit"));
     rows.push_back(

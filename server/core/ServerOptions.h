@@ -65,8 +65,10 @@ struct ServerOptions {
     int pgLockTimeoutMs = 2000;       ///< waiting for a row or table lock
     int redisTimeoutMs = 2000;        ///< connecting to Redis and each command
 
-    bool listRoutes = false;   ///< print the route table (Markdown) and exit
-    bool listOptions = false;  ///< print the option table (Markdown) and exit
+    bool listRoutes = false;               ///< print the route table (Markdown) and exit
+    bool listOptions = false;              ///< print the option table (Markdown) and exit
+    std::filesystem::path webRoot;         ///< empty: no web build served
+    std::vector<std::string> corsOrigins;  ///< origins of a web build hosted elsewhere
 
     /// The event-log body limit: at least 1 MiB whatever maxBody says.
     std::size_t EventLogLimit() const { return maxBody > (1u << 20) ? maxBody : (1u << 20); }

@@ -8,6 +8,7 @@ namespace {
 const char* Reason(int status) {
     switch (status) {
         case 200: return "OK";
+        case 204: return "No Content";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
         case 403: return "Forbidden";
@@ -191,11 +192,15 @@ void HttpConnection::Answer(HttpResponse response, bool head) {
     out += std::to_string(response.status);
     out += ' ';
     out += Reason(response.status);
-    out += "\r\nContent-Type: ";
-    out += response.contentType;
-    out += "\r\nContent-Length: ";
-    out += std::to_string(response.body.size());
     out += "\r\n";
+    // A 204 (a preflight's answer) carries neither a body nor its headers.
+    if (response.status != 204) {
+        out += "Content-Type: ";
+        out += response.contentType;
+        out += "\r\nContent-Length: ";
+        out += std::to_string(response.body.size());
+        out += "\r\n";
+    }
     for (const auto& [name, value] : response.headers) {
         out += name;
         out += ": ";

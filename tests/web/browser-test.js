@@ -12,10 +12,12 @@
 // GAME_WEB_SKIP_DESKTOP_FRAME=1 leaves out step 2 (no desktop build at hand).
 const fs = require('fs');
 const path = require('path');
-const { Serve } = require('./lib/static-server');
-const { Launch } = require('./lib/chromium');
+const { Serve } = require('./lib/nginx');
+const { Launch } = require('./lib/browser');
 const { GamePage, Sleep } = require('./lib/game-page');
-const { Compare } = require('./lib/image-compare');
+const { PlayLevel, Summary, LEVEL_KEY } = require('./lib/play');
+const { pathToFileURL } = require('url');
+const { PNG } = require('pngjs');
 const { DesktopFrame } = require('./lib/desktop-frame');
 
 const TOTAL_TIMEOUT_MS = 240000;
@@ -27,8 +29,9 @@ const COMPARE_AT_SECONDS = 5.0;
 // (measured: mean 0.15, 0.1 % of pixels; a missing sprite or a shifted frame is far above).
 const MAX_MEAN_DIFFERENCE = 1.5;
 const MAX_DIFFERING_SHARE = 0.01;
-const LEVEL_KEY = 'mLevelMax';
-const MAX_ATTEMPTS = 3;
+// pixelmatch's colour distance for "differs" (0..1; 0.19 is about 48 of 255
+// on one channel); its anti-aliasing detection leaves edge pixels out.
+const PIXEL_THRESHOLD = 0.19;
 const SYNC_WAIT_MS = 3500;
 
 const [buildWeb, desktopBuild, outArg] = process.argv.slice(2);
@@ -45,28 +48,6 @@ function Step(name) {
   console.log(`-- ${name}`);
 }
 
-function Summary(state) {
-  if (!state) return String(state);
-  return JSON.stringify({ scene: state.scene, time: state.time, frames: state.frames, [LEVEL_KEY]: state.settings && state.settings[LEVEL_KEY] });
-}
-
-// Plays the level in play with the planner's touches until `won` says so.
-async function PlayLevel(page, won) {
-  for (let attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-    const plan = await page.Hook(`gestures(${attempt})`);
-    if (!plan || plan.gestures.length === 0) throw new Error(`the page hook planned no touches: ${JSON.stringify(plan)}`);
-    console.log(`   ${plan.chapter} level ${plan.level} (${plan.mode}), attempt ${attempt + 1}: ${plan.gestures.length} stroke(s), ${plan.gestures.reduce((n, g) => n + g.frames.length, 0)} frames`);
-    for (const gesture of plan.gestures) {
-      await page.MouseStroke(gesture.frames);
-      await Sleep(gesture.settle * 1000 + 100);
-      const state = await page.State();
-      if (won(state)) return state;
-    }
-    const state = await page.WaitFor('the win', async () => won(await page.State()) && (await page.State()), { timeoutMs: 2000 }).catch(() => null);
-    if (state) return state;
-  }
-  throw new Error(`level not won after ${MAX_ATTEMPTS} attempts; last state ${Summary(await page.State())}`);
-}
 
 // The page's state dump against the desktop's --dump-state at the same game
 // time: the same sections, scene and shown objects.
@@ -79,6 +60,22 @@ function CompareStates(web, desktop) {
   if (missing.length || extra.length)
     throw new Error(`the shown objects differ from the desktop's: missing ${JSON.stringify(missing.slice(0, 10))}, extra ${JSON.stringify(extra.slice(0, 10))}`);
   console.log(`   state dump: the desktop's sections, scene ${web.scene}, the same ${web.objects.length} shown objects`);
+}
+
+// Two frames of equal size: pixelmatch's share of differing pixels (and its
+// difference picture), and the mean absolute difference of the colour channels.
+async function Compare(aBuffer, bBuffer) {
+  // pixelmatch is an ES module: imported by its resolved file (NODE_PATH is for require only).
+  const { default: pixelmatch } = await import(pathToFileURL(require.resolve('pixelmatch')).href);
+  const a = PNG.sync.read(aBuffer);
+  const b = PNG.sync.read(bBuffer);
+  if (a.width !== b.width || a.height !== b.height) return { sameSize: false, sizes: `${a.width}x${a.height} against ${b.width}x${b.height}` };
+  const diff = new PNG({ width: a.width, height: a.height });
+  const differing = pixelmatch(a.data, b.data, diff.data, a.width, a.height, { threshold: PIXEL_THRESHOLD });
+  let sum = 0;
+  for (let i = 0; i < a.data.length; i += 4) for (let c = 0; c < 3; ++c) sum += Math.abs(a.data[i + c] - b.data[i + c]);
+  const pixels = a.width * a.height;
+  return { sameSize: true, meanDifference: sum / (pixels * 3), differingShare: differing / pixels, diffPng: PNG.sync.write(diff) };
 }
 
 async function CompareWithDesktop(page) {
@@ -100,9 +97,9 @@ async function CompareWithDesktop(page) {
   const desktop = DesktopFrame(desktopBuild, clock.time);
   fs.writeFileSync(path.join(outDir, 'desktop.png'), desktop.png);
   CompareStates(state, desktop.state);
-  const result = Compare(web, desktop.png);
+  const result = await Compare(web, desktop.png);
   if (!result.sameSize) throw new Error(`the web frame and the desktop frame differ in size: ${result.sizes}`);
-  result.WriteDiff(path.join(outDir, 'difference.png'));
+  fs.writeFileSync(path.join(outDir, 'difference.png'), result.diffPng);
   console.log(`   at game time ${clock.time.toFixed(4)} s (web frame ${clock.frames}, desktop step ${desktop.fixedDt.toFixed(6)} s): ` +
     `mean difference ${result.meanDifference.toFixed(2)} (limit ${MAX_MEAN_DIFFERENCE}), ` +
     `${(result.differingShare * 100).toFixed(2)} % of pixels differ (limit ${MAX_DIFFERING_SHARE * 100} %)`);

@@ -146,6 +146,21 @@ class GamePage {
     await Input.dispatchMouseEvent({ type: 'mouseReleased', x: end.x, y: end.y, button: 'left', buttons: 0, clickCount: 1 });
   }
 
+  // The same stroke by one finger: touch start, one move per animation
+  // frame, the end a frame after the last.
+  async TouchStroke(points) {
+    const { Input } = this.client;
+    const rect = await this.FrameRect();
+    const at = points.map((p) => GamePage.ToPage(rect, p));
+    await Input.dispatchTouchEvent({ type: 'touchStart', touchPoints: [{ x: at[0].x, y: at[0].y, id: 1 }] });
+    for (const p of at.slice(1)) {
+      await this.Frames(1);
+      await Input.dispatchTouchEvent({ type: 'touchMove', touchPoints: [{ x: p.x, y: p.y, id: 1 }] });
+    }
+    await this.Frames(1);
+    await Input.dispatchTouchEvent({ type: 'touchEnd', touchPoints: [] });
+  }
+
   // A tap by touch at a frame pixel: the finger down, and up two frames later.
   async TouchTap(point) {
     const { Input } = this.client;
