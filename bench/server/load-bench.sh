@@ -201,7 +201,7 @@ SEED_S=$(awk -v a="$SEED_START" -v b="$(date +%s.%N)" 'BEGIN {printf "%.1f", b -
 
 # --- the server, limits lifted so the benchmark measures work, not refusals
 PORT_FILE="$WORK/port"
-"$SERVER" "${SERVER_ARGS[@]}" --port 0 --port-file "$PORT_FILE" --threads "$THREADS" \
+"$SERVER" "${SERVER_ARGS[@]}" --port 0 --port-file "$PORT_FILE" --threads "$THREADS" --drain-seconds 0 \
   --game "$GAME" --rate-register 0 --rate-player 0 --log-level warn --no-access-log \
   >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
