@@ -2,7 +2,7 @@
 # Load benchmark of the game server, loopback only, bounded in time.
 #
 #   bench/server/load-bench.sh [--smoke] [--build DIR] [--storage URL] [--redis URL]
-#                              [--threads N] [--duration S]
+#                              [--threads N] [--workers N] [--duration S]
 #
 # In one run it reports requests/s and p99 latency of
 #   (a) a leaderboard fetch around a random player on a 1,000,000-entry board,
@@ -24,6 +24,7 @@ SMOKE=0
 STORAGE=""
 REDIS=""
 THREADS=4
+WORKERS=0
 DURATION=10
 BIG=1000000
 SMALL=1000
@@ -36,6 +37,7 @@ while [ $# -gt 0 ]; do
     --storage) STORAGE="$2"; shift ;;
     --redis) REDIS="$2"; shift ;;
     --threads) THREADS="$2"; shift ;;
+    --workers) WORKERS="$2"; shift ;;
     --duration) DURATION="$2"; shift ;;
     -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -201,7 +203,7 @@ SEED_S=$(awk -v a="$SEED_START" -v b="$(date +%s.%N)" 'BEGIN {printf "%.1f", b -
 
 # --- the server, limits lifted so the benchmark measures work, not refusals
 PORT_FILE="$WORK/port"
-"$SERVER" "${SERVER_ARGS[@]}" --port 0 --port-file "$PORT_FILE" --threads "$THREADS" \
+"$SERVER" "${SERVER_ARGS[@]}" --port 0 --port-file "$PORT_FILE" --threads "$THREADS" --workers "$WORKERS" --drain-seconds 0 \
   --game "$GAME" --rate-register 0 --rate-player 0 --log-level warn --no-access-log \
   >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
