@@ -1,13 +1,26 @@
 #include "server/api/PrivacyApi.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "server/api/ApiError.h"
 #include "server/api/Authenticator.h"
 #include "server/privacy/PlayerDataExport.h"
 #include "server/privacy/PlayerErasure.h"
+#include "server/storage/StorageTypes.h"
 
 namespace GameServer {
+
+namespace {
+// What the export holds in memory before it goes to its file.
+constexpr std::size_t CHUNK_BYTES = 64 * 1024;
+}  // namespace
 
 PlayerId PrivacyApi::RequireOwnSecret(ServerContext& server, const RequestContext& context) {
     // Whatever the auth mode: nobody reads or deletes a player without their secret.
@@ -19,13 +32,41 @@ PlayerId PrivacyApi::RequireOwnSecret(ServerContext& server, const RequestContex
 
 HttpResponse PrivacyApi::Export(ServerContext& server, const RequestContext& context) {
     const PlayerId player = RequireOwnSecret(server, context);
-    HttpResponse response;
+    // Written to an unlinked file and sent from there: a long history costs
+    // a page of records and a chunk of the answer in memory, not its size.
+    auto file = std::make_shared<BodyFile>();
+    std::string path = (std::filesystem::temp_directory_path() / "gameserver-export-XXXXXX").string();
+    file->fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (file->fd < 0) throw StorageError("cannot make a file for the export in " + path);
+    ::unlink(path.c_str());
+    std::string pending;
+    bool failed = false;
+    auto flush = [&] {
+        std::string_view rest = pending;
+        while (!rest.empty() && !failed) {
+            const ssize_t wrote = ::write(file->fd, rest.data(), rest.size());
+            if (wrote <= 0) {
+                failed = true;
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(wrote));
+            file->size += static_cast<std::uint64_t>(wrote);
+        }
+        pending.clear();
+    };
     const bool found = PlayerDataExport::Write(server.privacy, context.game, player, server.clock.NowSeconds(),
-                                               [&](std::string_view piece) { response.body.append(piece); });
+                                               [&](std::string_view piece) {
+                                                   pending.append(piece);
+                                                   if (pending.size() >= CHUNK_BYTES) flush();
+                                               });
+    flush();
     if (!found) throw ApiError(404, "no such player");
+    if (failed) throw StorageError("could not write the export");
+    HttpResponse response;
+    response.file = std::move(file);
     response.headers.emplace_back("Content-Disposition", "attachment; filename=\"my-player-data.json\"");
     response.headers.emplace_back("Cache-Control", "no-store");
-    spdlog::info("player {} of game {} exported their data ({} bytes)", player, context.game.id, response.body.size());
+    spdlog::info("player {} of game {} exported their data ({} bytes)", player, context.game.id, response.file->size);
     return response;
 }
 

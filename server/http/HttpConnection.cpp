@@ -1,6 +1,9 @@
 #include "server/http/HttpConnection.h"
 
 #include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace GameServer {
 namespace {
@@ -198,7 +201,7 @@ void HttpConnection::Answer(HttpResponse response, bool head) {
         out += "Content-Type: ";
         out += response.contentType;
         out += "\r\nContent-Length: ";
-        out += std::to_string(response.body.size());
+        out += std::to_string(response.file ? response.file->size : response.body.size());
         out += "\r\n";
     }
     for (const auto& [name, value] : response.headers) {
@@ -209,18 +212,52 @@ void HttpConnection::Answer(HttpResponse response, bool head) {
     }
     if (closeAfter) out += "Connection: close\r\n";
     out += "\r\n";
-    if (!head) out += response.body;
+    if (!head && !response.file) out += response.body;
     auto self = shared_from_this();
-    asio::async_write(socket, asio::buffer(out), [self](const asio::error_code& error, std::size_t) {
-        self->handling = false;
-        if (error || self->closeAfter) {
-            self->Shutdown();
+    std::shared_ptr<BodyFile> file = head ? nullptr : response.file;
+    asio::async_write(socket, asio::buffer(out), [self, file](const asio::error_code& error, std::size_t) {
+        if (!error && file) {
+            self->SendFile(file, 0);
             return;
         }
-        self->parser.Next();
-        self->ArmTimer(self->shared.idleTimeout, false);
-        self->Parse();
+        self->Answered(error);
     });
+}
+
+void HttpConnection::SendFile(std::shared_ptr<BodyFile> file, std::uint64_t offset) {
+    constexpr std::size_t CHUNK = 64 * 1024;
+    if (offset >= file->size) {
+        Answered({});
+        return;
+    }
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK, file->size - offset)));
+    const ssize_t got = ::pread(file->fd, out.data(), out.size(), static_cast<off_t>(offset));
+    if (got <= 0) {
+        // The length is promised already: a short file can only end the connection.
+        closeAfter = true;
+        Answered(asio::error::eof);
+        return;
+    }
+    out.resize(static_cast<std::size_t>(got));
+    auto self = shared_from_this();
+    asio::async_write(socket, asio::buffer(out), [self, file, offset](const asio::error_code& error, std::size_t sent) {
+        if (error) {
+            self->Answered(error);
+            return;
+        }
+        self->SendFile(file, offset + sent);
+    });
+}
+
+void HttpConnection::Answered(const asio::error_code& error) {
+    handling = false;
+    if (error || closeAfter) {
+        Shutdown();
+        return;
+    }
+    parser.Next();
+    ArmTimer(shared.idleTimeout, false);
+    Parse();
 }
 
 void HttpConnection::Release() {

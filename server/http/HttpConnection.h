@@ -64,6 +64,10 @@ private:
     bool OnHeaders();
     void Dispatch();
     void Answer(HttpResponse response, bool head);
+    // The body of a file answer, a chunk at a time, then Answered.
+    void SendFile(std::shared_ptr<BodyFile> file, std::uint64_t offset);
+    // After the whole answer: the next request, or the close.
+    void Answered(const asio::error_code& error);
     void Refuse(int status, const std::string& message, int retryAfter = 0, long long limit = -1);
     void Release();
     void ArmTimer(std::chrono::seconds after, bool answer408);

@@ -1,4 +1,8 @@
 #pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,9 +42,24 @@ struct HttpRequest {
     }
 };
 
+/// An answer's body kept in an open (unlinked) file and sent from there as
+/// the connection drains, so a large answer costs a chunk of memory, not its size.
+struct BodyFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+    BodyFile() = default;
+    BodyFile(const BodyFile&) = delete;
+    BodyFile& operator=(const BodyFile&) = delete;
+    ~BodyFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 struct HttpResponse {
     int status = 200;
     std::string body;
+    /// When set, the body is this file's content and `body` is ignored.
+    std::shared_ptr<BodyFile> file;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
 };

@@ -88,6 +88,30 @@ TEST_F(PlayerDataTest, TheExportHoldsEveryRowOfThePlayerAndNothingOfAnother) {
     EXPECT_EQ(adminDoc, ownDoc);
 }
 
+TEST_F(PlayerDataTest, ALongHistoryArrivesWholeAcrossManyChunks) {
+    auto ann = Register();
+    // Far more than one 64 KiB chunk of the answer.
+    for (int batch = 0; batch < 3; ++batch) {
+        std::string body = "{\"events\":[";
+        for (int i = 0; i < 400; ++i) {
+            const int n = batch * 400 + i;
+            if (i > 0) body += ',';
+            body += "{\"userId\":" + std::to_string(ann.id) +
+                    ",\"sessionId\":1,\"appVersion\":\"1\",\"eventAt\":" + std::to_string(n) +
+                    ",\"data\":{\"level\":" + std::to_string(n) + ",\"result\":\"WIN\"}}";
+        }
+        body += "]}";
+        ASSERT_EQ(Post("/v4/eventlog/level", body, ann.secret).status, 200);
+    }
+    const auto answer = Get(EXPORT, ann.secret);
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_GT(answer.body.size(), 2U * 64 * 1024);
+    const auto doc = nlohmann::json::parse(answer.body, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << answer.body.size();
+    ASSERT_EQ(doc["events"].size(), 1200U);
+    for (std::size_t i = 0; i < 1200; ++i) ASSERT_EQ(doc["events"][i]["record"]["data"]["level"], i);
+}
+
 TEST_F(PlayerDataTest, OnlyThePlayersOwnSecretOpensThem) {
     TestPlayer ann, bob;
     Populate(ann, bob);

@@ -118,10 +118,13 @@ async function Main() {
     await LevelOneInPlay(page, 60000);
 
     Step('offline: a reload starts the game from the cache and level 1 is won by touch');
-    const before = LevelRecords(server);
     await browser.context.setOffline(true);
     await page.Loaded(() => browser.client.Page.reload({}));
     await page.WaitFor('the page hook offline', () => page.Hook('ready()'), { timeoutMs: 60000 });
+    // Counted once the page is back: the online page's own records may still
+    // leave as it goes (its session's end sends what it queued).
+    await Sleep(1000);
+    const before = LevelRecords(server);
     await LevelOneInPlay(page, 60000);
     const won = await PlayLevel(page, (s) => s && s.settings && s.settings[LEVEL_KEY] === 2, { touch: true });
     await Sleep(3000);
