@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
 #include "levels/core/ModeTable.h"
+#include "levels/drag/DragState.h"
 #include "shell/GameManager.h"
 #include "shell/privacy/PrivacyPopup.h"
 
@@ -220,10 +221,12 @@ void GamePlayManager::ClickButtonSkip() {
 Engine::Routine GamePlayManager::ShowTutDrag() {
     for (;;) {
         LevelManager* level = levelManager;
-        if (level && level->itemDrag && level->posSuccessDrag && modeDrag_Tut && gameState != GameState::Win) {
-            modeDrag_Tut->SetPosition(level->itemDrag->transform->Position());
+        if (level && DragState::Of(*level).itemDrag && DragState::Of(*level).posSuccessDrag && modeDrag_Tut &&
+            gameState != GameState::Win) {
+            modeDrag_Tut->SetPosition(DragState::Of(*level).itemDrag->transform->Position());
             modeDrag_Tut->gameObject->SetActive(true);
-            Engine::Tweens::DoMove(modeDrag_Tut, level->posSuccessDrag->Position(), DRAG_HINT_MOVE_SECONDS);
+            Engine::Tweens::DoMove(modeDrag_Tut, DragState::Of(*level).posSuccessDrag->Position(),
+                                   DRAG_HINT_MOVE_SECONDS);
         }
         co_await Engine::WaitForSeconds{DRAG_HINT_REPEAT_SECONDS};
         if (gameState == GameState::Win) co_return;

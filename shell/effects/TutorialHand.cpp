@@ -14,7 +14,9 @@
 #include "engine/ui/UIRect.h"
 #include "levels/core/LevelHost.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 #include "levels/drag/ItemDrag.h"
+#include "levels/draw/DrawState.h"
 #include "levels/draw/Point.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/ObjectEraser.h"
@@ -41,7 +43,7 @@ bool TutorialHand::BuildPath() {
     if (!level) return false;
     path.clear();
     if (gesture == "draw") {
-        for (const Point* point : level->listPoint)
+        for (const Point* point : DrawState::Of(*level).listPoint)
             if (point) path.push_back(point->transform->Position());
         if (path.size() > 1) path.push_back(path.front());
     } else if (gesture == "rub") {
@@ -65,9 +67,9 @@ bool TutorialHand::BuildPath() {
                 {c.x + w, y, 0},     {c.x - w, y - h, 0}, {c.x + w, y - h, 0}};
     } else if (gesture == "drag") {
         // From the item to its target; the finger holds the item from below.
-        if (!level->itemDrag || !level->posSuccessDrag) return false;
-        const Vector3 item = level->itemDrag->transform->Position();
-        const Vector3 target = level->posSuccessDrag->Position();
+        if (!DragState::Of(*level).itemDrag || !DragState::Of(*level).posSuccessDrag) return false;
+        const Vector3 item = DragState::Of(*level).itemDrag->transform->Position();
+        const Vector3 target = DragState::Of(*level).posSuccessDrag->Position();
         path = {{item.x, item.y - ItemDrag::FINGER_OFFSET_Y, 0}, {target.x, target.y - ItemDrag::FINGER_OFFSET_Y, 0}};
     } else if (gesture == "xray") {
         // A wide arc from the resting X-ray glass over the picture, the finger below the lens.
