@@ -57,6 +57,7 @@ private:
     LevelFlow flow{*this, *this};
 
 public:
+    // The flow's level state (gameState, currentLevel, levelManager) under the names tools and scenes use.
     GameState& gameState = flow.gameState;
     Engine::Text* textLevel = nullptr;
     Engine::Text* textQuest = nullptr;
@@ -105,9 +106,6 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
-
-    /// The host the levels talk to (LevelHost).
-    LevelFlow& Flow() { return flow; }
 
     // Level lifecycle, handed on to the flow.
     /// The level's report, once per level after it has prepared itself.
