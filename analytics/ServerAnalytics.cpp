@@ -109,7 +109,7 @@ void ServerAnalytics::isGameServicesInitialized(bool value) {
     // runs each log fewer would never send them: a while after uploads are
     // allowed, whatever is still queued goes out once.
     if (ServerAnalyticsRunner* runner = ServerAnalyticsRunner::Get())
-        runner->StartCoroutine("UploadLeftovers", runner->UploadLeftovers());
+        runner->StartCoroutine("UploadLeftovers", UploadLeftovers());
 }
 
 double ServerAnalytics::GetCurrentMilisSec() {
@@ -240,9 +240,28 @@ void ServerAnalytics::OnGameplayWritten(bool forceSend) {
     ScheduleUploads();
 }
 
+Engine::Routine ServerAnalytics::UploadChannels() {
+    co_await Engine::WaitForEndOfFrame{};
+    SendAnalyticsGameplayRequest();
+    co_await Engine::WaitForNextFrame{};
+    co_await Engine::WaitForEndOfFrame{};
+    SendAnalyticsAdsRequest();
+}
+
+Engine::Routine ServerAnalytics::UploadLeftovers() {
+    co_await Engine::WaitUntil{[] { return UploadAllowed(); }};
+    co_await Engine::WaitForSeconds{LEFTOVER_UPLOAD_DELAY};
+    if (AnalyticsLevel().Size() == 0 && AnalyticsAds().Size() == 0) co_return;
+    co_await Engine::WaitForEndOfFrame{};
+    SendAnalyticsGameplayRequest();
+    co_await Engine::WaitForNextFrame{};
+    co_await Engine::WaitForEndOfFrame{};
+    SendAnalyticsAdsRequest();
+}
+
 void ServerAnalytics::ScheduleUploads() {
     if (ServerAnalyticsRunner* runner = ServerAnalyticsRunner::Get()) {
-        runner->StartCoroutine("UploadChannels", runner->UploadChannels());
+        runner->StartCoroutine("UploadChannels", UploadChannels());
         return;
     }
     // No frame loop (a tool): one dispatcher turn stands in for each frame.

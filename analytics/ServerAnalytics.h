@@ -6,6 +6,7 @@
 
 #include "analytics/DataGameplay.h"
 #include "analytics/ServerAnalyticsTypes.h"
+#include "engine/core/Routine.h"
 #include "services/others/SingletonObject.h"
 
 namespace Analytics {
@@ -110,8 +111,13 @@ public:
 
 private:
     friend class ZendrikSDK::Others::SingletonObject<ServerAnalytics>;
-    friend class ServerAnalyticsRunner;
     ServerAnalytics() = default;
+
+    // Run by the World's runner object (ServerAnalyticsRunner), which knows nothing of the log.
+    /// Gameplay upload at the end of this frame, ad upload at the end of the next.
+    static Engine::Routine UploadChannels();
+    /// LEFTOVER_UPLOAD_DELAY after uploads are allowed: UploadChannels if a queue holds records.
+    static Engine::Routine UploadLeftovers();
 
     static void OnGameplayWritten(bool forceSend);
     static void ScheduleUploads();

@@ -1,7 +1,5 @@
 #include "analytics/ServerAnalyticsRunner.h"
 
-#include "analytics/ServerAnalytics.h"
-#include "analytics/serverlog/ServerLogChannel.h"
 #include "engine/core/AttachComponent.h"
 #include "engine/core/WeakRef.h"
 #include "engine/core/World.h"
@@ -22,25 +20,6 @@ ServerAnalyticsRunner* ServerAnalyticsRunner::Get() {
         owner = world;
     }
     return live;
-}
-
-Engine::Routine ServerAnalyticsRunner::UploadChannels() {
-    co_await Engine::WaitForEndOfFrame{};
-    ServerAnalytics::SendAnalyticsGameplayRequest();
-    co_await Engine::WaitForNextFrame{};
-    co_await Engine::WaitForEndOfFrame{};
-    ServerAnalytics::SendAnalyticsAdsRequest();
-}
-
-Engine::Routine ServerAnalyticsRunner::UploadLeftovers() {
-    co_await Engine::WaitUntil{[] { return ServerAnalytics::UploadAllowed(); }};
-    co_await Engine::WaitForSeconds{ServerAnalytics::LEFTOVER_UPLOAD_DELAY};
-    if (ServerAnalytics::AnalyticsLevel().Size() == 0 && ServerAnalytics::AnalyticsAds().Size() == 0) co_return;
-    co_await Engine::WaitForEndOfFrame{};
-    ServerAnalytics::SendAnalyticsGameplayRequest();
-    co_await Engine::WaitForNextFrame{};
-    co_await Engine::WaitForEndOfFrame{};
-    ServerAnalytics::SendAnalyticsAdsRequest();
 }
 
 Engine::Routine ServerAnalyticsRunner::RetryLater(float seconds, std::function<void()> retry) {

@@ -91,9 +91,20 @@ bool DrewFrame(World& world, FrameStats& stats) {
     return render->DrewLastFrame();
 }
 
-}  // namespace
+/// Saves the timed screenshots whose game time has come, and forgets them.
+void SaveDueScreenshots(World& world, Display& display, std::vector<std::pair<double, std::string>>& shots) {
+    for (auto it = shots.begin(); it != shots.end();) {
+        if (world.GameTime() + 1e-9 >= it->first) {
+            if (!display.SaveScreenshot(it->second)) Debug::LogError("screenshot failed: " + it->second);
+            it = shots.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
-int AppRunner::Run() {
+}  // namespace
+std::optional<int> AppRunner::Prepare(std::optional<ScriptRunner>& script) {
     LogLevel level = LogLevel::Info;
     if (!Debug::ParseLevel(options.logLevel, level)) {
         std::cerr << "unknown --log-level " << options.logLevel << "\n";
@@ -101,7 +112,6 @@ int AppRunner::Run() {
     }
     Debug::SetLevel(level);
 
-    std::optional<ScriptRunner> script;
     if (!options.script.empty()) {
         std::string error;
         auto parsed = Script::Load(options.script, error);
@@ -120,10 +130,10 @@ int AppRunner::Run() {
     ZendrikSDK::Samples::RegisterSampleTypes();
     RegisterGameTypes();
     Platform::RegisterAnalyticsDump();
+    return std::nullopt;
+}
 
-    // Declared before the World, so the folder goes only after the World has closed its files.
-    AutoplayDataFolder autoplayFolder;
-    WorldOptions wo;
+std::optional<int> AppRunner::ConfigureWorld(AutoplayDataFolder& autoplayFolder, WorldOptions& wo) const {
     wo.fixedDeltaTime =
         options.fixedDt > 0 ? static_cast<float>(options.fixedDt) : FrameLoop::DefaultTimeStep(options.headless);
     wo.dataDir = options.dataDir;
@@ -140,9 +150,10 @@ int AppRunner::Run() {
     }
     wo.persistentSettings = true;
     wo.randomSeed = options.seed;
-    World world(wo);
-    AddEngineModules(world, options.headless);
-    Display& display = world.GetModule<DisplayModule>()->display;
+    return std::nullopt;
+}
+
+std::optional<int> AppRunner::ConfigureServices(World& world) const {
     StateDump::AddSection("audio", [&world] {
         auto* audio = world.GetModule<AudioModule>();
         return audio ? audio->Summary(world) : nlohmann::json();
@@ -164,6 +175,21 @@ int AppRunner::Run() {
     for (const auto& [k, v] : options.setInts) PlayerPrefs::SetInt(k, v);
     for (const auto& [k, v] : options.setFloats) PlayerPrefs::SetFloat(k, v);
     for (const auto& [k, v] : options.setTexts) PlayerPrefs::SetString(k, v);
+    return std::nullopt;
+}
+
+int AppRunner::Run() {
+    std::optional<ScriptRunner> script;
+    if (const auto failed = Prepare(script)) return *failed;
+
+    // Declared before the World, so the folder goes only after the World has closed its files.
+    AutoplayDataFolder autoplayFolder;
+    WorldOptions wo;
+    if (const auto failed = ConfigureWorld(autoplayFolder, wo)) return *failed;
+    World world(wo);
+    AddEngineModules(world, options.headless);
+    Display& display = world.GetModule<DisplayModule>()->display;
+    if (const auto failed = ConfigureServices(world)) return *failed;
 
     if (options.autoplay) {
         const int code = RunAutoplay(world, display, !options.headless && wo.fixedDeltaTime == 0.0f);
@@ -184,7 +210,10 @@ int AppRunner::Run() {
     if (!options.openLink.empty()) Application::SetLaunchLink(options.openLink);
     if (!world.LoadSceneNow(scene)) return 1;
     ZendrikSDK::Core::ZendrikSDK::Init();
+    return RunFrames(world, display, script, wo.fixedDeltaTime);
+}
 
+int AppRunner::RunFrames(World& world, Display& display, std::optional<ScriptRunner>& script, float step) {
     int exitCode = 0;
     FrameStats stats(!options.frameStats.empty());
     const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
@@ -193,8 +222,8 @@ int AppRunner::Run() {
     // The platform runs the frames (FrameLoop): back to back here, from the
     // page's animation frames in a browser. Each call is one fixed step.
     FrameLoop::Settings loop;
-    loop.step = wo.fixedDeltaTime;
-    loop.pace = !options.headless && wo.fixedDeltaTime == 0.0f;
+    loop.step = step;
+    loop.pace = !options.headless && step == 0.0f;
     if (!options.headless) {
         loop.hidden = [&display] { return display.IsHidden(); };
         loop.waitWhileHidden = [&] {
@@ -231,14 +260,7 @@ int AppRunner::Run() {
         }
         world.Step();
         const bool drawn = DrewFrame(world, stats);
-        for (auto it = shots.begin(); it != shots.end();) {
-            if (world.GameTime() + 1e-9 >= it->first) {
-                if (!display.SaveScreenshot(it->second)) Debug::LogError("screenshot failed: " + it->second);
-                it = shots.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        SaveDueScreenshots(world, display, shots);
         const bool last = limit >= 0 && world.GameTime() >= limit - 1e-9;
         if (last && !options.screenshot.empty()) {
             // Read back before presenting: a window's back buffer is undefined after it.

@@ -1,22 +1,16 @@
 #include "shell/GamePlayManager.h"
 
 #include "ads/AdController.h"
-#include "analytics/ServerAnalytics.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
 #include "engine/anim/Animator.h"
-#include "engine/anim/SkeletonData.h"
-#include "engine/app/HeapTrim.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Shown.h"
 #include "engine/core/Transform.h"
 #include "engine/core/WeakRef.h"
-#include "engine/data/Resources.h"
-#include "engine/data/Template.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/log/Debug.h"
 #include "engine/random/Random.h"
@@ -28,8 +22,7 @@
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
 #include "levels/core/ModeTable.h"
-#include "platform/analytics/AnalyticsService.h"
-#include "platform/analytics/GameAnalyticsService.h"
+#include "levels/drag/DragState.h"
 #include "shell/GameManager.h"
 #include "shell/privacy/PrivacyPopup.h"
 
@@ -37,23 +30,13 @@ using Engine::GameObject;
 using Engine::PlayerPrefs;
 using Engine::SetShown;
 
-namespace {
-// Level progress for the server event log only (the analytics service gets
-// no new events from it).
-void LogGameplay(int level, Analytics::GAMEPLAY_STATE state) {
-    (void)Analytics::ServerAnalytics::LogAnalyticsGameplay(Analytics::DataGameplay{level, state}, false);
-}
-}  // namespace
-
 const GamePlayManager::ChapterInfo& GamePlayManager::InfoOf(Chapter chapter) { return ChapterTable::Of(chapter); }
 
-std::string GamePlayManager::LevelPath(Chapter chapter, int level) {
-    return std::string(InfoOf(chapter).folder) + "/Level" + std::to_string(level);
-}
+std::string GamePlayManager::LevelPath(Chapter chapter, int level) { return LevelFlow::LevelPath(chapter, level); }
 
 void GamePlayManager::Awake() {
     Instance = this;
-    LevelHost::SetInstance(this);
+    LevelHost::SetInstance(&flow);
     listModes = {modeDraw_Line, modeDelete_Erase, modeSearch_Glass, modeXray_Glass};
     if (modeSearch_Glass) posOld = modeSearch_Glass->transform->LocalPosition();
     for (GameObject* tool : listModes) SetShown(tool, false);
@@ -63,93 +46,18 @@ void GamePlayManager::Awake() {
 }
 
 void GamePlayManager::Start() {
-    const std::string folder = getNameLevel();
-    currentLevel = StoredLevelToLoad();
-    CreateLevel();
+    flow.Begin();
     resetUI();
-    LogLevelEvent(folder + "_" + std::to_string(currentLevel));
 }
 
 void GamePlayManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
-    LevelHost::ClearInstance(this);
-}
-
-Chapter GamePlayManager::CurrentChapter() const {
-    return GameManager::Instance ? GameManager::Instance->currentChapter : Chapter::Max;
+    LevelHost::ClearInstance(&flow);
 }
 
 std::string GamePlayManager::getNameLevel() const { return std::string(InfoOf(CurrentChapter()).folder); }
 int GamePlayManager::getLevelMax() const { return InfoOf(CurrentChapter()).levelCount; }
 std::string GamePlayManager::getNameLevelNew() const { return std::string(InfoOf(CurrentChapter()).displayName); }
-
-int GamePlayManager::StoredLevelToLoad() const {
-    const std::string key = GameManager::LevelKey(CurrentChapter());
-    const int stored = PlayerPrefs::GetInt(key, 1);
-    if (!PlayerPrefs::HasKey(key)) return stored;
-    // A stored 0 or below (the menu's level jump can write one) has no
-    // template and would fail at every start; above count + 1 would lose the
-    // finished chapter. The stored value itself is left for the menu to read.
-    const int last = getLevelMax() + 1;
-    const int level = std::clamp(stored, 1, last);
-    if (level != stored) {
-        Engine::Debug::LogWarning("stored " + key + " = " + std::to_string(stored) + " is outside 1.." +
-                                  std::to_string(last) + "; loading level " + std::to_string(level));
-    }
-    return level;
-}
-
-void GamePlayManager::saveLevel() { PlayerPrefs::SetInt(GameManager::LevelKey(CurrentChapter()), currentLevel); }
-
-bool GamePlayManager::CreateLevel() {
-    const Chapter chapter = CurrentChapter();
-    if (currentLevel > InfoOf(chapter).levelCount) {
-        // A finished chapter (entered again, or Next tapped just before its
-        // popup): there is no such level, so the popup leads back to the menu.
-        Engine::Debug::Log("level " + std::to_string(currentLevel) + " is past the end of " +
-                           std::string(InfoOf(chapter).folder) + ": showing the chapter-finished popup");
-        OfferWayBackToMenu();
-        return false;
-    }
-    const std::string path = LevelPath(chapter, currentLevel);
-    const auto source = Engine::Resources::Load(path);
-    GameObject* level = source ? GameObject::Instantiate(*source) : nullptr;
-    if (level && !level->GetComponent<LevelManager>()) {
-        Engine::Debug::LogError("level template \"" + path + "\" has no LevelManager on its root");
-        GameObject::Destroy(level);
-        level = nullptr;
-    }
-    if (!level) {
-        Engine::Debug::LogError("level template \"" + path +
-                                "\" could not be loaded; offering the way back to the menu");
-        OfferWayBackToMenu();
-        return false;
-    }
-    // The previous level (destroyed in this frame) takes its pictures with it.
-    Engine::Sprite::ReleaseUnusedAtFrameEnd();
-    // The level after this one, even when this one is won before the prefetch runs.
-    StartCoroutine("PrefetchNextLevel", PrefetchNextLevel(currentLevel + 1));
-    return true;
-}
-
-Engine::Routine GamePlayManager::PrefetchNextLevel(int next) {
-    // Parse the next level (and decode its pictures) while this one is played,
-    // so Next only copies it. Not in the frame that set this level up.
-    co_await Engine::WaitForSeconds{PREFETCH_DELAY};
-    // The previous level's pictures went with the switch; their pages go back now.
-    Engine::HeapTrim::ReturnFreePages();
-    const Chapter chapter = CurrentChapter();
-    if (next > InfoOf(chapter).levelCount) co_return;
-    const auto level = Engine::Resources::Load(LevelPath(chapter, next));
-    if (!level) co_return;
-    // Characters draw the pictures their skeleton names, not the template.
-    std::vector<std::string> pictures = level->PicturePaths();
-    for (const std::string& skeleton : level->FieldTexts("skeletonDataAsset"))
-        for (std::string& picture : Engine::SkeletonData::AttachmentPaths(skeleton))
-            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-                pictures.push_back(std::move(picture));
-    Engine::Sprite::DecodeAhead(pictures);
-}
 
 void GamePlayManager::OfferWayBackToMenu() {
     for (GameObject* tool : listModes) SetShown(tool, false);
@@ -169,37 +77,23 @@ void GamePlayManager::ShowCompleteChapterPopup() {
     SetShown(popupCompleteChapter, true);
 }
 
-void GamePlayManager::LogLevelEvent(const std::string& eventId) const {
-    Platform::AnalyticsService::LogEvent(eventId);
-    Platform::GameAnalyticsService::NewDesignEvent(eventId);
-}
-
 void GamePlayManager::PlayButtonSound() const {
     if (GameManager::Instance) GameManager::Instance->PLaySoundButton();
 }
 
-void GamePlayManager::SetupLevel(LevelManager* level) {
-    if (!level) return;
-    levelManager = level;
+void GamePlayManager::ShowLevelSetUp(LevelManager& level, int number) {
     if (modeSearch_Glass) modeSearch_Glass->transform->SetLocalPosition(posOld);
     if (modeXray_Glass) modeXray_Glass->transform->SetLocalPosition(posOld);
     onOffMode();
 
-    if (textLevel) textLevel->SetText("Level " + std::to_string(currentLevel));
-    if (textQuest) textQuest->SetText(level->textQuest);
+    if (textLevel) textLevel->SetText("Level " + std::to_string(number));
+    if (textQuest) textQuest->SetText(level.textQuest);
 
     SetShown(fx_emoji, false);
     SetShown(btnHint, true);
     SetShown(btnSkip, true);
     SetShown(btnNext, false);
-    gameState = GameState::Playing;
-    levelSkipped = false;
-
-    const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
-    LogGameplay(currentLevel,
-                currentLevel < progress ? Analytics::GAMEPLAY_STATE::REPLAY : Analytics::GAMEPLAY_STATE::START_LEVEL);
-
-    if (CurrentChapter() == Chapter::Max) ShowTutorialFor(currentLevel);
+    if (CurrentChapter() == Chapter::Max) ShowTutorialFor(number);
 }
 
 void GamePlayManager::onOffMode() {
@@ -241,32 +135,26 @@ void GamePlayManager::HideTutorials() {
         SetShown(overlay, false);
 }
 
-void GamePlayManager::WinLevel(float timeDelay) {
-    if (levelSkipped) {
-        Engine::Debug::Log("win of a skipped level ignored: progress was stored at the skip");
-        return;
-    }
+void GamePlayManager::ShowWin(LevelManager* level, float timeDelay) {
     StopCoroutine("ShowTutDrag");
     if (modeDrag_Tut) {
         Engine::Tweens::Kill(modeDrag_Tut);
         modeDrag_Tut->gameObject->SetActive(false);
     }
 
-    gameState = GameState::Win;
-
     for (GameObject* tool : listModes) SetShown(tool, false);
-    if (levelManager && levelManager->mode == GameMode::Xray) SetShown(modeXray_Glass, true);
+    if (level && level->mode == GameMode::Xray) SetShown(modeXray_Glass, true);
 
     if (fxWin) fxWin->Play();
 
     if (fx_emoji) {
         fx_emoji->gameObject->SetActive(true);
-        if (levelManager) {
-            const auto index = static_cast<std::size_t>(levelManager->typeEmoji);
+        if (level) {
+            const auto index = static_cast<std::size_t>(level->typeEmoji);
             if (index < listMaterialEmoji.size()) fx_emoji->material = listMaterialEmoji[index];
         }
-        if (levelManager && levelManager->posEmoji) {
-            fx_emoji->transform->SetPosition(levelManager->posEmoji->Position());
+        if (level && level->posEmoji) {
+            fx_emoji->transform->SetPosition(level->posEmoji->Position());
         } else {
             const float x = Engine::Random::Range(-EMOJI_RANDOM_X, EMOJI_RANDOM_X);
             fx_emoji->transform->SetPosition({x, 0.0f, 0.0f});
@@ -279,30 +167,16 @@ void GamePlayManager::WinLevel(float timeDelay) {
     SetShown(btnSkip, false);
 
     Invoke("ShowButtonNext", timeDelay, [this] { ShowButtonNext(); });
+}
 
-    const int levelMax = getLevelMax();
-    const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
-    LogGameplay(currentLevel, Analytics::GAMEPLAY_STATE::WIN);
-    currentLevel = currentLevel + 1;
-    if (currentLevel > progress) LogGameplay(currentLevel - 1, Analytics::GAMEPLAY_STATE::PASS_FIRSTTIME);
-    if (currentLevel > levelMax) {
-        StartCoroutine("showFinishChapper", showFinishChapper(levelMax));
-    } else if (btnNext) {
-        // The button is still hidden; its animator starts the state once shown.
-        if (auto* animator = btnNext->GetComponent<Engine::Animator>()) animator->Play("buttonNextAnimation");
-    }
-    saveLevel();
+void GamePlayManager::CueNextButton() {
+    // The button is still hidden; its animator starts the state once shown.
+    if (!btnNext) return;
+    if (auto* animator = btnNext->GetComponent<Engine::Animator>()) animator->Play("buttonNextAnimation");
 }
 
 void GamePlayManager::ShowButtonNext() {
     if (gameState == GameState::Win) SetShown(btnNext, true);
-}
-
-Engine::Routine GamePlayManager::showFinishChapper(int levelMax) {
-    co_await Engine::WaitForSeconds{FINISH_CHAPTER_DELAY};
-    // Not stored: the key keeps levelMax + 1.
-    currentLevel = levelMax;
-    ShowCompleteChapterPopup();
 }
 
 void GamePlayManager::ClickButtonNext() {
@@ -310,11 +184,7 @@ void GamePlayManager::ClickButtonNext() {
         GameManager::Instance->PLaySoundButton();
         GameManager::Instance->PlaySoundNext();
     }
-    if (levelManager) GameObject::Destroy(levelManager->gameObject);
-    levelManager = nullptr;
-
-    LogLevelEvent(getNameLevel() + "_" + std::to_string(currentLevel));
-    CreateLevel();
+    flow.MoveToNextLevel();
 
     // Interstitial cadence: every third move to a next level asks for one.
     AdController::OnMoveToNextLevel(countLevelShowAds);
@@ -327,45 +197,36 @@ void GamePlayManager::RequestRewardedVideo(std::function<void()> onReward) {
 }
 
 void GamePlayManager::ClickButtonHint() {
-    LogLevelEvent("Hint_" + std::to_string(currentLevel));
+    LevelFlow::LogLevelEvent("Hint_" + std::to_string(currentLevel));
     PlayButtonSound();
     // Hidden until the next level's set-up, whatever the video does.
     SetShown(btnHint, false);
     SetShown(btnSkip, false);
     Engine::WeakRef<GamePlayManager> self(this);
     RequestRewardedVideo([self] {
-        GamePlayManager* controller = self.Get();
-        if (!controller || !controller->levelManager) return;
-        LevelManager* level = controller->levelManager;
-        const ModeRules* rules = ModeTable::Find(level->mode);
-        if (rules && rules->hint) rules->hint(*level, *controller);
+        if (GamePlayManager* controller = self.Get()) controller->flow.ShowHint();
     });
 }
 
 void GamePlayManager::ClickButtonSkip() {
     // No button sound and no win effects on a skip.
-    LogLevelEvent("Skip_" + std::to_string(currentLevel));
+    LevelFlow::LogLevelEvent("Skip_" + std::to_string(currentLevel));
     Engine::WeakRef<GamePlayManager> self(this);
     RequestRewardedVideo([self] {
         GamePlayManager* controller = self.Get();
-        if (!controller || controller->levelSkipped) return;
-        const int levelMax = controller->getLevelMax();
-        controller->currentLevel = controller->currentLevel + 1;
-        controller->saveLevel();
-        controller->levelSkipped = true;
-        if (controller->currentLevel > levelMax)
-            controller->StartCoroutine("showFinishChapper", controller->showFinishChapper(levelMax));
-        else controller->ClickButtonNext();
+        if (controller && controller->flow.Skip()) controller->ClickButtonNext();
     });
 }
 
 Engine::Routine GamePlayManager::ShowTutDrag() {
     for (;;) {
         LevelManager* level = levelManager;
-        if (level && level->itemDrag && level->posSuccessDrag && modeDrag_Tut && gameState != GameState::Win) {
-            modeDrag_Tut->SetPosition(level->itemDrag->transform->Position());
+        if (level && DragState::Of(*level).itemDrag && DragState::Of(*level).posSuccessDrag && modeDrag_Tut &&
+            gameState != GameState::Win) {
+            modeDrag_Tut->SetPosition(DragState::Of(*level).itemDrag->transform->Position());
             modeDrag_Tut->gameObject->SetActive(true);
-            Engine::Tweens::DoMove(modeDrag_Tut, level->posSuccessDrag->Position(), DRAG_HINT_MOVE_SECONDS);
+            Engine::Tweens::DoMove(modeDrag_Tut, DragState::Of(*level).posSuccessDrag->Position(),
+                                   DRAG_HINT_MOVE_SECONDS);
         }
         co_await Engine::WaitForSeconds{DRAG_HINT_REPEAT_SECONDS};
         if (gameState == GameState::Win) co_return;
@@ -420,14 +281,7 @@ void GamePlayManager::ClickButtonCompleteChapter() {
     Engine::SceneManager::LoadScene("Menu1");
 }
 
-// ---------------------------------------------------------------- what levels ask of the game
-
-bool GamePlayManager::LevelInPlay() const { return gameState == GameState::Playing && !levelSkipped; }
-bool GamePlayManager::LevelWon() const { return gameState == GameState::Win; }
-
-void GamePlayManager::LevelGone(const LevelManager* level) {
-    if (levelManager == level) levelManager = nullptr;
-}
+// ---------------------------------------------------------------- what levels ask of the scene
 
 GameObject* GamePlayManager::Tool(ModeTool tool) const {
     switch (tool) {

@@ -8,10 +8,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
-#include "levels/core/LevelHost.h"
 #include "shell/Chapter.h"
 #include "shell/ChapterTable.h"
 #include "shell/GameState.h"
+#include "shell/LevelFlow.h"
+#include "shell/LevelScene.h"
 
 namespace Engine {
 class Animator;
@@ -24,12 +25,12 @@ class Transform;
 }  // namespace Engine
 class LevelManager;
 
-/// Controller of the gameplay scene: loads the level template of the current
-/// chapter and level number, takes over the level's component when it has
-/// set itself up, shows the mode's tool and panel, and runs the loop from a
-/// won level to the next one (effects, progress stored, Next, the
-/// chapter-finished popup), plus the hint, skip, settings and menu controls.
-class GamePlayManager : public Engine::Component, public LevelHost {
+/// Controller of the gameplay scene: the scene's controls (hint, skip, Next,
+/// settings, menu), the tool and panel of the level's mode, the win effects,
+/// tutorials and the chapter-finished popup. The run of levels itself (the
+/// level loaded, its report and win, progress stored) is its LevelFlow, the
+/// host the levels talk to; the level state is read here under its own names.
+class GamePlayManager : public Engine::Component, public LevelScene {
 public:
     static void RegisterType();
 
@@ -39,9 +40,6 @@ public:
     /// folder + "/Level" + number, the resource path of a level template.
     static std::string LevelPath(Chapter chapter, int level);
 
-    static constexpr float FINISH_CHAPTER_DELAY = 2.0f;
-    /// Game seconds after a level is set up before the next one is parsed ahead.
-    static constexpr float PREFETCH_DELAY = 0.5f;
     static constexpr float DRAG_HINT_MOVE_SECONDS = 2.5f;
     static constexpr float DRAG_HINT_REPEAT_SECONDS = 5.0f;
     static constexpr float EMOJI_RANDOM_X = 2.0f;
@@ -55,15 +53,20 @@ public:
     /// Moves to a next level since the last interstitial; kept across scene loads, never stored.
     static inline std::int32_t countLevelShowAds = 0;
 
-    GameState gameState = GameState::Playing;
+private:
+    LevelFlow flow{*this, *this};
+
+public:
+    // The flow's level state (gameState, currentLevel, levelManager) under the names tools and scenes use.
+    GameState& gameState = flow.gameState;
     Engine::Text* textLevel = nullptr;
     Engine::Text* textQuest = nullptr;
     Engine::GameObject* btnHint = nullptr;
     Engine::GameObject* btnSkip = nullptr;
     Engine::GameObject* btnNext = nullptr;
     Engine::ParticleSystem* fxWin = nullptr;
-    int currentLevel = 1;
-    LevelManager* levelManager = nullptr;
+    int& currentLevel = flow.currentLevel;
+    LevelManager*& levelManager = flow.levelManager;
     Engine::GameObject* tutorial_lv1 = nullptr;
     Engine::GameObject* tutorial_lv2 = nullptr;
     Engine::GameObject* tutorial_lv3 = nullptr;
@@ -99,44 +102,23 @@ public:
     Engine::Text* textChapter = nullptr;
     Engine::Vector3 posOld;
     std::vector<Engine::GameObject*> listModes;
-    /// The level in play was skipped (it stays on screen only at a chapter's
-    /// end); it can no longer be won, so the stored count advances once.
-    bool levelSkipped = false;
 
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-    // Level lifecycle.
+    // Level lifecycle, handed on to the flow.
     /// The level's report, once per level after it has prepared itself.
-    void SetupLevel(LevelManager* level) override;
+    void SetupLevel(LevelManager* level) { flow.SetupLevel(level); }
     /// The level's hand-over of a win; Next follows after `timeDelay` seconds.
-    void WinLevel(float timeDelay) override;
-
-    // What levels ask of the game (LevelHost).
-    bool LevelInPlay() const override;
-    bool LevelWon() const override;
-    LevelManager* CurrentLevelManager() const override { return levelManager; }
-    int CurrentLevelNumber() const override { return currentLevel; }
-    void LevelGone(const LevelManager* level) override;
-    Engine::GameObject* PointTemplate() const override { return hintObject; }
-    Engine::GameObject* Tool(ModeTool tool) const override;
-    void HideOverlay(LevelOverlay overlay) override;
-    void StartDragHint() override;
-    bool VibrationOn() const override;
-    void PlaySoundWin() override;
-    void PlaySoundItems() override;
-    void PlaySoundMiss() override;
-    void PlaySoundDot() override;
-    void PlaySoundWrong() override;
-    void SetRubbing(float loudness) override;
+    void WinLevel(float timeDelay) { flow.WinLevel(timeDelay); }
     void ShowButtonNext();
     void ClickButtonNext();
-    void saveLevel();
+    void saveLevel() { flow.SaveLevel(); }
     /// The stored level of the chapter, clamped to 1..count + 1 when the key is present.
-    int StoredLevelToLoad() const;
+    int StoredLevelToLoad() const { return flow.StoredLevelToLoad(); }
     void onOffMode();
-    Engine::Routine showFinishChapper(int levelMax);
+    Engine::Routine showFinishChapper(int levelMax) { return flow.FinishChapter(levelMax); }
 
     std::string getNameLevel() const;
     int getLevelMax() const;
@@ -176,16 +158,26 @@ public:
     void SetupSoundSetting() {}
     void SetupVibrateSetting() {}
 
+    // What the flow shows on the scene (LevelScene).
+    void ShowLevelSetUp(LevelManager& level, int number) override;
+    void ShowWin(LevelManager* level, float timeDelay) override;
+    void CueNextButton() override;
+    void ShowCompleteChapterPopup() override;
+    void OfferWayBackToMenu() override;
+    Engine::GameObject* PointTemplate() const override { return hintObject; }
+    Engine::GameObject* Tool(ModeTool tool) const override;
+    void HideOverlay(LevelOverlay overlay) override;
+    void StartDragHint() override;
+    bool VibrationOn() const override;
+    void PlaySoundWin() override;
+    void PlaySoundItems() override;
+    void PlaySoundMiss() override;
+    void PlaySoundDot() override;
+    void PlaySoundWrong() override;
+    void SetRubbing(float loudness) override;
+
 private:
-    Chapter CurrentChapter() const;
-    /// Creates the template of `currentLevel`; when there is none (past the
-    /// chapter's end, or a missing or broken file) shows the chapter-finished
-    /// popup instead, whose button leads back to the menu.
-    bool CreateLevel();
-    Engine::Routine PrefetchNextLevel(int next);
-    void OfferWayBackToMenu();
-    void ShowCompleteChapterPopup();
-    void LogLevelEvent(const std::string& eventId) const;
+    Chapter CurrentChapter() const { return flow.CurrentChapter(); }
     void PlayButtonSound() const;
     void ShowTutorialFor(int level);
     void HideTutorials();
@@ -193,5 +185,4 @@ private:
     /// once a rewarded video has been watched. Until then no video can be
     /// shown, so nothing runs.
     void RequestRewardedVideo(std::function<void()> onReward);
-    /// Where the ad controller's interstitial plugs in (every third move).
 };

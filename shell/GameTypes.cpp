@@ -2,12 +2,12 @@
 
 #include "ads/AdsTypes.h"
 #include "analytics/AnalyticsTypes.h"
-#include "levels/core/LevelTypes.h"
 #include "services/ServicesTypes.h"
 #include "shell/ChapterItem.h"
 #include "shell/EscapeManager.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
+#include "shell/LevelTypes.h"
 #include "shell/MainPlayManager.h"
 #include "shell/MenuManager.h"
 #include "shell/ModeChip.h"

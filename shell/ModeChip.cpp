@@ -3,8 +3,8 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "levels/core/LevelHost.h"
 #include "levels/core/LevelManager.h"
-#include "shell/GamePlayManager.h"
 
 void ModeChip::OnEnable() { Show(); }
 
@@ -12,8 +12,8 @@ void ModeChip::OnEnable() { Show(); }
 void ModeChip::Update() { Show(); }
 
 void ModeChip::Show() {
-    const GamePlayManager* controller = GamePlayManager::Instance;
-    const LevelManager* level = controller ? controller->levelManager : nullptr;
+    const LevelHost* host = LevelHost::Instance();
+    const LevelManager* level = host ? host->CurrentLevelManager() : nullptr;
     if (!level) return;
     const bool xray = level->mode == GameMode::Xray;
     if (icon) icon->sprite = xray ? xrayIcon : dragIcon;

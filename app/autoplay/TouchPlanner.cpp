@@ -11,13 +11,16 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Texture2D.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 #include "levels/drag/ItemDrag.h"
+#include "levels/draw/DrawState.h"
 #include "levels/draw/Point.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/ObjectEraser.h"
 #include "levels/search/CheckMask.h"
 #include "levels/search/ItemSearch.h"
 #include "levels/search/MoveGlass.h"
+#include "levels/search/SearchState.h"
 #include "shell/GamePlayManager.h"
 
 using Engine::Rect;
@@ -121,7 +124,7 @@ std::vector<Gesture> PlanGlass(const ScreenMap& map, const GlassView& glass, con
 
 std::vector<Gesture> PlanDraw(const ScreenMap& map, const LevelManager& level, int attempt, std::string& note) {
     std::vector<Vector2> points;
-    for (const Point* point : level.listPoint)
+    for (const Point* point : DrawState::Of(level).listPoint)
         if (point && !point->IsDestroyed()) points.push_back(Flat(point->transform->Position()));
     Gesture g;
     if (points.empty()) {
@@ -192,15 +195,15 @@ std::vector<Gesture> PlanErase(const ScreenMap& map, int attempt, std::string& n
 }
 
 std::vector<Gesture> PlanDrag(const ScreenMap& map, const LevelManager& level, int attempt, std::string& note) {
-    const Engine::GameObject* item = level.itemDrag;
-    if (!item || item->IsDestroyed() || !item->ActiveInHierarchy() || !level.posSuccessDrag) {
+    const Engine::GameObject* item = DragState::Of(level).itemDrag;
+    if (!item || item->IsDestroyed() || !item->ActiveInHierarchy() || !DragState::Of(level).posSuccessDrag) {
         note = "no draggable item or no target";
         return {};
     }
     if (!item->GetComponent<ItemDrag>()) note = "the item \"" + item->name + "\" does not follow the finger";
     const Vector2 lift{0.0f, ItemDrag::FINGER_OFFSET_Y};
     const Vector2 from = Flat(item->transform->Position()) - lift;
-    const Vector2 to = Flat(level.posSuccessDrag->Position()) - lift;
+    const Vector2 to = Flat(DragState::Of(level).posSuccessDrag->Position()) - lift;
     Gesture g;
     g.frames.push_back(map.ToScreen(from));
     for (Vector2 p : TouchPlanner::Segment(from, to, TouchPlanner::DRAG_STEP / static_cast<float>(1 + attempt)))
@@ -331,7 +334,7 @@ std::vector<Gesture> PlanMode(const ScreenMap& map, const GamePlayManager& game,
                 LookAtGlass(game.modeSearch_Glass, {MoveGlass::SEARCH_OFFSET_X, MoveGlass::SEARCH_OFFSET_Y}, note);
             if (!glass.ok) return {};
             std::vector<Vector2> items;
-            for (const Engine::GameObject* go : level.listObjectItem) {
+            for (const Engine::GameObject* go : SearchState::Of(level).listObjectItem) {
                 if (!go || go->IsDestroyed() || !go->ActiveInHierarchy()) continue;
                 const auto* item = go->GetComponent<ItemSearch>();
                 if (item && !item->done && Usable(go->GetComponent<Engine::Collider2D>()))

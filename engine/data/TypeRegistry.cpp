@@ -34,6 +34,11 @@ TypeInfo& TypeRegistry::Slot(const std::type_info& type, const std::string& name
     return *info;
 }
 
+TypeInfo& TypeRegistry::Existing(const std::type_info& type, std::unique_ptr<Component> (*factory)()) {
+    Ensure(type, factory);
+    return *Instance().byType.at(type);
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     auto& r = Instance();
     auto it = r.byName.find(std::string(name));

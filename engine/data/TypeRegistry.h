@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -26,6 +27,10 @@ class TypeRegistry {
 public:
     template <class T>
     static TypeBuilder<T> Register(std::string name);
+    /// Adds to a type registered before (fields that other libraries keep
+    /// for it); its name, fields and operations so far stay.
+    template <class T>
+    static TypeBuilder<T> Extend();
 
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(const std::type_info& type);
@@ -41,6 +46,7 @@ private:
     template <class T>
     friend class TypeBuilder;
     static TypeInfo& Slot(const std::type_info& type, const std::string& name);
+    static TypeInfo& Existing(const std::type_info& type, std::unique_ptr<Component> (*factory)());
 };
 
 template <class T>
@@ -66,6 +72,26 @@ public:
         };
         f.copy = [member](Component& dst, const Component& src, const CloneMap& map) {
             FieldCodec<F>::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, map);
+        };
+        if constexpr (requires(const nlohmann::json& v) { FieldCodec<F>::Calls(v); })
+            f.calls = [](const nlohmann::json& v) { return FieldCodec<F>::Calls(v); };
+        type.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// A field kept outside T's own members: `place(T&)` gives its place in
+    /// a T (and may make it there on first use).
+    template <class Place>
+    TypeBuilder& FieldAt(std::string name, Place place) {
+        using F = std::remove_reference_t<std::invoke_result_t<Place&, T&>>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [place](Component& c, const nlohmann::json& v, LoadContext& ctx) {
+            FieldCodec<F>::Read(v, place(static_cast<T&>(c)), ctx);
+        };
+        // The source is only read; `place` takes it mutable because it may make the part.
+        f.copy = [place](Component& dst, const Component& src, const CloneMap& map) {
+            FieldCodec<F>::Copy(place(const_cast<T&>(static_cast<const T&>(src))), place(static_cast<T&>(dst)), map);
         };
         if constexpr (requires(const nlohmann::json& v) { FieldCodec<F>::Calls(v); })
             f.calls = [](const nlohmann::json& v) { return FieldCodec<F>::Calls(v); };
@@ -110,6 +136,12 @@ TypeBuilder<T> TypeRegistry::Register(std::string name) {
     info.fields.clear();
     info.methods.clear();
     return TypeBuilder<T>(info);
+}
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Extend() {
+    static_assert(std::is_base_of_v<Component, T>);
+    return TypeBuilder<T>(Existing(typeid(T), &DefaultFactory<T>));
 }
 
 }  // namespace Engine

@@ -189,6 +189,146 @@ bool DrawStaticLayer(World& world, SdlRenderer& r, const Camera& cam, Color32 bg
     return true;
 }
 
+// The items as they reach the frame (with the mask rule applied).
+struct PassEntry {
+    const Item* item;
+    SpriteMaskInteraction mode;
+};
+
+/// Every shown sprite, line and particle renderer, in drawing order.
+std::vector<Item> CollectPassItems(World& world) {
+    std::vector<Item> items;
+    for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>())
+        if (sr->IsEnabled() && sr->sprite)
+            items.push_back({sr->sortingLayer.value, sr->sortingOrder, sr->GetInstanceID(), sr, 0});
+    for (LineRenderer* lr : world.FindObjectsOfType<LineRenderer>())
+        if (lr->IsEnabled()) items.push_back({lr->sortingLayer.value, lr->sortingOrder, lr->GetInstanceID(), lr, 1});
+    for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>())
+        if (ps->IsEnabled() && ps->IsPlaying())
+            items.push_back({ps->sortingLayer.value, ps->sortingOrder, ps->GetInstanceID(), ps, 2});
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.created < b.created;
+    });
+    return items;
+}
+
+std::vector<PassEntry> PassEntries(const std::vector<Item>& items, bool hasMasks) {
+    std::vector<PassEntry> entries;
+    entries.reserve(items.size());
+    for (const Item& item : items) {
+        auto mode = item.kind == 0 ? static_cast<SpriteRenderer*>(item.component)->maskInteraction
+                                   : SpriteMaskInteraction::None;
+        if (!hasMasks) {
+            // Nothing masks: inside-only renderers show nothing, outside-only show whole.
+            if (mode == SpriteMaskInteraction::VisibleInsideMask) continue;
+            mode = SpriteMaskInteraction::None;
+        }
+        entries.push_back({&item, mode});
+    }
+    return entries;
+}
+
+/// A mask run's key folds its items' hashes from this frame's recording.
+std::uint64_t MaskRunKey(SdlRenderer& r, const std::vector<PassEntry>& entries, std::size_t start) {
+    const auto& now = r.FrameItems();
+    if (r.IsRecording() || now.size() != entries.size()) return 0;
+    std::uint64_t key = 14695981039346656037ull;
+    for (std::size_t j = start; j < entries.size() && entries[j].mode == entries[start].mode; ++j)
+        key = (key ^ now[j].hash) * 1099511628211ull + j;
+    return key;
+}
+
+/// The mask run cut before the frame: entries [begin, end), and what it drew.
+struct EarlyMaskRun {
+    std::size_t begin;
+    std::size_t end;
+    int drawn = 0;
+};
+
+// On the GPU the first mask run is cut before the frame is drawn: the driver
+// then waits only for that small offscreen work when the cut reads it, not
+// for the whole frame drawn so far (the first frame of a level draws every
+// item directly). It is shown at its place in the order.
+EarlyMaskRun CutEarlyMaskRun(SdlRenderer& r, const Camera& cam, SdlMaskCompositor& compositor,
+                             const std::vector<PassEntry>& entries) {
+    EarlyMaskRun run{entries.size(), entries.size()};
+    if (r.IsRecording() || !compositor.HasMasks() || !compositor.OnGpu()) return run;
+    run.begin = 0;
+    while (run.begin < entries.size() && entries[run.begin].mode == SpriteMaskInteraction::None) ++run.begin;
+    run.end = run.begin;
+    while (run.end < entries.size() && entries[run.end].mode == entries[run.begin].mode) ++run.end;
+    if (run.begin < entries.size()) {
+        const bool inside = entries[run.begin].mode == SpriteMaskInteraction::VisibleInsideMask;
+        int runDrawn = 0;
+        if (compositor.BeginGroup(inside, MaskRunKey(r, entries, run.begin)))
+            for (std::size_t i = run.begin; i < run.end; ++i) {
+                SDL_FRect box;
+                if (!DrawItem(*entries[i].item, r, cam, &box)) continue;
+                ++runDrawn;
+                compositor.AddBounds(box);
+            }
+        run.drawn = compositor.FinishGroup(inside, runDrawn);
+    }
+    return run;
+}
+
+/// Draws the entries in order, mask runs through the compositor, skipping
+/// those the static layer showed; records them when the renderer records.
+int DrawPassEntries(SdlRenderer& r, const Camera& cam, SdlMaskCompositor& compositor,
+                    const std::vector<PassEntry>& entries, const EarlyMaskRun& early, const std::vector<bool>& held,
+                    std::vector<SdlRenderer::FrameItem>& recorded) {
+    const bool recording = r.IsRecording();
+    int drawn = 0;
+    auto group = SpriteMaskInteraction::None;
+    bool drawRun = true;
+    int runDrawn = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i == early.begin) {
+            // The run cut before the frame: its items are not drawn again.
+            if (group != SpriteMaskInteraction::None)
+                drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+            group = SpriteMaskInteraction::None;
+            compositor.ShowFinished();
+            drawn += early.drawn;
+            i = early.end - 1;
+            continue;
+        }
+        const PassEntry& entry = entries[i];
+        const auto mode = entry.mode;
+        if (mode != group) {
+            if (group != SpriteMaskInteraction::None)
+                drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+            if (mode != SpriteMaskInteraction::None)
+                drawRun =
+                    compositor.BeginGroup(mode == SpriteMaskInteraction::VisibleInsideMask, MaskRunKey(r, entries, i));
+            runDrawn = 0;
+            group = mode;
+        }
+        if (group != SpriteMaskInteraction::None && !drawRun) continue;  // the run's last composite is shown again
+        if (i < held.size() && held[i]) continue;  // shown by the static layer (after ending a run, as drawing would)
+        if (recording) r.TakeItemHash();
+        SDL_FRect box;
+        std::vector<SDL_FRect> parts;
+        const bool reached = DrawItem(*entry.item, r, cam, &box, recording ? &parts : nullptr);
+        if (recording)
+            recorded.push_back({reached ? r.TakeItemHash() : 0,
+                                entry.item->kind == 0 && mode == SpriteMaskInteraction::None, 0,
+                                reached ? box : SDL_FRect{0, 0, 0, 0}, std::move(parts)});
+        if (!reached) continue;
+        if (group != SpriteMaskInteraction::None) {
+            ++runDrawn;
+            compositor.AddBounds(box);
+        } else {
+            ++drawn;
+        }
+    }
+    if (group != SpriteMaskInteraction::None)
+        drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+    return drawn;
+}
+
 }  // namespace
 
 int WorldPass::Draw(World& world, SdlRenderer& r, Overlay overlay) {
@@ -213,129 +353,20 @@ int WorldPass::Draw(World& world, SdlRenderer& r, Overlay overlay) {
         return 0;
     }
 
-    std::vector<Item> items;
-    for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>())
-        if (sr->IsEnabled() && sr->sprite)
-            items.push_back({sr->sortingLayer.value, sr->sortingOrder, sr->GetInstanceID(), sr, 0});
-    for (LineRenderer* lr : world.FindObjectsOfType<LineRenderer>())
-        if (lr->IsEnabled()) items.push_back({lr->sortingLayer.value, lr->sortingOrder, lr->GetInstanceID(), lr, 1});
-    for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>())
-        if (ps->IsEnabled() && ps->IsPlaying())
-            items.push_back({ps->sortingLayer.value, ps->sortingOrder, ps->GetInstanceID(), ps, 2});
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
-        return a.created < b.created;
-    });
-
+    const std::vector<Item> items = CollectPassItems(world);
     std::vector<SpriteMask*> masks;
     for (SpriteMask* m : world.FindObjectsOfType<SpriteMask>())
         if (m->IsEnabled() && m->sprite) masks.push_back(m);
     SdlMaskCompositor compositor(r, *cam, std::move(masks));
-
-    // The items as they reach the frame (with the mask rule applied).
-    struct Entry {
-        const Item* item;
-        SpriteMaskInteraction mode;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(items.size());
-    for (const Item& item : items) {
-        auto mode = item.kind == 0 ? static_cast<SpriteRenderer*>(item.component)->maskInteraction
-                                   : SpriteMaskInteraction::None;
-        if (!compositor.HasMasks()) {
-            // Nothing masks: inside-only renderers show nothing, outside-only show whole.
-            if (mode == SpriteMaskInteraction::VisibleInsideMask) continue;
-            mode = SpriteMaskInteraction::None;
-        }
-        entries.push_back({&item, mode});
-    }
+    const std::vector<PassEntry> entries = PassEntries(items, compositor.HasMasks());
 
     const bool recording = r.IsRecording();
     std::vector<SdlRenderer::FrameItem> recorded;
     int drawn = 0;
-
-    // A mask run's key folds its items' hashes from this frame's recording.
-    const auto runKey = [&](std::size_t start) -> std::uint64_t {
-        const auto& now = r.FrameItems();
-        if (recording || now.size() != entries.size()) return 0;
-        std::uint64_t key = 14695981039346656037ull;
-        for (std::size_t j = start; j < entries.size() && entries[j].mode == entries[start].mode; ++j)
-            key = (key ^ now[j].hash) * 1099511628211ull + j;
-        return key;
-    };
-
-    // On the GPU the first mask run is cut before the frame is drawn: the
-    // driver then waits only for that small offscreen work when the cut reads
-    // it, not for the whole frame drawn so far (the first frame of a level
-    // draws every item directly). It is shown at its place in the order.
-    std::size_t early = entries.size(), earlyEnd = entries.size();
-    int earlyDrawn = 0;
-    if (!recording && compositor.HasMasks() && compositor.OnGpu()) {
-        early = 0;
-        while (early < entries.size() && entries[early].mode == SpriteMaskInteraction::None) ++early;
-        earlyEnd = early;
-        while (earlyEnd < entries.size() && entries[earlyEnd].mode == entries[early].mode) ++earlyEnd;
-        if (early < entries.size()) {
-            const bool inside = entries[early].mode == SpriteMaskInteraction::VisibleInsideMask;
-            int runDrawn = 0;
-            if (compositor.BeginGroup(inside, runKey(early)))
-                for (std::size_t i = early; i < earlyEnd; ++i) {
-                    SDL_FRect box;
-                    if (!DrawItem(*entries[i].item, r, *cam, &box)) continue;
-                    ++runDrawn;
-                    compositor.AddBounds(box);
-                }
-            earlyDrawn = compositor.FinishGroup(inside, runDrawn);
-        }
-    }
-
+    const EarlyMaskRun early = CutEarlyMaskRun(r, *cam, compositor, entries);
     std::vector<bool> held;  // world entries the static layer showed
     if (!recording && !DrawStaticLayer(world, r, *cam, bg, entries, overlay, held, drawn)) clear();
-    auto group = SpriteMaskInteraction::None;
-    bool drawRun = true;
-    int runDrawn = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i == early) {
-            // The run cut before the frame: its items are not drawn again.
-            if (group != SpriteMaskInteraction::None)
-                drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
-            group = SpriteMaskInteraction::None;
-            compositor.ShowFinished();
-            drawn += earlyDrawn;
-            i = earlyEnd - 1;
-            continue;
-        }
-        const Entry& entry = entries[i];
-        const auto mode = entry.mode;
-        if (mode != group) {
-            if (group != SpriteMaskInteraction::None)
-                drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
-            if (mode != SpriteMaskInteraction::None)
-                drawRun = compositor.BeginGroup(mode == SpriteMaskInteraction::VisibleInsideMask, runKey(i));
-            runDrawn = 0;
-            group = mode;
-        }
-        if (group != SpriteMaskInteraction::None && !drawRun) continue;  // the run's last composite is shown again
-        if (i < held.size() && held[i]) continue;  // shown by the static layer (after ending a run, as drawing would)
-        if (recording) r.TakeItemHash();
-        SDL_FRect box;
-        std::vector<SDL_FRect> parts;
-        const bool reached = DrawItem(*entry.item, r, *cam, &box, recording ? &parts : nullptr);
-        if (recording)
-            recorded.push_back({reached ? r.TakeItemHash() : 0,
-                                entry.item->kind == 0 && mode == SpriteMaskInteraction::None, 0,
-                                reached ? box : SDL_FRect{0, 0, 0, 0}, std::move(parts)});
-        if (!reached) continue;
-        if (group != SpriteMaskInteraction::None) {
-            ++runDrawn;
-            compositor.AddBounds(box);
-        } else {
-            ++drawn;
-        }
-    }
-    if (group != SpriteMaskInteraction::None)
-        drawn += compositor.EndGroup(group == SpriteMaskInteraction::VisibleInsideMask, runDrawn);
+    drawn += DrawPassEntries(r, *cam, compositor, entries, early, held, recorded);
     if (recording) r.SetFrameItems(BackgroundKey(bg), std::move(recorded));
     return drawn;
 }

@@ -45,7 +45,8 @@ void LevelManager::ShowSuccess() {
     if (host->VibrationOn()) Engine::Vibration::Vibrate(VIBRATE_MILLISECONDS);
 
     for (Engine::GameObject* object : listObjectRemove) SetShown(object, false);
-    for (Engine::GameObject* object : listObjectRemove_Xray) SetShown(object, false);
+    for (const auto& state : modeStates)
+        if (state) state->HideOnSuccess();
 
     PlayCharacterWin();
 
@@ -54,12 +55,8 @@ void LevelManager::ShowSuccess() {
     SetShown(success, true);
     SetShown(first, false);
 
-    if (posSuccessXray) {
-        const Engine::Vector3 spot = posSuccessXray->Position();
-        if (iconSuccess) iconSuccess->SetPosition(spot);
-        if (Engine::GameObject* glass = host->Tool(ModeTool::XrayGlass)) Engine::TransformOf(glass)->SetPosition(spot);
-    }
-    if (posSuccessDrag && iconSuccess) iconSuccess->SetPosition(posSuccessDrag->Position());
+    for (const auto& state : modeStates)
+        if (state) state->PlaceSuccess(*this, *host);
 
     host->PlaySoundWin();
     host->WinLevel(NEXT_DELAY);
@@ -75,15 +72,7 @@ void LevelManager::RegisterType() {
         .Field("first", &LevelManager::first)
         .Field("success", &LevelManager::success)
         .Field("listObjectRemove", &LevelManager::listObjectRemove)
-        .Field("listObjectRemove_Xray", &LevelManager::listObjectRemove_Xray)
-        .Field("posSuccessXray", &LevelManager::posSuccessXray)
-        .Field("posSuccessDrag", &LevelManager::posSuccessDrag)
-        .Field("itemDrag", &LevelManager::itemDrag)
-        .Field("listObjectItem", &LevelManager::listObjectItem)  // Search
-        .Field("Destination", &LevelManager::Destination)        // Search
-        .Field("hint", &LevelManager::hint)                      // Draw
-        .Field("hintInstan", &LevelManager::hintInstan)          // Draw
-        .Field("anim", &LevelManager::anim)                      // Character
+        .Field("anim", &LevelManager::anim)  // Character
         .Method("ShowSuccess", &LevelManager::ShowSuccess)
         .Method("checkWin", &LevelManager::checkWin)
         .Method("ShowHintDraw", &LevelManager::ShowHintDraw)

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "engine/core/WeakRef.h"
 #include "engine/render/SpriteMaskInteraction.h"
 #include "levels/core/GameMode.h"
+#include "levels/core/ModeState.h"
 #include "levels/core/TypeEmoji.h"
 
 namespace Engine {
@@ -17,7 +20,6 @@ class Animator;
 class SpriteRenderer;
 }  // namespace Engine
 class ItemSearch;
-class Point;
 
 /// The component on the root of every level template. Before the level's
 /// first frame it prepares the level for its mode and reports itself to the
@@ -25,8 +27,9 @@ class Point;
 /// whether the level is solved, and it presents the success.
 ///
 /// What differs between the modes (set-up, win rule, hint) is the mode's row
-/// in the mode table (levels/core/ModeRules.h), defined in the mode's folder;
-/// the game around the level is reached through LevelHost.
+/// in the mode table (levels/core/ModeRules.h), and what a mode keeps of a
+/// level is the mode's part (levels/core/ModeState.h), both defined in the
+/// mode's folder; the game around the level is reached through LevelHost.
 class LevelManager : public Engine::Component {
 public:
     static void RegisterType();
@@ -44,10 +47,6 @@ public:
     Engine::GameObject* first = nullptr;
     Engine::GameObject* success = nullptr;
     std::vector<Engine::GameObject*> listObjectRemove;
-    std::vector<Engine::GameObject*> listObjectRemove_Xray;
-    Engine::Transform* posSuccessXray = nullptr;
-    Engine::Transform* posSuccessDrag = nullptr;
-    Engine::GameObject* itemDrag = nullptr;
 
     void Start() override;
     void OnDestroy() override;
@@ -64,24 +63,33 @@ public:
     void ShowHintSearch();
     void ShowHintXray();
 
-    // Search and X-ray: the hidden items, their row of slots, and the
-    // detector's report of a found item.
-    std::vector<Engine::GameObject*> listObjectItem;
-    Engine::Transform* Destination = nullptr;
+    /// The part of this level that mode part S keeps (made on first use).
+    template <class S>
+    S& State() {
+        const std::size_t slot = StateSlot<S>();
+        if (modeStates.size() <= slot) modeStates.resize(slot + 1);
+        std::unique_ptr<ModeState>& state = modeStates[slot];
+        if (!state) state = std::make_unique<S>();
+        return static_cast<S&>(*state);
+    }
+    /// Made on first use as well: a level is never itself const.
+    template <class S>
+    const S& State() const {
+        return const_cast<LevelManager*>(this)->State<S>();
+    }
+    /// The slot of part S; a mode's registration asks for it first.
+    template <class S>
+    static std::size_t StateSlot() {
+        static const std::size_t slot = ModeState::NextSlot();
+        return slot;
+    }
+
+    // Search and X-ray: the detector's report of a found item.
     /// A found search item grows to ITEM_SCALE, then flies into its slot (seconds each).
     static constexpr float ITEM_SCALE = 1.3f;
     static constexpr float ITEM_SCALE_SECONDS = 0.2f;
     static constexpr float ITEM_FLY_SECONDS = 0.5f;
     void SuccessItem(ItemSearch* item);
-
-    // Draw: the markers (children of `hint`) give the point positions; the
-    // points are made under `hintInstan`. A winning stroke's ends lie at most
-    // `distance` apart, whatever the template holds.
-    static constexpr float DRAW_DISTANCE = 6.0f;
-    Engine::Transform* hint = nullptr;
-    Engine::Transform* hintInstan = nullptr;
-    std::vector<Point*> listPoint;
-    float distance = DRAW_DISTANCE;
 
     // Character and hints. `anim` is the authored character (animator plus
     // animator-driven skeleton); at set-up it is replaced by `spineNew`, a copy
@@ -99,6 +107,8 @@ public:
     Engine::SpriteMaskInteraction spineMaskNew = Engine::SpriteMaskInteraction::None;
 
 private:
+    std::vector<std::unique_ptr<ModeState>> modeStates;
+
     Engine::Routine StartCharacterCopy(Engine::WeakRef<Engine::GameObject> copy,
                                        Engine::WeakRef<Engine::GameObject> authored);
     // The level character: preparation after the report, win animation.

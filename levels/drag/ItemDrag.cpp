@@ -7,6 +7,7 @@
 #include "levels/core/Finger.h"
 #include "levels/core/LevelHost.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 
 void ItemDrag::Update() {
     const auto finger = Finger::FollowedPosition();
@@ -16,9 +17,9 @@ void ItemDrag::Update() {
 
     // A followed finger means a level is in play, so there is a host.
     LevelManager* level = LevelHost::Instance()->CurrentLevelManager();
-    if (!level || !level->posSuccessDrag) return;
+    if (!level || !DragState::Of(*level).posSuccessDrag) return;
     const Engine::Vector3 item = transform->Position();
-    const Engine::Vector3 target = level->posSuccessDrag->Position();
+    const Engine::Vector3 target = DragState::Of(*level).posSuccessDrag->Position();
     if (Engine::Vector2::Distance({item.x, item.y}, {target.x, target.y}) < REACH) {
         Engine::SetShown(this, false);
         level->checkWin(0.0f);

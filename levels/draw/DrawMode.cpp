@@ -7,6 +7,7 @@
 #include "engine/log/Debug.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "levels/core/LevelManager.h"
+#include "levels/draw/DrawState.h"
 #include "levels/draw/Point.h"
 
 namespace {
@@ -18,7 +19,7 @@ void DisableMarkerCollider(Engine::Transform* marker) {
 // The markers (children of `hint`) give the point positions; the points are
 // copies of the game's point template made under `hintInstan`.
 void Setup(LevelManager& level) {
-    Engine::Transform* hint = level.hint;
+    Engine::Transform* hint = DrawState::Of(level).hint;
     if (!hint) return;
     const int markers = hint->ChildCount();
     for (int i = 0; i < markers; ++i) DisableMarkerCollider(hint->GetChild(i));
@@ -31,11 +32,11 @@ void Setup(LevelManager& level) {
         Engine::Transform* marker = hint->GetChild(i);
         DisableMarkerCollider(marker);
         Engine::GameObject* copy =
-            Engine::GameObject::Instantiate(pointTemplate, marker->Position(), 0.0f, level.hintInstan);
+            Engine::GameObject::Instantiate(pointTemplate, marker->Position(), 0.0f, DrawState::Of(level).hintInstan);
         if (!copy) continue;
         // The scene keeps its template hidden; the copies take part in play.
         copy->SetActive(true);
-        if (Point* point = copy->GetComponent<Point>()) level.listPoint.push_back(point);
+        if (Point* point = copy->GetComponent<Point>()) DrawState::Of(level).listPoint.push_back(point);
         else Engine::Debug::LogWarning("point template \"" + pointTemplate->name + "\" has no Point");
     }
     hint->gameObject->SetActive(false);
@@ -43,19 +44,19 @@ void Setup(LevelManager& level) {
 
 bool IsWon(LevelManager& level, float dis) {
     std::size_t touched = 0;
-    for (const Point* point : level.listPoint)
+    for (const Point* point : DrawState::Of(level).listPoint)
         if (point && point->isDirty) ++touched;
-    if (touched < level.listPoint.size() || dis > level.distance) {
+    if (touched < DrawState::Of(level).listPoint.size() || dis > DrawState::Of(level).distance) {
         // The next stroke must touch every point again.
-        for (Point* point : level.listPoint)
+        for (Point* point : DrawState::Of(level).listPoint)
             if (point) {
                 point->isDirty = false;
                 point->Dim();
             }
         return false;
     }
-    if (level.hint) level.hint->gameObject->SetActive(false);
-    if (level.hintInstan) level.hintInstan->gameObject->SetActive(false);
+    if (DrawState::Of(level).hint) DrawState::Of(level).hint->gameObject->SetActive(false);
+    if (DrawState::Of(level).hintInstan) DrawState::Of(level).hintInstan->gameObject->SetActive(false);
     return true;
 }
 
@@ -63,7 +64,7 @@ bool IsWon(LevelManager& level, float dis) {
 
 void LevelManager::ShowHintDraw() {
     int index = 0;
-    for (Point* point : listPoint) {
+    for (Point* point : DrawState::Of(*this).listPoint) {
         if (point) point->PlayAnim(index);
         ++index;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/render/Color32.h"
 #include "engine/render/Texture2D.h"
 

@@ -12,6 +12,7 @@
 #include "engine/tween/Tweens.h"
 #include "levels/core/LevelManager.h"
 #include "levels/search/ItemSearch.h"
+#include "levels/search/SearchState.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int MAX_LAID_OUT_SLOTS = 4;
 constexpr float SLOT_SPACING = 2.0f;
 
 void SetupSearch(LevelManager& level) {
-    Engine::Transform* destination = level.Destination;
+    Engine::Transform* destination = SearchState::Of(level).Destination;
     if (!destination) {
         Engine::Debug::LogWarning("search level \"" + level.gameObject->name +
                                   "\" has no Destination; items stay in place");
@@ -31,8 +32,8 @@ void SetupSearch(LevelManager& level) {
     for (int i = 0; i < children; ++i) {
         Engine::Transform* slot = destination->GetChild(i);
         slot->gameObject->SetActive(false);
-        if (static_cast<std::size_t>(i) >= level.listObjectItem.size()) continue;
-        if (Engine::GameObject* entry = level.listObjectItem[static_cast<std::size_t>(i)]) {
+        if (static_cast<std::size_t>(i) >= SearchState::Of(level).listObjectItem.size()) continue;
+        if (Engine::GameObject* entry = SearchState::Of(level).listObjectItem[static_cast<std::size_t>(i)]) {
             if (auto* item = entry->GetComponent<ItemSearch>()) item->index = i;
             else Engine::Debug::LogWarning("search item \"" + entry->name + "\" has no ItemSearch");
         }
@@ -51,7 +52,7 @@ void SetupSearch(LevelManager& level) {
 
 bool IsSearchWon(LevelManager& level, float) {
     // Found, not arrived: the first arrival after the last find wins.
-    for (Engine::GameObject* entry : level.listObjectItem) {
+    for (Engine::GameObject* entry : SearchState::Of(level).listObjectItem) {
         const ItemSearch* item = entry ? entry->GetComponent<ItemSearch>() : nullptr;
         if (!item || !item->done) return false;
     }
@@ -71,8 +72,9 @@ Engine::Routine BlinkSortingOrder(Engine::WeakRef<Engine::SpriteRenderer> render
 }  // namespace
 
 void LevelManager::ShowHintSearch() {
-    if (listObjectItem.empty() || !listObjectItem.front()) return;
-    StartCoroutine(BlinkSortingOrder(listObjectItem.front()->GetComponent<Engine::SpriteRenderer>()));
+    const auto& items = SearchState::Of(*this).listObjectItem;
+    if (items.empty() || !items.front()) return;
+    StartCoroutine(BlinkSortingOrder(items.front()->GetComponent<Engine::SpriteRenderer>()));
 }
 
 void LevelManager::SuccessItem(ItemSearch* item) {
@@ -87,8 +89,9 @@ void LevelManager::SuccessItem(ItemSearch* item) {
     }
     if (mode != GameMode::Search) return;
 
-    Engine::Transform* slot = Destination && item->index >= 0 && item->index < Destination->ChildCount()
-                                  ? Destination->GetChild(item->index)
+    Engine::Transform* destination = SearchState::Of(*this).Destination;
+    Engine::Transform* slot = destination && item->index >= 0 && item->index < destination->ChildCount()
+                                  ? destination->GetChild(item->index)
                                   : nullptr;
     if (!slot) {
         Engine::Debug::LogWarning("search item \"" + item->gameObject->name + "\" has no slot " +

@@ -5,9 +5,11 @@
 #include "levels/search/ItemSearch.h"
 #include "levels/search/MoveGlass.h"
 #include "levels/search/SearchMode.h"
+#include "levels/search/SearchState.h"
 #include "levels/search/XrayMode.h"
 
 void RegisterSearchTypes() {
+    SearchState::RegisterFields();
     ModeTable::Register(SearchMode::Rules());
     ModeTable::Register(XrayMode::Rules());
     ItemSearch::RegisterType();

@@ -4,6 +4,7 @@
 #include "engine/core/WeakRef.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
+#include "levels/search/SearchState.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ Engine::Routine BlinkVisibility(Engine::WeakRef<Engine::SpriteRenderer> renderer
 }  // namespace
 
 void LevelManager::ShowHintXray() {
-    if (listObjectRemove_Xray.empty() || !listObjectRemove_Xray.front()) return;
-    StartCoroutine(BlinkVisibility(Engine::ComponentOf<Engine::SpriteRenderer>(listObjectRemove_Xray.front())));
+    const auto& removed = SearchState::Of(*this).listObjectRemove_Xray;
+    if (removed.empty() || !removed.front()) return;
+    StartCoroutine(BlinkVisibility(Engine::ComponentOf<Engine::SpriteRenderer>(removed.front())));
 }
 
 ModeRules XrayMode::Rules() {

@@ -12,13 +12,15 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIRect.h"
+#include "levels/core/LevelHost.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 #include "levels/drag/ItemDrag.h"
+#include "levels/draw/DrawState.h"
 #include "levels/draw/Point.h"
 #include "levels/erase/Eraser.h"
 #include "levels/erase/ObjectEraser.h"
 #include "levels/search/MoveGlass.h"
-#include "shell/GamePlayManager.h"
 
 using Engine::Vector3;
 
@@ -36,12 +38,12 @@ void TutorialHand::OnEnable() {
 }
 
 bool TutorialHand::BuildPath() {
-    const GamePlayManager* controller = GamePlayManager::Instance;
-    const LevelManager* level = controller ? controller->levelManager : nullptr;
+    const LevelHost* host = LevelHost::Instance();
+    const LevelManager* level = host ? host->CurrentLevelManager() : nullptr;
     if (!level) return false;
     path.clear();
     if (gesture == "draw") {
-        for (const Point* point : level->listPoint)
+        for (const Point* point : DrawState::Of(*level).listPoint)
             if (point) path.push_back(point->transform->Position());
         if (path.size() > 1) path.push_back(path.front());
     } else if (gesture == "rub") {
@@ -65,14 +67,15 @@ bool TutorialHand::BuildPath() {
                 {c.x + w, y, 0},     {c.x - w, y - h, 0}, {c.x + w, y - h, 0}};
     } else if (gesture == "drag") {
         // From the item to its target; the finger holds the item from below.
-        if (!level->itemDrag || !level->posSuccessDrag) return false;
-        const Vector3 item = level->itemDrag->transform->Position();
-        const Vector3 target = level->posSuccessDrag->Position();
+        if (!DragState::Of(*level).itemDrag || !DragState::Of(*level).posSuccessDrag) return false;
+        const Vector3 item = DragState::Of(*level).itemDrag->transform->Position();
+        const Vector3 target = DragState::Of(*level).posSuccessDrag->Position();
         path = {{item.x, item.y - ItemDrag::FINGER_OFFSET_Y, 0}, {target.x, target.y - ItemDrag::FINGER_OFFSET_Y, 0}};
     } else if (gesture == "xray") {
         // A wide arc from the resting X-ray glass over the picture, the finger below the lens.
-        if (!controller->modeXray_Glass) return false;
-        const Vector3 glass = controller->modeXray_Glass->transform->Position();
+        const Engine::GameObject* xrayGlass = host->Tool(ModeTool::XrayGlass);
+        if (!xrayGlass) return false;
+        const Vector3 glass = xrayGlass->transform->Position();
         const Vector3 start{glass.x - 0.6f, glass.y - MoveGlass::XRAY_OFFSET_Y + 0.6f, 0};
         path = {start,
                 {start.x - 2.0f, start.y + 1.0f, 0},
@@ -83,8 +86,9 @@ bool TutorialHand::BuildPath() {
         // An S across the picture, from near the resting glass, with the
         // finger where it holds the glass (below right of the lens). It
         // follows no item, so it gives nothing away.
-        if (!controller->modeSearch_Glass) return false;
-        const Vector3 glass = controller->modeSearch_Glass->transform->Position();
+        const Engine::GameObject* searchGlass = host->Tool(ModeTool::SearchGlass);
+        if (!searchGlass) return false;
+        const Vector3 glass = searchGlass->transform->Position();
         const Vector3 start{glass.x - MoveGlass::SEARCH_OFFSET_X - 0.9f, glass.y - MoveGlass::SEARCH_OFFSET_Y + 1.4f,
                             0};
         path = {start,

@@ -7,6 +7,7 @@
 #include "engine/settings/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
 #include "tests/shell/ShellFixture.h"
@@ -47,7 +48,7 @@ TEST_F(LevelManagerTest, SuccessShowsTheTickMovesItToTheDragTargetAndHandsOverTh
     EXPECT_TRUE(Engine::IsActiveSelf(level->posEmoji->gameObject));
     EXPECT_TRUE(Engine::IsActiveSelf(level->success));
     EXPECT_FALSE(Engine::IsActiveSelf(level->first));
-    EXPECT_FLOAT_EQ(level->iconSuccess->Position().x, level->posSuccessDrag->Position().x);
+    EXPECT_FLOAT_EQ(level->iconSuccess->Position().x, DragState::Of(*level).posSuccessDrag->Position().x);
     EXPECT_TRUE(GameManager::Instance->audioWin->IsPlaying());
     EXPECT_EQ(Engine::PlayerPrefs::GetInt("mLevelMax", 0), 5);
 }

@@ -11,6 +11,7 @@
 #include "engine/data/Resources.h"
 #include "engine/ui/UIRect.h"
 #include "levels/core/LevelManager.h"
+#include "levels/draw/DrawState.h"
 #include "levels/draw/Point.h"
 #include "shell/GamePlayManager.h"
 #include "shell/effects/TutorialHand.h"
@@ -40,7 +41,7 @@ TEST_F(TutorialHandTest, OnLevelOneTheHandTracesThePointsInOrderAndComesBack) {
     auto* hand = Engine::ComponentInChildrenOf<TutorialHand>(gm.tutorial_lv1, true);
     ASSERT_NE(hand, nullptr);
     world->Step();
-    const auto& points = gm.levelManager->listPoint;
+    const auto& points = DrawState::Of(*gm.levelManager).listPoint;
     ASSERT_EQ(points.size(), 3u);
     ASSERT_EQ(hand->Path().size(), 4u);
 

@@ -10,9 +10,11 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
+#include "levels/draw/DrawState.h"
 #include "levels/erase/HintObject.h"
 #include "levels/erase/ObjectEraser.h"
 #include "levels/search/ItemSearch.h"
+#include "levels/search/SearchState.h"
 
 namespace {
 
@@ -35,8 +37,9 @@ bool OnScreen(const Engine::GameObject& object) {
 }
 
 void CheckDrawHint(const LevelManager& level, std::vector<std::string>& problems) {
-    if (!level.hint || level.hint->ChildCount() == 0) return;  // reported by the draw checks
-    const auto markers = level.hint->Children();
+    if (!DrawState::Of(level).hint || DrawState::Of(level).hint->ChildCount() == 0)
+        return;  // reported by the draw checks
+    const auto markers = DrawState::Of(level).hint->Children();
     if (markers.size() < 2) {
         problems.emplace_back("the draw hint pulses a single point: it needs two or more to show the stroke");
         return;
@@ -99,19 +102,20 @@ void CheckEraseHint(const LevelManager& level, const Engine::GameObject& root, s
 }
 
 void CheckSearchHint(const LevelManager& level, std::vector<std::string>& problems) {
-    if (level.listObjectItem.empty() || !level.listObjectItem.front()) return;  // reported by the search checks
-    const Engine::GameObject& first = *level.listObjectItem.front();
+    if (SearchState::Of(level).listObjectItem.empty() || !SearchState::Of(level).listObjectItem.front())
+        return;  // reported by the search checks
+    const Engine::GameObject& first = *SearchState::Of(level).listObjectItem.front();
     const auto* renderer = first.GetComponent<Engine::SpriteRenderer>();
     if (!renderer || !renderer->sprite || renderer->sprite->name.empty())
         problems.push_back("the search hint blinks the first item " + HintQuoted(first) + ", which has no picture");
 }
 
 void CheckXrayHint(const LevelManager& level, const Engine::GameObject& root, std::vector<std::string>& problems) {
-    if (level.listObjectRemove_Xray.empty() || !level.listObjectRemove_Xray.front()) {
+    if (SearchState::Of(level).listObjectRemove_Xray.empty() || !SearchState::Of(level).listObjectRemove_Xray.front()) {
         problems.emplace_back("listObjectRemove_Xray has no first entry: the X-ray hint would blink nothing");
         return;
     }
-    const Engine::GameObject& box = *level.listObjectRemove_Xray.front();
+    const Engine::GameObject& box = *SearchState::Of(level).listObjectRemove_Xray.front();
     const std::string name = "the X-ray hint blinks " + HintQuoted(box);
     const auto* renderer = box.GetComponent<Engine::SpriteRenderer>();
     if (!renderer || !renderer->sprite || renderer->sprite->name.empty()) {

@@ -25,9 +25,12 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 #include "levels/drag/ItemDrag.h"
+#include "levels/draw/DrawState.h"
 #include "levels/erase/ObjectEraser.h"
 #include "levels/search/ItemSearch.h"
+#include "levels/search/SearchState.h"
 #include "services/ServicesTypes.h"
 #include "shell/GamePlayManager.h"
 #include "shell/GameTypes.h"
@@ -194,11 +197,11 @@ void CheckCommon(const LevelManager& level, std::vector<std::string>& problems) 
 }
 
 void CheckDraw(const LevelManager& level, std::vector<std::string>& problems) {
-    if (!level.hint) problems.emplace_back("hint is not set");
-    if (!level.hintInstan) problems.emplace_back("hintInstan is not set");
-    if (!level.hint) return;
-    if (level.hint->ChildCount() == 0) problems.emplace_back("hint has no point markers");
-    for (const Engine::Transform* marker : level.hint->Children()) {
+    if (!DrawState::Of(level).hint) problems.emplace_back("hint is not set");
+    if (!DrawState::Of(level).hintInstan) problems.emplace_back("hintInstan is not set");
+    if (!DrawState::Of(level).hint) return;
+    if (DrawState::Of(level).hint->ChildCount() == 0) problems.emplace_back("hint has no point markers");
+    for (const Engine::Transform* marker : DrawState::Of(level).hint->Children()) {
         if (!marker->gameObject->GetComponent<Engine::CircleCollider2D>())
             problems.push_back("point marker " + Quoted(NodeName(*marker)) + " has no CircleCollider2D");
         else CheckReachable(*marker->gameObject, "point marker", problems);
@@ -220,17 +223,17 @@ void CheckHiddenItem(const Engine::GameObject& item, std::vector<std::string>& p
 }
 
 void CheckSearch(const LevelManager& level, std::vector<std::string>& problems) {
-    const auto& items = level.listObjectItem;
+    const auto& items = SearchState::Of(level).listObjectItem;
     if (items.empty()) problems.emplace_back("listObjectItem is empty");
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!items[i]) problems.push_back("listObjectItem[" + std::to_string(i) + "] is not set");
         else CheckHiddenItem(*items[i], problems);
     }
-    if (!level.Destination) {
+    if (!SearchState::Of(level).Destination) {
         problems.emplace_back("Destination is not set");
         return;
     }
-    const auto slots = static_cast<std::size_t>(level.Destination->ChildCount());
+    const auto slots = static_cast<std::size_t>(SearchState::Of(level).Destination->ChildCount());
     if (slots < items.size())
         problems.push_back("Destination has " + std::to_string(slots) + " slots for " + std::to_string(items.size()) +
                            " items");
@@ -251,16 +254,16 @@ void CheckXray(const Engine::GameObject& root, std::vector<std::string>& problem
 }
 
 void CheckDrag(const LevelManager& level, std::vector<std::string>& problems) {
-    if (!level.itemDrag) problems.emplace_back("itemDrag is not set");
-    if (!level.posSuccessDrag) problems.emplace_back("posSuccessDrag is not set");
-    if (!level.itemDrag) return;
-    if (!level.itemDrag->GetComponent<ItemDrag>())
-        problems.push_back("itemDrag " + Quoted(NodeName(*level.itemDrag)) + " has no ItemDrag");
-    else if (!CheckReachable(*level.itemDrag, "itemDrag", problems)) return;
-    if (!level.posSuccessDrag) return;
-    if (!CheckReachable(*level.posSuccessDrag->gameObject, "posSuccessDrag", problems)) return;
-    const Engine::Vector3 from = level.itemDrag->transform->Position();
-    const Engine::Vector3 to = level.posSuccessDrag->Position();
+    if (!DragState::Of(level).itemDrag) problems.emplace_back("itemDrag is not set");
+    if (!DragState::Of(level).posSuccessDrag) problems.emplace_back("posSuccessDrag is not set");
+    if (!DragState::Of(level).itemDrag) return;
+    if (!DragState::Of(level).itemDrag->GetComponent<ItemDrag>())
+        problems.push_back("itemDrag " + Quoted(NodeName(*DragState::Of(level).itemDrag)) + " has no ItemDrag");
+    else if (!CheckReachable(*DragState::Of(level).itemDrag, "itemDrag", problems)) return;
+    if (!DragState::Of(level).posSuccessDrag) return;
+    if (!CheckReachable(*DragState::Of(level).posSuccessDrag->gameObject, "posSuccessDrag", problems)) return;
+    const Engine::Vector3 from = DragState::Of(level).itemDrag->transform->Position();
+    const Engine::Vector3 to = DragState::Of(level).posSuccessDrag->Position();
     const float apart = std::hypot(to.x - from.x, to.y - from.y);
     // Closer than this, the first touch near the item would already win.
     if (!(apart > ItemDrag::REACH))

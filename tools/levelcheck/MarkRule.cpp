@@ -15,8 +15,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 #include "levels/erase/ObjectEraser.h"
 #include "levels/search/ItemSearch.h"
+#include "levels/search/SearchState.h"
 
 namespace {
 
@@ -69,8 +71,8 @@ const SceneJson* FindByName(const SceneJson& list, const std::string& name) {
 /// Where found search items come to rest: their slots after the level's set-up.
 std::vector<Spot> SlotSpots(const LevelManager& level) {
     std::vector<Spot> spots;
-    const Engine::Transform* row = level.Destination;
-    const std::size_t count = level.listObjectItem.size();
+    const Engine::Transform* row = SearchState::Of(level).Destination;
+    const std::size_t count = SearchState::Of(level).listObjectItem.size();
     // Too few slots is the search checks' fault.
     if (!row || count == 0 || static_cast<std::size_t>(row->ChildCount()) < count) return spots;
     const Engine::Vector3 origin = row->Position();
@@ -140,8 +142,10 @@ void MarkRule::Check(const LevelManager& level, const Engine::GameObject& root, 
     // Where the tick is at the win: the success sequence moves iconSuccess for X-ray and drag levels.
     const Spot node = SpotOf(*level.iconSuccess);
     Spot movedTo = node;
-    if (level.mode == GameMode::Xray && level.posSuccessXray) movedTo = SpotOf(*level.posSuccessXray);
-    if (level.mode == GameMode::Drag && level.posSuccessDrag) movedTo = SpotOf(*level.posSuccessDrag);
+    if (level.mode == GameMode::Xray && SearchState::Of(level).posSuccessXray)
+        movedTo = SpotOf(*SearchState::Of(level).posSuccessXray);
+    if (level.mode == GameMode::Drag && DragState::Of(level).posSuccessDrag)
+        movedTo = SpotOf(*DragState::Of(level).posSuccessDrag);
     const Spot first = SpotOf(*ticks.front()->transform);
     const Spot tick{first.x + movedTo.x - node.x, first.y + movedTo.y - node.y};
 
@@ -165,7 +169,7 @@ void MarkRule::Check(const LevelManager& level, const Engine::GameObject& root, 
             break;
         case GameMode::Drag:
             what = "the drag target";
-            if (level.posSuccessDrag) found.push_back(SpotOf(*level.posSuccessDrag));
+            if (DragState::Of(level).posSuccessDrag) found.push_back(SpotOf(*DragState::Of(level).posSuccessDrag));
             if (level.success) found.push_back(SpotOf(*level.success->transform));
             break;
         default: return;  // Draw: the tick marks the picture, which no field names

@@ -10,6 +10,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
+#include "levels/draw/DrawState.h"
 #include "levels/erase/ObjectEraser.h"
 
 namespace {
@@ -211,10 +213,10 @@ std::vector<OverlayRule::Thing> OverlayRule::ThingsOf(const Engine::GameObject& 
     if (!level) return things;
 
     // Points: the gameplay scene's point picture at each marker.
-    if (level->mode == GameMode::Draw && level->hint) {
+    if (level->mode == GameMode::Draw && DrawState::Of(*level).hint) {
         const auto point = SceneSpriteScreen("hintObject");
-        for (int i = 0; i < level->hint->ChildCount(); ++i) {
-            const Engine::Transform* marker = level->hint->GetChild(i);
+        for (int i = 0; i < DrawState::Of(*level).hint->ChildCount(); ++i) {
+            const Engine::Transform* marker = DrawState::Of(*level).hint->GetChild(i);
             const Engine::Vector3 p = marker->Position();
             const float half = point ? point->width / 2 / pixelsPerUnit : 0.3f;
             things.push_back({"point \"" + BaseName(*marker->gameObject) + "\"", WorldToScreen(p.x, p.y, half, half)});
@@ -223,8 +225,9 @@ std::vector<OverlayRule::Thing> OverlayRule::ThingsOf(const Engine::GameObject& 
     for (const ObjectEraser* piece : levelRoot.GetComponentsInChildren<ObjectEraser>(true))
         if (piece->gameObject->ActiveInHierarchy()) spriteBounds(*piece->gameObject, "erasable piece");
     if (level->mode == GameMode::Drag) {
-        if (level->itemDrag) spriteBounds(*level->itemDrag, "drag item");
-        if (level->posSuccessDrag) spriteBounds(*level->posSuccessDrag->gameObject, "drag target");
+        if (DragState::Of(*level).itemDrag) spriteBounds(*DragState::Of(*level).itemDrag, "drag item");
+        if (DragState::Of(*level).posSuccessDrag)
+            spriteBounds(*DragState::Of(*level).posSuccessDrag->gameObject, "drag target");
     }
     const char* glass = level->mode == GameMode::Search ? "modeSearch_Glass"
                         : level->mode == GameMode::Xray ? "modeXray_Glass"

@@ -9,8 +9,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
+#include "levels/drag/DragState.h"
 #include "levels/erase/ObjectEraser.h"
 #include "levels/search/ItemSearch.h"
+#include "levels/search/SearchState.h"
 
 namespace {
 
@@ -51,16 +53,19 @@ LevelLook VarietyRule::LookOf(const std::string& resourcePath, const LevelManage
                 if (piece->_isAccept) pictures.insert(SpriteOf(piece->gameObject));
             break;
         case GameMode::Search:
-            if (!level.listObjectItem.empty()) pictures.insert(SpriteOf(level.listObjectItem.front()));
+            if (!SearchState::Of(level).listObjectItem.empty())
+                pictures.insert(SpriteOf(SearchState::Of(level).listObjectItem.front()));
             break;
         case GameMode::Xray:
-            if (!level.listObjectRemove_Xray.empty()) pictures.insert(SpriteOf(level.listObjectRemove_Xray.front()));
+            if (!SearchState::Of(level).listObjectRemove_Xray.empty())
+                pictures.insert(SpriteOf(SearchState::Of(level).listObjectRemove_Xray.front()));
             for (const ItemSearch* item : root.GetComponentsInChildren<ItemSearch>(true))
                 pictures.insert(SpriteOf(item->gameObject));
             break;
         case GameMode::Drag:
-            pictures.insert(SpriteOf(level.itemDrag));
-            if (level.posSuccessDrag) pictures.insert(SpriteOf(level.posSuccessDrag->gameObject));
+            pictures.insert(SpriteOf(DragState::Of(level).itemDrag));
+            if (DragState::Of(level).posSuccessDrag)
+                pictures.insert(SpriteOf(DragState::Of(level).posSuccessDrag->gameObject));
             break;
         default: break;
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -218,4 +219,59 @@ TEST_F(TemplateTest, MethodsAreCallableByName) {
     EXPECT_EQ(l->clicks, 1);
     l->Invoke("NoSuchMethod", 0.0f);
     EXPECT_TRUE(LoggedContaining("no operation named \"NoSuchMethod\""));
+}
+
+namespace {
+
+// A part another library keeps for Linker, reached through a side table.
+struct LinkerPart {
+    GameObject* far = nullptr;
+    std::vector<Transform*> nodes;
+    int score = 0;
+};
+std::map<const Linker*, LinkerPart>& Parts() {
+    static std::map<const Linker*, LinkerPart> parts;
+    return parts;
+}
+LinkerPart& PartOf(Linker& l) { return Parts()[&l]; }
+
+const char* EXTENDED = R"({"objects":[{"name":"Level","id":"root",
+  "components":[{"type":"Linker","count":2,"far":"a","nodes":["b",null],"score":7}],
+  "children":[{"name":"A","id":"a"},{"name":"B","id":"b"}]}]})";
+
+}  // namespace
+
+TEST_F(TemplateTest, FieldsKeptOutsideTheTypeAreReadAndCopiedIntoTheCopy) {
+    Parts().clear();
+    TypeRegistry::Extend<Linker>()
+        .FieldAt(
+            "far", [](Linker & l) -> auto& { return PartOf(l).far; })
+        .FieldAt(
+            "nodes", [](Linker & l) -> auto& { return PartOf(l).nodes; })
+        .FieldAt(
+            "score", [](Linker & l) -> auto& { return PartOf(l).score; });
+    // Extending keeps the name, the fields and the operations registered before.
+    ASSERT_EQ(TypeRegistry::Find("Linker"), TypeRegistry::Of<Linker>());
+
+    Write("resources/levels/Level2.json", EXTENDED);
+    GameObject* original = Resources::Load("levels/Level2")->Instantiate();
+    ASSERT_TRUE(original);
+    GameObject* copy = GameObject::Instantiate(original);
+    ASSERT_TRUE(copy);
+    for (GameObject* level : {original, copy}) {
+        auto* l = level->GetComponent<Linker>();
+        EXPECT_EQ(l->count, 2);
+        const LinkerPart& part = PartOf(*l);
+        EXPECT_EQ(part.score, 7);
+        // References resolve inside each object's own tree.
+        EXPECT_EQ(part.far, level->transform->Find("A")->gameObject);
+        ASSERT_EQ(part.nodes.size(), 2u);
+        EXPECT_EQ(part.nodes[0], level->transform->Find("B"));
+        EXPECT_EQ(part.nodes[1], nullptr);
+    }
+    auto* l = original->GetComponent<Linker>();
+    l->Invoke("Click", 0.0f);
+    world.Step();
+    EXPECT_EQ(l->clicks, 1);
+    Parts().clear();
 }

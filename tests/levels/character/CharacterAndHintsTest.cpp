@@ -14,8 +14,10 @@
 #include "engine/data/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
+#include "levels/draw/DrawState.h"
 #include "levels/draw/Point.h"
 #include "levels/erase/Eraser.h"
+#include "levels/search/SearchState.h"
 #include "shell/GamePlayManager.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -148,7 +150,7 @@ TEST_F(CharacterAndHintsTest, SearchHintAlternatesTheFirstItemBetweenOrdersThree
         Engine::GameObject* item = world->CreateObject("item");
         auto* sprite = item->AddComponent<Engine::SpriteRenderer>();
         sprite->sortingOrder = start;
-        level->listObjectItem = {item, nullptr};
+        SearchState::Of(*level).listObjectItem = {item, nullptr};
         level->ShowHintSearch();
         world->RunFor(0.3f);
         EXPECT_EQ(sprite->sortingOrder, start);
@@ -168,7 +170,7 @@ TEST_F(CharacterAndHintsTest, XrayHintTogglesTheFirstRemovedObjectEveryHalfSecon
     ASSERT_NE(level, nullptr);
     Engine::GameObject* cover = world->CreateObject("cover");
     auto* sprite = cover->AddComponent<Engine::SpriteRenderer>();
-    level->listObjectRemove_Xray = {cover};
+    SearchState::Of(*level).listObjectRemove_Xray = {cover};
     level->ShowHintXray();
     world->RunFor(0.3f);
     EXPECT_TRUE(sprite->IsEnabled());
@@ -178,8 +180,8 @@ TEST_F(CharacterAndHintsTest, XrayHintTogglesTheFirstRemovedObjectEveryHalfSecon
     EXPECT_TRUE(sprite->IsEnabled());
 
     // Empty lists start nothing.
-    level->listObjectItem.clear();
-    level->listObjectRemove_Xray.clear();
+    SearchState::Of(*level).listObjectItem.clear();
+    SearchState::Of(*level).listObjectRemove_Xray.clear();
     level->ShowHintSearch();
     level->ShowHintXray();
     world->RunFor(1.0f);
@@ -189,9 +191,9 @@ TEST_F(CharacterAndHintsTest, FirstMainLineLevelRevealsItsPointsOneByOne) {
     GamePlayManager& gpm = PlayDrawAs(1);
     LevelManager* level = gpm.levelManager;
     ASSERT_NE(level, nullptr);
-    ASSERT_EQ(level->listPoint.size(), 3u);
+    ASSERT_EQ(DrawState::Of(*level).listPoint.size(), 3u);
     auto shown = [&](std::size_t i) {
-        return level->listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled();
+        return DrawState::Of(*level).listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled();
     };
     world->RunFor(0.1f);
     EXPECT_TRUE(shown(0));
@@ -207,9 +209,9 @@ TEST_F(CharacterAndHintsTest, OtherLevelsShowTheDrawHintOnlyWhenAsked) {
     GamePlayManager& gpm = PlayDrawAs(2);
     LevelManager* level = gpm.levelManager;
     ASSERT_NE(level, nullptr);
-    ASSERT_EQ(level->listPoint.size(), 3u);
+    ASSERT_EQ(DrawState::Of(*level).listPoint.size(), 3u);
     auto shown = [&](std::size_t i) {
-        return level->listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled();
+        return DrawState::Of(*level).listPoint[i]->GetComponent<Engine::SpriteRenderer>()->IsEnabled();
     };
     world->RunFor(1.0f);
     EXPECT_FALSE(shown(0));

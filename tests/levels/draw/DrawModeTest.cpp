@@ -18,6 +18,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "levels/core/LevelManager.h"
 #include "levels/draw/DrawLine.h"
+#include "levels/draw/DrawState.h"
 #include "levels/draw/FadingStroke.h"
 #include "levels/draw/Point.h"
 #include "shell/GameManager.h"
@@ -80,7 +81,7 @@ protected:
     }
     static int Dirty(const LevelManager& level) {
         int n = 0;
-        for (const Point* p : level.listPoint) n += p->isDirty ? 1 : 0;
+        for (const Point* p : DrawState::Of(level).listPoint) n += p->isDirty ? 1 : 0;
         return n;
     }
 };
@@ -91,22 +92,22 @@ TEST_F(DrawModeTest, SetUpMakesHiddenPointsAtTheMarkersAndAStrokeThroughAllWithC
     GamePlayManager& gpm = Play("DrawThree");
     LevelManager* level = gpm.levelManager;
     ASSERT_NE(level, nullptr);
-    EXPECT_FLOAT_EQ(level->distance, 6.0f);
-    ASSERT_EQ(level->listPoint.size(), 3u);
+    EXPECT_FLOAT_EQ(DrawState::Of(*level).distance, 6.0f);
+    ASSERT_EQ(DrawState::Of(*level).listPoint.size(), 3u);
     const Vector2 markers[] = {M0, M1, M2};
     for (std::size_t i = 0; i < 3; ++i) {
-        const Point* point = level->listPoint[i];
-        EXPECT_EQ(point->transform->Parent(), level->hintInstan);
+        const Point* point = DrawState::Of(*level).listPoint[i];
+        EXPECT_EQ(point->transform->Parent(), DrawState::Of(*level).hintInstan);
         EXPECT_NEAR(point->transform->Position().x, markers[i].x, 1e-4f);
         EXPECT_NEAR(point->transform->Position().y, markers[i].y, 1e-4f);
         EXPECT_TRUE(Engine::IsActiveInHierarchy(point->gameObject));
         ASSERT_NE(point->sprite, nullptr);
         EXPECT_FALSE(point->sprite->IsEnabled());  // invisible until the hint reveals it
-        EXPECT_FALSE(
-            Engine::ComponentOf<Engine::CircleCollider2D>(level->hint->GetChild(static_cast<int>(i))->gameObject)
-                ->IsEnabled());
+        EXPECT_FALSE(Engine::ComponentOf<Engine::CircleCollider2D>(
+                         DrawState::Of(*level).hint->GetChild(static_cast<int>(i))->gameObject)
+                         ->IsEnabled());
     }
-    EXPECT_FALSE(Engine::IsActiveSelf(level->hint->gameObject));
+    EXPECT_FALSE(Engine::IsActiveSelf(DrawState::Of(*level).hint->gameObject));
     ASSERT_TRUE(Shown("modeDraw_Line"));
 
     // Ends (-2,-1) and (2,-1): 4 units apart.
@@ -123,7 +124,7 @@ TEST_F(DrawModeTest, SetUpMakesHiddenPointsAtTheMarkersAndAStrokeThroughAllWithC
     Engine::Input::InjectPointerUp();
     world->Step();
     EXPECT_EQ(gpm.gameState, GameState::Win);
-    EXPECT_FALSE(Engine::IsActiveSelf(level->hintInstan->gameObject));
+    EXPECT_FALSE(Engine::IsActiveSelf(DrawState::Of(*level).hintInstan->gameObject));
     EXPECT_FALSE(Engine::IsActiveSelf(tool->Pen->gameObject));
     world->Step();
     EXPECT_FALSE(StrokeExists());
@@ -181,7 +182,7 @@ TEST_F(DrawModeTest, TheEndDistanceLimitIsInclusive) {
         SetUp();
         GamePlayManager& gpm = Play("DrawThree");
         LevelManager* level = gpm.levelManager;
-        for (Point* p : level->listPoint) p->isDirty = true;
+        for (Point* p : DrawState::Of(*level).listPoint) p->isDirty = true;
         level->checkWin(c.dis);
         EXPECT_EQ(gpm.gameState == GameState::Win, c.wins);
         EXPECT_EQ(Dirty(*level), c.wins ? 3 : 0);
@@ -282,11 +283,11 @@ TEST_F(DrawModeTest, AWinningStrokeLeavesNoFadingCopyAndNoMissSound) {
 TEST_F(DrawModeTest, TheDrawHintRevealsThePointsOneAfterAnotherInStrokeOrder) {
     GamePlayManager& gpm = Play("DrawThree");
     LevelManager* level = gpm.levelManager;
-    ASSERT_EQ(level->listPoint.size(), 3u);
+    ASSERT_EQ(DrawState::Of(*level).listPoint.size(), 3u);
     level->ShowHintDraw();
     auto shown = [&] {
         std::string s;
-        for (const Point* p : level->listPoint) s += p->sprite->IsEnabled() ? '1' : '0';
+        for (const Point* p : DrawState::Of(*level).listPoint) s += p->sprite->IsEnabled() ? '1' : '0';
         return s;
     };
     world->Step();
@@ -298,19 +299,19 @@ TEST_F(DrawModeTest, TheDrawHintRevealsThePointsOneAfterAnotherInStrokeOrder) {
     // Each point pops (grows past its resting size) right after it appears,
     // so the one that popped last is the latest in the order.
     world->RunFor(0.08f);
-    const float rest = level->listPoint[0]->transform->LocalScale().x;
-    EXPECT_GT(level->listPoint[2]->transform->LocalScale().x, rest + 0.1f);
+    const float rest = DrawState::Of(*level).listPoint[0]->transform->LocalScale().x;
+    EXPECT_GT(DrawState::Of(*level).listPoint[2]->transform->LocalScale().x, rest + 0.1f);
 }
 
 TEST_F(DrawModeTest, APointLightsAndChimesAsTheStrokePassesItAndGoesDarkAfterAFailedCheck) {
     GamePlayManager& gpm = Play("DrawThree");
     LevelManager* level = gpm.levelManager;
-    ASSERT_EQ(level->listPoint.size(), 3u);
+    ASSERT_EQ(DrawState::Of(*level).listPoint.size(), 3u);
     Engine::AudioSource* chime = GameManager::Instance->audioDot;
     ASSERT_NE(chime, nullptr);
     auto lit = [&] {
         std::string s;
-        for (const Point* p : level->listPoint) s += p->sprite->IsEnabled() ? 'o' : '-';
+        for (const Point* p : DrawState::Of(*level).listPoint) s += p->sprite->IsEnabled() ? 'o' : '-';
         return s;
     };
     EXPECT_EQ(lit(), "---");

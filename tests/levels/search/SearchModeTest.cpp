@@ -23,6 +23,7 @@
 #include "levels/search/CheckMask.h"
 #include "levels/search/ItemSearch.h"
 #include "levels/search/MoveGlass.h"
+#include "levels/search/SearchState.h"
 #include "shell/GameManager.h"
 #include "shell/GamePlayManager.h"
 #include "tests/shell/ShellFixture.h"
@@ -111,7 +112,7 @@ TEST_F(SearchModeTest, GlassSweptOverEverySearchItemWinsAtTheFirstArrivalWhileTh
     EXPECT_TRUE(GameManager::Instance->audioItems->IsPlaying());
     EXPECT_TRUE(a->GetComponent<Engine::SpriteRenderer>()->IsEnabled());  // a hidden item shows once found
     EXPECT_FALSE(a->GetComponent<Engine::CircleCollider2D>()->IsEnabled());
-    EXPECT_EQ(a->transform->Parent(), level->Destination->GetChild(0));
+    EXPECT_EQ(a->transform->Parent(), SearchState::Of(*level).Destination->GetChild(0));
     const double foundA = world->GameTime();
 
     Engine::Input::InjectPointerMove(FingerFor(At("itemB"), GameMode::Search));
@@ -133,7 +134,7 @@ TEST_F(SearchModeTest, GlassSweptOverEverySearchItemWinsAtTheFirstArrivalWhileTh
     // B's later arrival changes nothing: one level step, one win.
     world->RunFor(1.0f);
     EXPECT_EQ(gpm.currentLevel, 21);
-    EXPECT_EQ(b->transform->Parent(), level->Destination->GetChild(1));
+    EXPECT_EQ(b->transform->Parent(), SearchState::Of(*level).Destination->GetChild(1));
     EXPECT_NEAR(b->transform->LocalPosition().x, 0.0f, SEARCH_EPS);
     EXPECT_FALSE(Shown("modeSearch_Glass"));
 }
@@ -177,8 +178,8 @@ TEST_F(SearchModeTest, SlotsAreLaidOutForOneToFourItemsAndKeptOtherwise) {
         }
         auto* level = root->AddComponent<LevelManager>();
         level->mode = GameMode::Search;
-        level->listObjectItem = items;
-        level->Destination = row->transform;
+        SearchState::Of(*level).listObjectItem = items;
+        SearchState::Of(*level).Destination = row->transform;
         world->Step();
         ASSERT_EQ(gpm.levelManager, level);
 

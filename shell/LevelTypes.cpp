@@ -1,4 +1,4 @@
-#include "levels/core/LevelTypes.h"
+#include "shell/LevelTypes.h"
 
 #include "levels/core/LevelManager.h"
 #include "levels/drag/DragTypes.h"
