@@ -403,6 +403,7 @@ HttpResponse GameServerApp::ReadyRoute(RouteCall&) {
 }
 
 HttpResponse GameServerApp::MetricsRoute(RouteCall&) {
+    if (auto waits = storage->ConnectionPoolWaits()) metrics.SetStoragePoolWaits(waits->count, waits->seconds);
     HttpResponse response;
     response.body = metrics.Render();
     response.contentType = "text/plain; version=0.0.4";

@@ -192,6 +192,12 @@ std::string Metrics::Render() const {
         << "gameserver_worker_wait_seconds_count " << workerWaits.load() << "\n";
     single("gameserver_worker_rejected_total", "counter", "Requests answered 503 with the worker queue full.",
            static_cast<double>(workerRejected.load()));
+    if (storagePoolWaits.load() >= 0) {
+        family("gameserver_storage_pool_wait_seconds", "summary",
+               "Time requests waited for a pooled database connection.");
+        out << "gameserver_storage_pool_wait_seconds_sum " << storagePoolWaitSeconds.load() << "\n"
+            << "gameserver_storage_pool_wait_seconds_count " << storagePoolWaits.load() << "\n";
+    }
     {
         std::lock_guard lock(gameMutex);
         const std::pair<const char*, const char*> families[] = {

@@ -32,6 +32,11 @@ public:
     /// A request handed to the worker pool waited `seconds` for a thread.
     void CountWorkerWait(double seconds);
     void CountWorkerRejected() { workerRejected.fetch_add(1); }
+    /// The storage's waits for a pooled connection so far (PostgreSQL), as it counts them.
+    void SetStoragePoolWaits(std::int64_t count, double seconds) {
+        storagePoolWaits.store(count, std::memory_order_relaxed);
+        storagePoolWaitSeconds.store(seconds, std::memory_order_relaxed);
+    }
     void SetWorkerQueue(std::int64_t queued) { workerQueued.store(queued, std::memory_order_relaxed); }
     void CountConnectionRefused() { connectionsRefused.fetch_add(1); }
     void CountAcceptError() { acceptErrors.fetch_add(1); }
@@ -70,6 +75,8 @@ private:
     std::atomic<std::int64_t> workerWaits{0};
     std::atomic<double> workerWaitSeconds{0};
     std::atomic<std::int64_t> workerRejected{0};
+    std::atomic<std::int64_t> storagePoolWaits{-1};  ///< -1: the storage keeps no pool
+    std::atomic<double> storagePoolWaitSeconds{0};
     std::atomic<std::int64_t> workerQueued{0};
     std::atomic<std::int64_t> connectionsRefused{0};
     std::atomic<std::int64_t> acceptErrors{0};

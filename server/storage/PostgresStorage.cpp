@@ -153,6 +153,10 @@ PostgresStorage::PostgresStorage(std::string connection, std::size_t size, const
 
 PostgresStorage::~PostgresStorage() = default;
 
+std::optional<Storage::PoolWaits> PostgresStorage::ConnectionPoolWaits() const {
+    return PoolWaits{poolWaits.load(std::memory_order_relaxed), poolWaitSeconds.load(std::memory_order_relaxed)};
+}
+
 std::optional<std::uint64_t> PostgresStorage::ChangeStamp() {
     std::call_once(listenerStarted, [&] { listener = std::make_unique<PostgresChangeListener>(connectionString); });
     auto heard = listener->Stamp();
@@ -162,10 +166,17 @@ std::optional<std::uint64_t> PostgresStorage::ChangeStamp() {
 
 std::unique_ptr<PostgresConnection> PostgresStorage::Acquire() {
     std::unique_lock lock(poolMutex);
-    // A pool held by statements on a stalled server: wait no longer than one of them may take.
-    if (!poolFree.wait_for(lock, std::chrono::milliseconds(timeouts.statementMs),
-                           [&] { return !idle.empty() || open < poolSize; }))
-        throw StorageError("postgres: no pooled connection came free within the statement time-out");
+    if (idle.empty() && open >= poolSize) {
+        // Every connection is out: the wait is counted (the metrics show a pool too small or a stall).
+        const auto started = std::chrono::steady_clock::now();
+        // A pool held by statements on a stalled server: wait no longer than one of them may take.
+        const bool freed = poolFree.wait_for(lock, std::chrono::milliseconds(timeouts.statementMs),
+                                             [&] { return !idle.empty() || open < poolSize; });
+        poolWaits.fetch_add(1, std::memory_order_relaxed);
+        poolWaitSeconds.fetch_add(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                                  std::memory_order_relaxed);
+        if (!freed) throw StorageError("postgres: no pooled connection came free within the statement time-out");
+    }
     if (!idle.empty()) {
         auto connection = std::move(idle.back());
         idle.pop_back();

@@ -38,6 +38,7 @@ public:
     /// call) plus this process's own changes, counted as they commit; empty
     /// while not listening.
     std::optional<std::uint64_t> ChangeStamp() override;
+    std::optional<PoolWaits> ConnectionPoolWaits() const override;
 
     Game EnsureGame(const std::string& packageId) override;
     std::optional<Game> FindGame(const std::string& packageId) override;
@@ -106,6 +107,8 @@ private:
     std::string connectionString;
     std::size_t poolSize;
     PostgresTimeouts timeouts;
+    std::atomic<std::int64_t> poolWaits{0};
+    std::atomic<double> poolWaitSeconds{0};
     std::mutex poolMutex;
     std::condition_variable poolFree;
     std::vector<std::unique_ptr<PostgresConnection>> idle;

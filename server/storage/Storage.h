@@ -38,6 +38,14 @@ public:
     /// when the storage cannot tell cheaply, and then nothing may be kept
     /// beside it.
     virtual std::optional<std::uint64_t> ChangeStamp() { return std::nullopt; }
+
+    /// Waits for a pooled database connection: how many, and their seconds in all.
+    struct PoolWaits {
+        std::int64_t count = 0;
+        double seconds = 0;
+    };
+    /// Nothing for a storage without a connection pool.
+    virtual std::optional<PoolWaits> ConnectionPoolWaits() const { return std::nullopt; }
     /// Facts about the server kept with the data (the secret key's fingerprint).
     virtual std::optional<std::string> GetMeta(const std::string& key) = 0;
     /// Stores `value` unless a value is stored and `replace` is false; returns what is stored afterwards.

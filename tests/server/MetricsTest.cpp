@@ -1,8 +1,12 @@
 // The metrics exposition stays valid and bounded whatever paths clients send.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerFixture.h"
@@ -126,6 +130,32 @@ TEST(OpsFilesTest, AlertRulesPassPromtoolAndBothFilesNameOnlySeriesTheServerExpo
                           (std::filesystem::path(GAME_SOURCE_DIR) / "docs/ops/alerts.yml").string() +
                           "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
+}  // namespace ServerTests
+
+namespace ServerTests {
+namespace {
+
+// With every pooled connection out, requests wait for one, and the metrics say how long.
+TEST_F(MetricsExpositionTest, WaitsForAPooledDatabaseConnectionAreCounted) {
+    const char* shared = std::getenv("GAMESERVER_TEST_STORAGE");
+    if (!shared || !std::string(shared).starts_with("postgres")) GTEST_SKIP() << "the pool is PostgreSQL's";
+    auto options = DefaultOptions();
+    options.extraArgs = {"--pg-pool", "1", "--workers", "8"};
+    StartServer(options);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&] {
+            for (int j = 0; j < 5; ++j) Post("/v3/games/players", RegistrationBody());
+        });
+    for (auto& client : clients) client.join();
+    const std::string exposition = Get("/metrics").body;
+    const auto at = exposition.find("gameserver_storage_pool_wait_seconds_count ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::atoll(exposition.c_str() + at + std::strlen("gameserver_storage_pool_wait_seconds_count ")), 0);
+    EXPECT_EQ(PromtoolProblems(exposition), "");
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ TEST_F(WorkerPoolTest, AFullPoolAnswers503AtOnceWhileHealthStillAnswers) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A load balancer is told to send elsewhere while the pool is full.
+    EXPECT_EQ(Get("/readyz").status, 503);
     long health = 0;
     EXPECT_LT(SecondsOf([&] { health = Get("/healthz").status; }), 1.0);
     EXPECT_EQ(health, 200);
