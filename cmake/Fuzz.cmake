@@ -11,8 +11,11 @@ if(GAME_FUZZ)
     message(FATAL_ERROR "GAME_FUZZ brings its own sanitizers; leave GAME_SANITIZE and GAME_TSAN off")
   endif()
   # -Wno-unknown-warning-option: the shared warning list names a few g++-only ones.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -Wno-unknown-warning-option
-                      -fno-sanitize-recover=undefined)
+  # -fno-sanitize=function: clang 14 puts that check's prologue on a static
+  # member coroutine's split parts in other sections and then cannot build the
+  # file ("Cannot represent a difference across sections").
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
+                      -Wno-unknown-warning-option -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # -O1, the level OSS-Fuzz builds at: far quicker to compile than -O2. It
   # follows the build type's -O2 on the command line, and the last -O wins.

@@ -82,8 +82,11 @@ TEST_F(JniThreadsAndRefsTest, TenThousandRoundsOfCallsHoldNoMoreGlobalRefs) {
     const std::size_t heldBefore = bridge.HeldRefCount();
     ASSERT_GT(vmBefore, 0);
     for (int round = 0; round < 10'000; ++round) EverySdkCallOnce(bridge);
-    EXPECT_EQ(TestJavaVm::GlobalRefCount(), vmBefore);
+    // The bridge's own refs exactly; the VM's in all within a few it makes for
+    // itself meanwhile (compiled code's handles): a leak of one a round is thousands.
     EXPECT_EQ(bridge.HeldRefCount(), heldBefore);
+    EXPECT_LE(TestJavaVm::GlobalRefCount() - vmBefore, 8);
+    EXPECT_GE(TestJavaVm::GlobalRefCount(), vmBefore);
     TestJavaVm::TakeRecord();
 }
 
