@@ -178,6 +178,20 @@ std::optional<int> AppRunner::ConfigureServices(World& world) const {
     return std::nullopt;
 }
 
+struct AppRunner::FrameRun {
+    FrameRun(const AppOptions& options, Display& display)
+        : stats(!options.frameStats.empty()),
+          limit(options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0)),
+          shots(options.screenshotsAt),
+          events(WindowEvents(display)) {}
+    int exitCode = 0;
+    FrameStats stats;
+    double limit;
+    std::vector<std::pair<double, std::string>> shots;
+    EventPump events;
+    bool endedInBackground = false;
+};
+
 int AppRunner::Run() {
     std::optional<ScriptRunner> script;
     if (const auto failed = Prepare(script)) return *failed;
@@ -210,15 +224,17 @@ int AppRunner::Run() {
     if (!options.openLink.empty()) Application::SetLaunchLink(options.openLink);
     if (!world.LoadSceneNow(scene)) return 1;
     ZendrikSDK::Core::ZendrikSDK::Init();
-    return RunFrames(world, display, script, wo.fixedDeltaTime);
+    FrameRun run(options, display);
+    return FrameLoop::Run(Frames(world, display, script, wo.fixedDeltaTime, run));
 }
 
-int AppRunner::RunFrames(World& world, Display& display, std::optional<ScriptRunner>& script, float step) {
-    int exitCode = 0;
-    FrameStats stats(!options.frameStats.empty());
-    const double limit = options.seconds >= 0 ? options.seconds : (options.headless ? 10.0 : -1.0);
-    auto shots = options.screenshotsAt;
-    EventPump events = WindowEvents(display);
+FrameLoop::Settings AppRunner::Frames(World& world, Display& display, std::optional<ScriptRunner>& script, float step,
+                                      FrameRun& run) {
+    int& exitCode = run.exitCode;
+    FrameStats& stats = run.stats;
+    const double limit = run.limit;
+    auto& shots = run.shots;
+    EventPump& events = run.events;
     // The platform runs the frames (FrameLoop): back to back here, from the
     // page's animation frames in a browser. Each call is one fixed step.
     FrameLoop::Settings loop;
@@ -236,8 +252,8 @@ int AppRunner::RunFrames(World& world, Display& display, std::optional<ScriptRun
         // Hidden may be the last the app sees of this session (a phone may end it there).
         if (hidden) AppLifecycle::EndSession(AppLifecycle::SessionEnd::Hidden);
     };
-    bool endedInBackground = false;
-    loop.frame = [&]() -> bool {
+    bool& endedInBackground = run.endedInBackground;
+    loop.frame = [&, limit]() -> bool {
         if (limit >= 0 && world.GameTime() >= limit - 1e-9) return false;
         if (options.simulateBackground >= 0 && world.GameTime() >= options.simulateBackground - 1e-9) {
             // As on a phone: the app is told, then gets no more frames and no
@@ -287,7 +303,7 @@ int AppRunner::RunFrames(World& world, Display& display, std::optional<ScriptRun
         if (!options.frameStats.empty() && !stats.Write(options.frameStats) && exitCode == 0) exitCode = 1;
         return exitCode;
     };
-    return FrameLoop::Run(std::move(loop));
+    return loop;
 }
 
 void AppRunner::InstallServicesStandIns() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 
+#include "engine/app/FrameLoop.h"
+
 #include "app/AppOptions.h"
 
 namespace Engine {
@@ -27,9 +29,13 @@ private:
     std::optional<int> ConfigureWorld(AutoplayDataFolder& autoplayFolder, Engine::WorldOptions& wo) const;
     /// The state dump's sections, the ad network's behaviour and the --set-* values.
     std::optional<int> ConfigureServices(Engine::World& world) const;
-    /// Frames of the loaded scene until the time limit, the window's close or a failed script.
-    int RunFrames(Engine::World& world, Engine::Display& display, std::optional<Engine::ScriptRunner>& script,
-                  float step);
+    /// What the frames of a run share: kept by Run, beside the World.
+    struct FrameRun;
+    /// Frames of the loaded scene until the time limit, the window's close or a failed script,
+    /// for FrameLoop::Run. Run calls that itself: in a browser the loop outlives the call,
+    /// and the frames above it must leave their stack as it is.
+    Engine::FrameLoop::Settings Frames(Engine::World& world, Engine::Display& display,
+                                       std::optional<Engine::ScriptRunner>& script, float step, FrameRun& run);
     /// --autoplay: plays the requested levels; 0 all won, 1 otherwise.
     int RunAutoplay(Engine::World& world, Engine::Display& display, bool realTime);
 
