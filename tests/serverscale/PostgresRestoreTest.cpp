@@ -11,6 +11,7 @@
 #include "server/privacy/PlayerErasure.h"
 #include "server/storage/PostgresConnection.h"
 #include "server/storage/PostgresStorage.h"
+#include "tests/serverscale/AdminTimeouts.h"
 
 namespace GameServer {
 namespace {
@@ -24,13 +25,14 @@ protected:
         if (std::system("pg_dump --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pg_dump";
         baseUrl = url;
         name = "gs_restore_" + std::to_string(std::random_device{}());
-        PostgresConnection(baseUrl).RunScript("CREATE DATABASE " + name);
+        PostgresConnection(baseUrl, ADMIN_TIMEOUTS).RunScript("CREATE DATABASE " + name);
         auto slash = baseUrl.rfind('/');
         databaseUrl = baseUrl.substr(0, slash) + "/" + name;
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
-        if (!name.empty()) PostgresConnection(baseUrl).RunScript("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        if (!name.empty())
+            PostgresConnection(baseUrl, ADMIN_TIMEOUTS).RunScript("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
         std::filesystem::remove_all(folder);
     }
     int Run(const std::string& command) const { return std::system((command + " >/dev/null 2>&1").c_str()); }

@@ -12,6 +12,7 @@
 
 #include "server/storage/PostgresConnection.h"
 #include "server/storage/PostgresStorage.h"
+#include "tests/serverscale/AdminTimeouts.h"
 
 namespace GameServer {
 namespace {
@@ -30,7 +31,7 @@ protected:
 
     void TearDown() override {
         for (const std::string& name : createdDatabases) {
-            PostgresConnection admin(baseUrl);
+            PostgresConnection admin(baseUrl, ADMIN_TIMEOUTS);
             admin.RunScript("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
         }
     }
@@ -38,7 +39,7 @@ protected:
     /// A new empty database on the same server; its URL.
     std::string FreshDatabase() {
         std::string name = Unique("gs_test_");  // digits only after the stem: safe as an identifier
-        PostgresConnection admin(baseUrl);
+        PostgresConnection admin(baseUrl, ADMIN_TIMEOUTS);
         admin.RunScript("CREATE DATABASE " + name);
         createdDatabases.push_back(name);
         std::string url = baseUrl;
