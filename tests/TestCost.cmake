@@ -24,3 +24,11 @@ foreach(entry IN LISTS GAME_SLOW_TESTS)
   list(GET pair 1 cost)
   set_tests_properties("${name}" PROPERTIES COST "${cost}")
 endforeach()
+
+# Run in the normal build only. Taking the server's last file descriptors
+# also takes them from UBSan, whose check of an object's type probes memory
+# through a pipe: with none to open it reports a sound object as one with an
+# invalid vptr.
+foreach(name "AttackTest.AcceptingResumesAtOnceAfterDescriptorExhaustion")
+  set_tests_properties("${name}" PROPERTIES LABELS once)
+endforeach()
