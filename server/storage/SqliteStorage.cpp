@@ -37,6 +37,18 @@ std::int64_t NowUnixSeconds() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// Every row of one player (the player's own first), and their friend links:
+// what a deletion removes.
+const char* const PLAYER_ROWS[] = {
+    "DELETE FROM players WHERE game_id = ? AND id = ?",
+    "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
+    "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
+    "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
+    "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ?",
+    "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
+};
+const char* const PLAYER_LINKS = "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)";
+
 // Forward-only: a released step is never edited, a change is a new step.
 const char* const MIGRATIONS[] = {
     // 1: games, boards, players and their secrets, scores, remote configuration.
@@ -562,21 +574,13 @@ void SqliteStorage::AddPlayerSecret(GameId game, PlayerId id, const std::string&
 bool SqliteStorage::DeletePlayer(GameId game, PlayerId id) {
     auto c = Writer();
     Transaction tx(c);
-    Statement player(c, "DELETE FROM players WHERE game_id = ? AND id = ?");
-    player.Bind(1, game).Bind(2, id).Step();
-    bool existed = sqlite3_changes(c.db) > 0;
-    const char* const rest[] = {
-        "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
-    };
-    for (const char* sql : rest) {
+    bool existed = false;
+    for (const char* sql : PLAYER_ROWS) {
         Statement remove(c, sql);
         remove.Bind(1, game).Bind(2, id).Step();
+        if (sql == PLAYER_ROWS[0]) existed = sqlite3_changes(c.db) > 0;
     }
-    Statement links(c, "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)");
+    Statement links(c, PLAYER_LINKS);
     links.Bind(1, game).Bind(2, id).Bind(3, id).Step();
     tx.Commit();
     return existed;
@@ -895,20 +899,12 @@ std::size_t SqliteStorage::ErasePlayer(GameId game, PlayerId id, std::optional<s
     auto c = Writer();
     Transaction tx(c);
     std::size_t removed = 0;
-    const char* const tables[] = {
-        "DELETE FROM players WHERE game_id = ? AND id = ?",
-        "DELETE FROM player_secrets WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ?",
-        "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
-    };
-    for (const char* sql : tables) {
+    for (const char* sql : PLAYER_ROWS) {
         Statement remove(c, sql);
         remove.Bind(1, game).Bind(2, id).Step();
         removed += static_cast<std::size_t>(sqlite3_changes(c.db));
     }
-    Statement links(c, "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)");
+    Statement links(c, PLAYER_LINKS);
     links.Bind(1, game).Bind(2, id).Bind(3, id).Step();
     removed += static_cast<std::size_t>(sqlite3_changes(c.db));
     if (recordAt) {
