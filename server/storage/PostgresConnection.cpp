@@ -85,6 +85,12 @@ PostgresResult& PostgresResult::operator=(PostgresResult&& other) noexcept {
 }
 
 int PostgresResult::Rows() const { return PQntuples(result); }
+int PostgresResult::Columns() const { return PQnfields(result); }
+std::string PostgresResult::ColumnName(int column) const {
+    const char* name = PQfname(result, column);
+    return name ? name : "";
+}
+unsigned PostgresResult::ColumnType(int column) const { return PQftype(result, column); }
 
 std::int64_t PostgresResult::Affected() const {
     const char* text = PQcmdTuples(result);

@@ -43,6 +43,10 @@ public:
     PostgresResult& operator=(const PostgresResult&) = delete;
 
     int Rows() const;
+    int Columns() const;
+    std::string ColumnName(int column) const;
+    /// The column's type as the server's type id (20 int8, 701 float8, ...).
+    unsigned ColumnType(int column) const;
     /// Rows changed by an INSERT, UPDATE or DELETE.
     std::int64_t Affected() const;
     bool IsNull(int row, int column) const;

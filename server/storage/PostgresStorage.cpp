@@ -1,6 +1,7 @@
 #include "server/storage/PostgresStorage.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <set>
@@ -935,6 +936,102 @@ std::optional<std::size_t> PostgresStorage::PurgeEventsBefore(std::int64_t cutof
         PostgresParams().Add(cutoff).Add(static_cast<std::int64_t>(limit)));
     transaction.Commit();
     return static_cast<std::size_t>(removed.Affected());
+}
+
+}  // namespace GameServer
+
+namespace GameServer {
+
+namespace {
+
+/// `?` placeholders become `$1`, `$2`, ... (outside quoted text).
+std::string NumberPlaceholders(const std::string& sql) {
+    std::string out;
+    out.reserve(sql.size() + 16);
+    int next = 1;
+    bool quoted = false;
+    for (char ch : sql) {
+        if (ch == '\'') quoted = !quoted;
+        if (ch == '?' && !quoted) out += "$" + std::to_string(next++);
+        else out += ch;
+    }
+    return out;
+}
+
+class PostgresRunner final : public SqlRunner {
+public:
+    explicit PostgresRunner(PostgresConnection& leased) : connection(leased) {}
+
+    SqlRows Query(const std::string& sql, const std::vector<SqlValue>& params) override {
+        PostgresResult result = connection.Run(NumberPlaceholders(sql), Params(params));
+        SqlRows rows;
+        const int columns = result.Columns();
+        for (int c = 0; c < columns; ++c) rows.columns.push_back(result.ColumnName(c));
+        for (int r = 0; r < result.Rows(); ++r) {
+            std::vector<SqlValue> row;
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                if (result.IsNull(r, c)) {
+                    row.emplace_back(nullptr);
+                    continue;
+                }
+                switch (result.ColumnType(c)) {
+                    case 20:  // int8
+                    case 21:  // int2
+                    case 23:  // int4
+                        row.emplace_back(result.Int64(r, c));
+                        break;
+                    case 16:  // bool
+                        row.emplace_back(static_cast<std::int64_t>(result.Bool(r, c) ? 1 : 0));
+                        break;
+                    case 700:   // float4
+                    case 701:   // float8
+                    case 1700:  // numeric
+                        row.emplace_back(std::strtod(result.Text(r, c).c_str(), nullptr));
+                        break;
+                    default: row.emplace_back(result.Text(r, c));
+                }
+            }
+            rows.rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    std::int64_t Execute(const std::string& sql, const std::vector<SqlValue>& params) override {
+        return connection.Run(NumberPlaceholders(sql), Params(params)).Affected();
+    }
+
+private:
+    PostgresConnection& connection;
+
+    static PostgresParams Params(const std::vector<SqlValue>& values) {
+        PostgresParams params;
+        for (const SqlValue& value : values) {
+            if (const auto* n = std::get_if<std::int64_t>(&value)) params.Add(*n);
+            else if (const auto* d = std::get_if<double>(&value)) {
+                char text[40];
+                std::snprintf(text, sizeof text, "%.17g", *d);
+                params.Add(std::string(text));
+            } else if (const auto* s = std::get_if<std::string>(&value)) params.Add(*s);
+            else params.AddNull();
+        }
+        return params;
+    }
+};
+
+}  // namespace
+
+SqlRows PostgresStorage::Query(const std::string& sql, const std::vector<SqlValue>& params) {
+    Lease lease(*this);
+    return PostgresRunner(*lease).Query(sql, params);
+}
+
+void PostgresStorage::InTransaction(const std::function<void(SqlRunner&)>& work) {
+    OwnChange change(*this);
+    Lease lease(*this);
+    Transaction transaction(*lease);
+    PostgresRunner runner(*lease);
+    work(runner);
+    transaction.Commit();
 }
 
 }  // namespace GameServer

@@ -99,6 +99,10 @@ public:
     std::vector<DeletionRecord> ListDeletions() override;
     std::optional<std::size_t> PurgeEventsBefore(std::int64_t cutoff, std::size_t limit) override;
 
+    SqlDialect Dialect() const override { return SqlDialect::Postgres; }
+    SqlRows Query(const std::string& sql, const std::vector<SqlValue>& params) override;
+    void InTransaction(const std::function<void(SqlRunner&)>& work) override;
+
 private:
     class Lease;
     class Transaction;

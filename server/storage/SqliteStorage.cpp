@@ -938,3 +938,93 @@ std::optional<std::size_t> SqliteStorage::PurgeEventsBefore(std::int64_t cutoff,
 }
 
 }  // namespace GameServer
+
+namespace GameServer {
+
+namespace {
+
+/// Plain statements on one connection, prepared afresh each time (their
+/// texts are not literals whose address could key the cache).
+class SqliteRunner final : public SqlRunner {
+public:
+    explicit SqliteRunner(sqlite3* connection) : db(connection) {}
+
+    SqlRows Query(const std::string& sql, const std::vector<SqlValue>& params) override {
+        SqlRows result;
+        Run(sql, params, &result);
+        return result;
+    }
+    std::int64_t Execute(const std::string& sql, const std::vector<SqlValue>& params) override {
+        Run(sql, params, nullptr);
+        return sqlite3_changes64(db);
+    }
+
+private:
+    sqlite3* db;
+
+    void Fail(const char* what, const std::string& sql) const {
+        throw StorageError(std::string("SQLite ") + what + " failed: " + sqlite3_errmsg(db) + " (in " +
+                           sql.substr(0, 60) + ")");
+    }
+
+    void Run(const std::string& sql, const std::vector<SqlValue>& params, SqlRows* result) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
+            Fail("prepare", sql);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int index = static_cast<int>(i + 1);
+            int rc = SQLITE_OK;
+            const SqlValue& value = params[i];
+            if (const auto* n = std::get_if<std::int64_t>(&value)) rc = sqlite3_bind_int64(raw, index, *n);
+            else if (const auto* d = std::get_if<double>(&value)) rc = sqlite3_bind_double(raw, index, *d);
+            else if (const auto* s = std::get_if<std::string>(&value))
+                rc = sqlite3_bind_text(raw, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            else rc = sqlite3_bind_null(raw, index);
+            if (rc != SQLITE_OK) Fail("bind", sql);
+        }
+        const int columns = sqlite3_column_count(raw);
+        if (result)
+            for (int c = 0; c < columns; ++c) result->columns.emplace_back(sqlite3_column_name(raw, c));
+        for (;;) {
+            const int rc = sqlite3_step(raw);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) Fail("step", sql);
+            if (!result) continue;
+            std::vector<SqlValue> row;
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(raw, c)) {
+                    case SQLITE_INTEGER:
+                        row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(raw, c)));
+                        break;
+                    case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(raw, c)); break;
+                    case SQLITE_NULL: row.emplace_back(nullptr); break;
+                    default: {
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+                        row.emplace_back(
+                            std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(raw, c))));
+                    }
+                }
+            }
+            result->rows.push_back(std::move(row));
+        }
+    }
+};
+
+}  // namespace
+
+SqlRows SqliteStorage::Query(const std::string& sql, const std::vector<SqlValue>& params) {
+    auto c = Reader();
+    return SqliteRunner(c.db).Query(sql, params);
+}
+
+void SqliteStorage::InTransaction(const std::function<void(SqlRunner&)>& work) {
+    auto c = Writer();
+    Transaction transaction(c);
+    SqliteRunner runner(c.db);
+    work(runner);
+    transaction.Commit();
+}
+
+}  // namespace GameServer

@@ -90,6 +90,10 @@ public:
     std::vector<DeletionRecord> ListDeletions() override;
     std::optional<std::size_t> PurgeEventsBefore(std::int64_t cutoff, std::size_t limit) override;
 
+    SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
+    SqlRows Query(const std::string& sql, const std::vector<SqlValue>& params) override;
+    void InTransaction(const std::function<void(SqlRunner&)>& work) override;
+
 private:
     static constexpr std::size_t READER_COUNT = 4;
     struct Connection;

@@ -8,6 +8,7 @@
 #include "server/storage/PlayerStore.h"
 #include "server/storage/PrivacyStore.h"
 #include "server/storage/ScoreStore.h"
+#include "server/storage/SqlAccess.h"
 #include "server/storage/StorageTypes.h"
 
 namespace GameServer {
@@ -23,7 +24,8 @@ class Storage : public PlayerStore,
                 public BindingStore,
                 public EventStore,
                 public ConfigStore,
-                public PrivacyStore {
+                public PrivacyStore,
+                public SqlAccess {
 public:
     ~Storage() override = default;
 

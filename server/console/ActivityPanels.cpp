@@ -1,0 +1,7 @@
+#include "server/console/PanelRoute.h"
+
+namespace GameServer {
+
+std::vector<PanelRoute> ActivityPanelRoutes() { return {}; }
+
+}  // namespace GameServer
