@@ -149,6 +149,43 @@ INSERT INTO login_tokens (game_id, player_id, token_hash)
   SELECT game_id, player_id, login_token_hash FROM bindings WHERE login_token_hash <> ''
   ON CONFLICT DO NOTHING;
 )SQL"},
+        // The operator console: operators with their password hashes, their
+        // sessions (the token's hash only), the audit of every operator
+        // action; and the indexes its player search reads.
+        {9, "console operators, sessions and audit; player search indexes", R"SQL(
+CREATE TABLE operators (
+  id BIGSERIAL PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  role TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  created_at BIGINT NOT NULL,
+  disabled BOOLEAN NOT NULL DEFAULT FALSE
+);
+CREATE TABLE operator_sessions (
+  token_hash TEXT PRIMARY KEY,
+  operator_id BIGINT NOT NULL REFERENCES operators(id) ON DELETE CASCADE,
+  created_at BIGINT NOT NULL,
+  expires_at BIGINT NOT NULL,
+  last_seen_at BIGINT NOT NULL
+);
+CREATE INDEX operator_sessions_operator ON operator_sessions (operator_id);
+CREATE TABLE audit_log (
+  id BIGSERIAL PRIMARY KEY,
+  at BIGINT NOT NULL,
+  operator TEXT NOT NULL,
+  action TEXT NOT NULL,
+  game_id BIGINT,
+  target TEXT NOT NULL DEFAULT '',
+  old_value TEXT,
+  new_value TEXT,
+  outcome TEXT NOT NULL,
+  address TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX audit_log_at ON audit_log (at);
+CREATE INDEX players_name ON players (game_id, lower(name));
+CREATE INDEX players_device ON players (game_id, device_id);
+CREATE INDEX bindings_account ON bindings (game_id, account_id);
+)SQL"},
     };
     return MIGRATIONS;
 }

@@ -139,6 +139,23 @@ CREATE TABLE login_tokens (id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, pla
 INSERT OR IGNORE INTO login_tokens (game_id, player_id, token_hash)
   SELECT game_id, player_id, login_token_hash FROM bindings WHERE login_token_hash <> '';
 )sql",
+    // 8: the operator console: operators with their password hashes, their
+    // sessions (the token's hash only), the audit of every operator action;
+    // and the indexes its player search reads.
+    R"sql(
+CREATE TABLE operators (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, role TEXT NOT NULL,
+  password_hash TEXT NOT NULL, created_at INTEGER NOT NULL, disabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE operator_sessions (token_hash TEXT PRIMARY KEY, operator_id INTEGER NOT NULL, created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL, last_seen_at INTEGER NOT NULL);
+CREATE INDEX operator_sessions_operator ON operator_sessions(operator_id);
+CREATE TABLE audit_log (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL, operator TEXT NOT NULL,
+  action TEXT NOT NULL, game_id INTEGER, target TEXT NOT NULL DEFAULT '', old_value TEXT, new_value TEXT,
+  outcome TEXT NOT NULL, address TEXT NOT NULL DEFAULT '');
+CREATE INDEX audit_log_at ON audit_log(at);
+CREATE INDEX players_name ON players(game_id, name COLLATE NOCASE);
+CREATE INDEX players_device ON players(game_id, device_id);
+CREATE INDEX bindings_account ON bindings(game_id, account_id);
+)sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
