@@ -38,9 +38,10 @@ TEST_F(SqlAccessTest, ValuesRoundTripAndAFailedTransactionLeavesNothing) {
                                   {game, std::string("a?'b"), std::string("it's ?")}),
                       1);
         });
-        auto rows = storage->Query("SELECT key, value, game_id, 2.5 AS half, NULL AS absent FROM remote_config "
-                                   "WHERE game_id = ? AND key = ?",
-                                   {game, std::string("a?'b")});
+        auto rows = storage->Query(
+            "SELECT key, value, game_id, 2.5 AS half, NULL AS absent FROM remote_config "
+            "WHERE game_id = ? AND key = ?",
+            {game, std::string("a?'b")});
         ASSERT_EQ(rows.rows.size(), 1u);
         EXPECT_EQ(rows.columns[1], "value");
         EXPECT_EQ(rows.Text(0, 1), "it's ?");
@@ -48,8 +49,9 @@ TEST_F(SqlAccessTest, ValuesRoundTripAndAFailedTransactionLeavesNothing) {
         EXPECT_DOUBLE_EQ(rows.Real(0, 3), 2.5);
         EXPECT_TRUE(rows.IsNull(0, 4));
         // A quoted question mark is text, not a parameter.
-        EXPECT_EQ(storage->Query("SELECT count(*) FROM remote_config WHERE game_id = ? AND value <> 'x?'", {game}).Int(0, 0),
-                  1);
+        EXPECT_EQ(
+            storage->Query("SELECT count(*) FROM remote_config WHERE game_id = ? AND value <> 'x?'", {game}).Int(0, 0),
+            1);
 
         EXPECT_THROW(storage->InTransaction([&](SqlRunner& sql) {
             sql.Execute("INSERT INTO remote_config (game_id, key, value) VALUES (?, 'b', 'v')", {game});
