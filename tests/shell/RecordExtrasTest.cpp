@@ -184,11 +184,10 @@ TEST_F(RecordExtrasTest, ASkippedLevelIsNeitherWonNorSkippedTwice) {
     gpm.ClickButtonSkip();
     ASSERT_TRUE(Sdk().FinishVideo());
     world->RunFor(0.2f);
-    EXPECT_EQ(GameplayTexts(),
-              (std::vector<std::string>{
-                  R"({"level":50,"result":"START_LEVEL","chapter":"levelschaptercheating"})",
-                  R"({"level":50,"result":"LOSE","chapter":"levelschaptercheating","skipped":true})",
-              }));
+    EXPECT_EQ(GameplayTexts(), (std::vector<std::string>{
+                                   R"({"level":50,"result":"START_LEVEL","chapter":"levelschaptercheating"})",
+                                   R"({"level":50,"result":"LOSE","chapter":"levelschaptercheating","skipped":true})",
+                               }));
 }
 
 TEST_F(RecordExtrasTest, RewardedRecordsOfAShowSayWhatTheVideoPaysFor) {
@@ -230,9 +229,9 @@ TEST_F(RecordExtrasTest, AChapterUnlockPaidByAVideoIsItsPlacement) {
     ASSERT_TRUE(Shown("popupUnlock"));
     WatchVideoFor("WatchAdsUnlockChapter");
     EXPECT_EQ(PlayerPrefs::GetInt("mLevelHuman", -1), 1) << "unlocked";
-    EXPECT_EQ(AdRecords(), (std::vector<std::string>{"videorewarded loadsuccess -", "videorewarded request unlock",
-                                                     "videorewarded show unlock",
-                                                     "videorewarded canreachreward unlock"}));
+    EXPECT_EQ(AdRecords(),
+              (std::vector<std::string>{"videorewarded loadsuccess -", "videorewarded request unlock",
+                                        "videorewarded show unlock", "videorewarded canreachreward unlock"}));
 }
 
 }  // namespace
