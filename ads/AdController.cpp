@@ -1,5 +1,7 @@
 #include "ads/AdController.h"
 
+#include <mutex>
+
 #include "ads/AdsAppKey.h"
 #include "analytics/ServerAnalytics.h"
 #include "engine/core/World.h"
@@ -20,19 +22,39 @@ namespace {
 // The ad's value is read where the callback arrives; the record is made on
 // the main thread, in the order things happened (every record goes through
 // the dispatcher's one queue).
-void LogAdRecord(AdType type, AdRequestType state, int sdkType) {
+void LogAdRecord(AdType type, AdRequestType state, int sdkType, std::string placement = {}) {
     const Platform::AdValue value = AdMediation::ValueOf(sdkType);
     const std::string unit = AdMediation::UnitOf(sdkType);
     const bool earns = state == AdRequestType::impression || state == AdRequestType::canreachreward;
     const double revenue = earns ? value.revenue : 0.0;
-    Engine::MainThreadDispatcher::Enqueue([type, state, value, unit, revenue] {
+    Engine::MainThreadDispatcher::Enqueue([type, state, value, unit, revenue, placement = std::move(placement)] {
         try {
             (void)Analytics::ServerAnalytics::LogAnalyticsAds(unit, AdMediation::MEDIATION_NAME, value.network, type,
-                                                              state, revenue, value.currency);
+                                                              state, revenue, value.currency, placement);
         } catch (...) {
             // Analytics must never break an ad flow.
         }
     });
+}
+
+// The placement of the rewarded show under way: set on the main thread when
+// the show starts, read where the SDK's callbacks arrive (maybe its thread).
+// Loads are the SDK's own caching, not part of a show, so they carry none.
+std::mutex& PlacementMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::string& ShowPlacement() {
+    static std::string placement;
+    return placement;
+}
+std::string CurrentPlacement() {
+    const std::lock_guard<std::mutex> lock(PlacementMutex());
+    return ShowPlacement();
+}
+void SetPlacement(std::string placement) {
+    const std::lock_guard<std::mutex> lock(PlacementMutex());
+    ShowPlacement() = std::move(placement);
 }
 
 // The handler that hands each change of the player's ad choice to the SDK.
@@ -73,11 +95,14 @@ bool AdController::ShowInterstitial() {
     return true;
 }
 
-void AdController::ShowRewardBasedVideo(std::function<void()> adRewarded, std::function<void()> adClosed) {
-    LogAdRecord(AdType::videorewarded, AdRequestType::request, AD_REWARDED_VIDEO);
+void AdController::ShowRewardBasedVideo(std::function<void()> adRewarded, std::function<void()> adClosed,
+                                        const std::string& placement) {
+    LogAdRecord(AdType::videorewarded, AdRequestType::request, AD_REWARDED_VIDEO, placement);
     if (!AdMediation::CanShow(AD_REWARDED_VIDEO)) return;
     AdRewarded = std::move(adRewarded);
     AdClosed = std::move(adClosed);
+    // Before the show: its first callback may arrive inside Show.
+    SetPlacement(placement);
     AdMediation::Show(AD_REWARDED_VIDEO);
     LogEvent("show_rewarded");
 }
@@ -137,13 +162,13 @@ void AdController::onRewardedVideoLoaded(bool) {
 void AdController::onRewardedVideoFailedToLoad() {
     LogAdRecord(AdType::videorewarded, AdRequestType::loadfail, AD_REWARDED_VIDEO);
 }
-void AdController::onRewardedVideoShowFailed() {}
+void AdController::onRewardedVideoShowFailed() { SetPlacement({}); }
 void AdController::onRewardedVideoShown() {
-    LogAdRecord(AdType::videorewarded, AdRequestType::show, AD_REWARDED_VIDEO);
+    LogAdRecord(AdType::videorewarded, AdRequestType::show, AD_REWARDED_VIDEO, CurrentPlacement());
 }
 
 void AdController::onRewardedVideoFinished(double, std::string) {
-    LogAdRecord(AdType::videorewarded, AdRequestType::canreachreward, AD_REWARDED_VIDEO);
+    LogAdRecord(AdType::videorewarded, AdRequestType::canreachreward, AD_REWARDED_VIDEO, CurrentPlacement());
     Engine::MainThreadDispatcher::Enqueue([] {
         Engine::Debug::Log("Get reward");
         // A copy: the action may start the next video, which replaces AdRewarded.
@@ -152,6 +177,7 @@ void AdController::onRewardedVideoFinished(double, std::string) {
 }
 
 void AdController::onRewardedVideoClosed(bool) {
+    SetPlacement({});
     Engine::MainThreadDispatcher::Enqueue([] {
         if (auto action = AdClosed) action();
     });
@@ -159,7 +185,7 @@ void AdController::onRewardedVideoClosed(bool) {
 
 void AdController::onRewardedVideoExpired() {}
 void AdController::onRewardedVideoClicked() {
-    LogAdRecord(AdType::videorewarded, AdRequestType::clickad, AD_REWARDED_VIDEO);
+    LogAdRecord(AdType::videorewarded, AdRequestType::clickad, AD_REWARDED_VIDEO, CurrentPlacement());
     LogEvent("rewarded_clicked");
 }
 
@@ -202,6 +228,7 @@ void AdController::LogEvent(const std::string& name) {
 void AdController::ResetForTesting() {
     AdRewarded = nullptr;
     AdClosed = nullptr;
+    SetPlacement({});
     isInitialized = false;
     isAppodealInitialized = false;
     appKey = AdsAppKey();

@@ -31,6 +31,10 @@ public:
     static constexpr int AD_REWARDED_VIDEO = 128;
     static constexpr int AD_TYPES = AD_INTERSTITIAL | AD_BANNER_VIEW | AD_REWARDED_VIDEO;  // 195
     static constexpr const char* BANNER_PLACEMENT = "default";
+    /// Why a rewarded video was asked for, written into its ad records ("placement").
+    static constexpr const char* PLACEMENT_HINT = "hint";
+    static constexpr const char* PLACEMENT_SKIP = "skip";
+    static constexpr const char* PLACEMENT_UNLOCK = "unlock";
     /// Moves to a next level per interstitial request.
     static constexpr int INTERSTITIAL_EVERY = 3;
 
@@ -48,8 +52,10 @@ public:
     bool ShowInterstitial();
     /// `adRewarded` runs (on the main thread) only if the video plays to
     /// its end, `adClosed` when it is closed; neither runs if no video can
-    /// be shown now.
-    void ShowRewardBasedVideo(std::function<void()> adRewarded, std::function<void()> adClosed);
+    /// be shown now. A non-empty `placement` (PLACEMENT_...) goes into the
+    /// ad records of this show: its request, show, reward and click.
+    void ShowRewardBasedVideo(std::function<void()> adRewarded, std::function<void()> adClosed,
+                              const std::string& placement = "");
     bool RewardBasedVideoIsLoaded();
     void ShowBanner();
     void HideBanner();

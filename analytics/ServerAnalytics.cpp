@@ -190,6 +190,13 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
                                                           const std::string& adNetwork, AdType adType,
                                                           AdRequestType adRequestType, double revenue,
                                                           const std::string& currency) {
+    return LogAnalyticsAds(adID, adPlatform, adNetwork, adType, adRequestType, revenue, currency, std::string());
+}
+
+std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adID, const std::string& adPlatform,
+                                                          const std::string& adNetwork, AdType adType,
+                                                          AdRequestType adRequestType, double revenue,
+                                                          const std::string& currency, const std::string& placement) {
     if (AnalyticsRefused()) {
         DropHeldIfRefused();
         std::promise<bool> none;
@@ -204,6 +211,7 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
     record["state"] = NameOf(adRequestType);
     record["revenue"] = revenue;
     record["currency"] = currency;
+    if (!placement.empty()) record["placement"] = placement;
     auto written = std::make_shared<std::promise<bool>>();
     std::shared_future<bool> future = written->get_future().share();
     AnalyticsAds().Append(record, [written](bool ok) { written->set_value(ok); });
@@ -211,6 +219,11 @@ std::shared_future<bool> ServerAnalytics::LogAnalyticsAds(const std::string& adI
 }
 
 std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGameplay& dataGameplay, bool forceSend) {
+    return LogAnalyticsGameplay(dataGameplay, GameplayExtras{}, forceSend);
+}
+
+std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGameplay& dataGameplay,
+                                                               const GameplayExtras& extras, bool forceSend) {
     if (AnalyticsRefused()) {
         DropHeldIfRefused();
         std::promise<void> none;
@@ -218,7 +231,9 @@ std::shared_future<void> ServerAnalytics::LogAnalyticsGameplay(const DataGamepla
         return none.get_future().share();
     }
     nlohmann::ordered_json record = GetHeader();
-    record["data"] = dataGameplay.toJSON();
+    nlohmann::ordered_json data = dataGameplay.toJSON();
+    extras.AddTo(data);
+    record["data"] = std::move(data);
     auto decided = std::make_shared<std::promise<void>>();
     std::shared_future<void> future = decided->get_future().share();
     AnalyticsLevel().Append(

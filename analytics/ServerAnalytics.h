@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/DataGameplay.h"
+#include "analytics/GameplayExtras.h"
 #include "analytics/ServerAnalyticsTypes.h"
 #include "engine/core/Routine.h"
 #include "services/others/SingletonObject.h"
@@ -71,12 +72,21 @@ public:
                                                     const std::string& adNetwork, AdType adType,
                                                     AdRequestType adRequestType, double revenue,
                                                     const std::string& currency);
+    /// The same record with "placement" (why a rewarded video was asked for)
+    /// after "currency"; an empty placement writes the plain record.
+    static std::shared_future<bool> LogAnalyticsAds(const std::string& adID, const std::string& adPlatform,
+                                                    const std::string& adNetwork, AdType adType,
+                                                    AdRequestType adRequestType, double revenue,
+                                                    const std::string& currency, const std::string& placement);
     /// Appends a gameplay record; once the file holds it, back on the main
     /// thread, counts it and on every 5th (or with forceSend) uploads the
     /// gameplay channel at the end of that frame and the ad channel at the
     /// end of the next. The future is ready after that decision (it needs the
     /// frame loop's dispatcher to run).
     static std::shared_future<void> LogAnalyticsGameplay(const DataGameplay& dataGameplay, bool forceSend);
+    /// The same, with the members of `extras` after "level" and "result" in "data".
+    static std::shared_future<void> LogAnalyticsGameplay(const DataGameplay& dataGameplay, const GameplayExtras& extras,
+                                                         bool forceSend);
 
     static void SendAnalyticsAdsRequest();
     static void SendAnalyticsGameplayRequest();

@@ -190,10 +190,11 @@ void GamePlayManager::ClickButtonNext() {
     AdController::OnMoveToNextLevel(countLevelShowAds);
 }
 
-void GamePlayManager::RequestRewardedVideo(std::function<void()> onReward) {
+void GamePlayManager::RequestRewardedVideo(const std::string& placement, std::function<void()> onReward) {
     // The reward runs on the main thread once the video was watched; with no
     // video available nothing runs at all. The closed step does nothing here.
-    AdController::Instance()->ShowRewardBasedVideo(std::move(onReward), [] {});
+    AdController::Instance()->ShowRewardBasedVideo(
+        std::move(onReward), [] {}, placement);
 }
 
 void GamePlayManager::ClickButtonHint() {
@@ -203,7 +204,7 @@ void GamePlayManager::ClickButtonHint() {
     SetShown(btnHint, false);
     SetShown(btnSkip, false);
     Engine::WeakRef<GamePlayManager> self(this);
-    RequestRewardedVideo([self] {
+    RequestRewardedVideo(AdController::PLACEMENT_HINT, [self] {
         if (GamePlayManager* controller = self.Get()) controller->flow.ShowHint();
     });
 }
@@ -212,7 +213,7 @@ void GamePlayManager::ClickButtonSkip() {
     // No button sound and no win effects on a skip.
     LevelFlow::LogLevelEvent("Skip_" + std::to_string(currentLevel));
     Engine::WeakRef<GamePlayManager> self(this);
-    RequestRewardedVideo([self] {
+    RequestRewardedVideo(AdController::PLACEMENT_SKIP, [self] {
         GamePlayManager* controller = self.Get();
         if (controller && controller->flow.Skip()) controller->ClickButtonNext();
     });

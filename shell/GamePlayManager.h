@@ -183,6 +183,6 @@ private:
     void HideTutorials();
     /// Where the ad controller plugs in: it runs `onReward` on the main thread
     /// once a rewarded video has been watched. Until then no video can be
-    /// shown, so nothing runs.
-    void RequestRewardedVideo(std::function<void()> onReward);
+    /// shown, so nothing runs. `placement` says what the video pays for.
+    void RequestRewardedVideo(const std::string& placement, std::function<void()> onReward);
 };

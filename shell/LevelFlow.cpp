@@ -23,14 +23,6 @@
 using Engine::GameObject;
 using Engine::PlayerPrefs;
 
-namespace {
-// Level progress for the server event log only (the analytics service gets
-// no new events from it).
-void LogGameplay(int level, Analytics::GAMEPLAY_STATE state) {
-    (void)Analytics::ServerAnalytics::LogAnalyticsGameplay(Analytics::DataGameplay{level, state}, false);
-}
-}  // namespace
-
 LevelFlow::LevelFlow(Engine::Component& owner, LevelScene& scene) : owner(owner), scene(scene) {}
 
 LevelFlow::~LevelFlow() { LevelHost::ClearInstance(this); }
@@ -49,6 +41,16 @@ Chapter LevelFlow::CurrentChapter() const {
 }
 
 int LevelFlow::LevelCount() const { return ChapterTable::Of(CurrentChapter()).levelCount; }
+
+// Level progress for the server event log only (the analytics service gets
+// no new events from it).
+void LevelFlow::LogGameplay(int level, Analytics::GAMEPLAY_STATE state, bool closing, bool skipped) const {
+    Analytics::GameplayExtras extras;
+    extras.chapter = std::string(ChapterTable::Of(CurrentChapter()).folder);
+    extras.hints = closing ? hintsThisAttempt : 0;
+    extras.skipped = skipped;
+    (void)Analytics::ServerAnalytics::LogAnalyticsGameplay(Analytics::DataGameplay{level, state}, extras, false);
+}
 
 void LevelFlow::Begin() {
     const std::string folder(ChapterTable::Of(CurrentChapter()).folder);
@@ -130,6 +132,7 @@ void LevelFlow::SetupLevel(LevelManager* level) {
     levelManager = level;
     gameState = GameState::Playing;
     levelSkipped = false;
+    hintsThisAttempt = 0;
     const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
     LogGameplay(currentLevel,
                 currentLevel < progress ? Analytics::GAMEPLAY_STATE::REPLAY : Analytics::GAMEPLAY_STATE::START_LEVEL);
@@ -146,7 +149,7 @@ void LevelFlow::WinLevel(float timeDelay) {
 
     const int levelMax = LevelCount();
     const int progress = PlayerPrefs::GetInt(GameManager::LevelKey(CurrentChapter()), 1);
-    LogGameplay(currentLevel, Analytics::GAMEPLAY_STATE::WIN);
+    LogGameplay(currentLevel, Analytics::GAMEPLAY_STATE::WIN, /*closing=*/true);
     currentLevel = currentLevel + 1;
     if (currentLevel > progress) LogGameplay(currentLevel - 1, Analytics::GAMEPLAY_STATE::PASS_FIRSTTIME);
     if (currentLevel > levelMax) owner.StartCoroutine("showFinishChapper", FinishChapter(levelMax));
@@ -171,6 +174,9 @@ void LevelFlow::MoveToNextLevel() {
 
 bool LevelFlow::Skip() {
     if (levelSkipped) return false;
+    // The level is left unsolved: the log's only LOSE, closing the attempt.
+    if (gameState == GameState::Playing)
+        LogGameplay(currentLevel, Analytics::GAMEPLAY_STATE::LOSE, /*closing=*/true, /*skipped=*/true);
     const int levelMax = LevelCount();
     currentLevel = currentLevel + 1;
     SaveLevel();
@@ -183,7 +189,9 @@ bool LevelFlow::Skip() {
 void LevelFlow::ShowHint() {
     if (!levelManager) return;
     const ModeRules* rules = ModeTable::Find(levelManager->mode);
-    if (rules && rules->hint) rules->hint(*levelManager, *this);
+    if (!rules || !rules->hint) return;
+    if (LevelInPlay()) ++hintsThisAttempt;
+    rules->hint(*levelManager, *this);
 }
 
 bool LevelFlow::LevelInPlay() const { return gameState == GameState::Playing && !levelSkipped; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "analytics/ServerAnalyticsTypes.h"
 #include "engine/core/Routine.h"
 #include "levels/core/LevelHost.h"
 #include "shell/Chapter.h"
@@ -84,7 +85,12 @@ private:
     bool CreateLevel();
     Engine::Routine PrefetchNextLevel(int next);
     int LevelCount() const;
+    /// Logs `state` of `level` with the chapter's folder; `closing` adds the
+    /// attempt's hints and `skipped` marks a skip.
+    void LogGameplay(int level, Analytics::GAMEPLAY_STATE state, bool closing = false, bool skipped = false) const;
 
     Engine::Component& owner;
     LevelScene& scene;
+    /// Rewarded hints given since the level in play was set up.
+    int hintsThisAttempt = 0;
 };

@@ -178,7 +178,7 @@ void MenuManager::WatchAdsUnlockChapter() {
             // Paid for: no second offer, only the way in.
             menu->ShowUnlockView(true);
         },
-        [] {});
+        [] {}, AdController::PLACEMENT_UNLOCK);
 }
 
 void MenuManager::PlayUnlockedChapter() {

@@ -332,4 +332,61 @@ TEST_F(AdControllerTest, AdRecordsNameTheFormatsUnitAndCarryRevenueOnlyForReward
     std::filesystem::remove_all(folder, ec);
 }
 
+TEST_F(AdControllerTest, APlacementMarksTheRecordsOfItsShowWhateverThreadTheyArriveOnAndEndsWithIt) {
+    const std::filesystem::path previousData = Engine::Application::PersistentDataPath();
+    std::string folder = (std::filesystem::temp_directory_path() / "ad-placement-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    Engine::Application::SetPersistentDataPath(folder);
+    Analytics::ServerAnalytics::ResetForTesting();
+    struct Case {
+        const char* name;
+        const char* placement;
+        std::vector<AdCallback> callbacks;  // after the show call, on the SDK's thread
+        std::vector<std::string> expected;  // "<state> <placement or ->"
+    };
+    const Case cases[] = {
+        {"watched with a click",
+         AdController::PLACEMENT_HINT,
+         {AdCallback::RewardedVideoClicked, AdCallback::RewardedVideoFinished, AdCallback::RewardedVideoClosed,
+          AdCallback::RewardedVideoLoaded, AdCallback::RewardedVideoClicked},
+         {"request hint", "show hint", "clickad hint", "canreachreward hint", "loadsuccess -", "clickad -"}},
+        {"closed early",
+         AdController::PLACEMENT_UNLOCK,
+         {AdCallback::RewardedVideoClosed, AdCallback::RewardedVideoFinished},
+         {"request unlock", "show unlock", "canreachreward -"}},
+        {"the show failed",
+         AdController::PLACEMENT_SKIP,
+         {AdCallback::RewardedVideoShowFailed, AdCallback::RewardedVideoClicked},
+         {"request skip", "show skip", "clickad -"}},
+        {"asked for nothing in particular",
+         "",
+         {AdCallback::RewardedVideoFinished},
+         {"request -", "show -", "canreachreward -"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sdk().CompleteLoad(AdTypes::REWARDED_VIDEO);
+        Engine::MainThreadDispatcher::Drain();
+        const std::size_t before = Analytics::ServerAnalytics::AnalyticsAds().Size();
+        Ads().ShowRewardBasedVideo([] {}, [] {}, c.placement);
+        std::thread([&] {
+            for (AdCallback cb : c.callbacks) Sdk().Deliver(cb);
+        }).join();
+        Engine::MainThreadDispatcher::Drain();
+        std::vector<std::string> got;
+        const auto records = Analytics::ServerAnalytics::AnalyticsAds().Records();
+        for (std::size_t i = before; i < records.size(); ++i) {
+            const auto r = nlohmann::json::parse(records[i]);
+            got.push_back(r["state"].get<std::string>() + " " + r.value("placement", std::string("-")));
+        }
+        EXPECT_EQ(got, c.expected);
+        Sdk().CloseVideo();
+        Engine::MainThreadDispatcher::Drain();
+    }
+    Engine::Application::SetPersistentDataPath(previousData);
+    Analytics::ServerAnalytics::ResetForTesting();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 }  // namespace

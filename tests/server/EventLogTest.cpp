@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include "server/api/EventLogApi.h"
 #include "tests/server/ServerFixture.h"
 
 namespace ServerTests {
@@ -72,6 +73,65 @@ TEST_F(EventLogTest, InvalidRecordsAreKeptAsideAndTheBatchIsStillAccepted) {
     auto metrics = server->Request("GET", "/metrics");
     EXPECT_NE(metrics.body.find("gameserver_records_invalid_total 4"), std::string::npos) << metrics.body;
     EXPECT_NE(metrics.body.find("gameserver_records_ingested_total 5"), std::string::npos);
+}
+
+TEST_F(EventLogTest, ExtraMembersTheGameAddsKeepARecordValidAndTheSpecifiedOnesStayRequired) {
+    auto ann = Register();
+    auto chapterWin = LevelRecord(ann.id, 1, 1.0, 4);
+    chapterWin["data"]["chapter"] = "levelschapterhuman";
+    chapterWin["data"]["hints"] = 2;
+    auto skip = LevelRecord(ann.id, 1, 2.0, 5);
+    skip["data"] = {{"level", 5}, {"result", "LOSE"}, {"chapter", "levels"}, {"skipped", true}, {"hints", 1}};
+    auto unknown = LevelRecord(ann.id, 1, 3.0, 6);
+    unknown["data"]["somethingLater"] = nlohmann::json::array({1, 2});
+    unknown["atTheTop"] = "kept";
+    auto extrasWithoutResult = skip;
+    extrasWithoutResult["data"].erase("result");
+    auto placed = AdRecord(ann.id, 4.0);
+    placed["adType"] = "videorewarded";
+    placed["placement"] = "hint";
+    auto placedWithoutRevenue = placed;
+    placedWithoutRevenue.erase("revenue");
+    struct Case {
+        const char* what;
+        const char* channel;
+        nlohmann::json record;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"the specified two members", "level", LevelRecord(ann.id, 1, 0.5, 3), true},
+        {"chapter and hints", "level", chapterWin, true},
+        {"a skip", "level", skip, true},
+        {"members nobody reads yet", "level", unknown, true},
+        {"extras do not stand in for result", "level", extrasWithoutResult, false},
+        {"a placement", "ad", placed, true},
+        {"a placement does not stand in for revenue", "ad", placedWithoutRevenue, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameServer::EventLogApi::IsWellFormed(c.channel, c.record), c.valid) << c.what;
+
+    // Through the endpoint, stored with the flag and as sent.
+    for (const Case& c : cases) {
+        auto answer = Post(std::string("/v4/eventlog/") + c.channel, Batch({c.record}), ann.secret);
+        ASSERT_EQ(answer.status, 200) << c.what << answer.body;
+        EXPECT_EQ(nlohmann::json::parse(answer.body)["invalid"], c.valid ? 0 : 1) << c.what;
+    }
+    std::string out;
+    ASSERT_EQ(server->Admin({"export-events", "--game", game}, &out), 0);
+    std::istringstream lines(out);
+    int validExtras = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto row = nlohmann::json::parse(line);
+        const auto& record = row["record"];
+        if (record.contains("data") && record["data"].contains("chapter") && row["valid"] == true) {
+            ++validExtras;
+            EXPECT_EQ(record["data"]["chapter"], record["data"]["level"] == 4 ? "levelschapterhuman" : "levels");
+        }
+        if (record.contains("placement")) {
+            EXPECT_EQ(record["placement"], "hint");
+        }
+    }
+    EXPECT_EQ(validExtras, 2) << out;
 }
 
 TEST_F(EventLogTest, BadBatchesAreRefusedAndStoreNothing) {

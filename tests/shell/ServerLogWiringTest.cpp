@@ -108,7 +108,7 @@ TEST_F(ServerLogWiringTest, TheSplashStartsGameAnalyticsSoLevelEventsNeedNoWarni
     EXPECT_EQ(objects, 2);
 }
 
-TEST_F(ServerLogWiringTest, LevelsLogStartWinAndFirstPassOrReplayAndASkipLogsNothingOfItsOwn) {
+TEST_F(ServerLogWiringTest, LevelsLogStartWinAndFirstPassOrReplayAndASkipLogsTheLevelAsLost) {
     GamePlayManager& gpm = StartGamePlay(Chapter::Max, 1);
     using Record = std::pair<int, std::string>;
     EXPECT_EQ(GameplayRecords(), (std::vector<Record>{{1, "START_LEVEL"}}));
@@ -128,14 +128,15 @@ TEST_F(ServerLogWiringTest, LevelsLogStartWinAndFirstPassOrReplayAndASkipLogsNot
     EXPECT_EQ(std::vector<Record>(records.begin() + 3, records.end()),
               (std::vector<Record>{{2, "START_LEVEL"}, {2, "WIN"}, {3, "REPLAY"}}));
 
-    // A skip: the video's own ad records, then only the next level's start.
+    // A skip: the video's own ad records, the skipped level as lost (no win), then the next level's start.
     Sdk().CompleteLoad(AdTypes::REWARDED_VIDEO);
     world->Step();
     gpm.ClickButtonSkip();
     ASSERT_TRUE(Sdk().FinishVideo());
     world->RunFor(0.2f);
     records = GameplayRecords();
-    EXPECT_EQ(std::vector<Record>(records.begin() + 6, records.end()), (std::vector<Record>{{4, "START_LEVEL"}}));
+    EXPECT_EQ(std::vector<Record>(records.begin() + 6, records.end()),
+              (std::vector<Record>{{3, "LOSE"}, {4, "START_LEVEL"}}));
     std::vector<std::string> ads;
     for (const auto& text : ServerAnalytics::AnalyticsAds().Records()) {
         const auto r = nlohmann::json::parse(text);

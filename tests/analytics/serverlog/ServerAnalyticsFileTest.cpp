@@ -96,6 +96,52 @@ TEST_F(ServerAnalyticsFileTest, GameplayStatesByNameAndOutsideTheRangeAsDecimalT
         EXPECT_EQ((Analytics::DataGameplay{1, static_cast<GAMEPLAY_STATE>(value)}.toJSON()["result"]), text);
 }
 
+TEST_F(ServerAnalyticsFileTest, ExtraMembersFollowLevelAndResultAndOnlyThoseThatAreSet) {
+    struct Case {
+        Analytics::GameplayExtras extras;
+        const char* data;
+    };
+    const Case cases[] = {
+        {{}, R"({"level":7,"result":"WIN"})"},
+        {{"", 0, false}, R"({"level":7,"result":"WIN"})"},
+        {{"levels", 0, false}, R"({"level":7,"result":"WIN","chapter":"levels"})"},
+        {{"levelschapterhuman", 2, false}, R"({"level":7,"result":"WIN","chapter":"levelschapterhuman","hints":2})"},
+        {{"levels", 1, true}, R"({"level":7,"result":"WIN","chapter":"levels","skipped":true,"hints":1})"},
+        {{"levels", -3, true}, R"({"level":7,"result":"WIN","chapter":"levels","skipped":true})"},
+        {{"", 1, false}, R"({"level":7,"result":"WIN","hints":1})"},
+    };
+    for (const Case& c : cases) {
+        auto decided = ServerAnalytics::LogAnalyticsGameplay(Gameplay(7, GAMEPLAY_STATE::WIN), c.extras, false);
+        ASSERT_TRUE(StepUntil([&] { return decided.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    }
+    const auto records = FileRecords(ServerAnalytics::gameDataLogPath);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(records[i]["data"].dump(), cases[i].data) << i;
+    // The record itself keeps its specified members around the extended "data".
+    std::vector<std::string> members;
+    for (const auto& item : records.back().items()) members.push_back(item.key());
+    EXPECT_EQ(members, (std::vector<std::string>{"userId", "sessionId", "appVersion", "eventAt", "data"}));
+}
+
+TEST_F(ServerAnalyticsFileTest, APlacementIsTheAdRecordsLastMemberAndAnEmptyOneIsLeftOut) {
+    using Analytics::AdRequestType;
+    using Analytics::AdType;
+    ASSERT_TRUE(ServerAnalytics::LogAnalyticsAds("rv", "appodeal", "standin", AdType::videorewarded,
+                                                 AdRequestType::show, 0.0, "USD", "hint")
+                    .get());
+    ASSERT_TRUE(ServerAnalytics::LogAnalyticsAds("rv", "appodeal", "standin", AdType::videorewarded,
+                                                 AdRequestType::show, 0.0, "USD", "")
+                    .get());
+    const auto records = FileRecords(ServerAnalytics::adLogPath);
+    ASSERT_EQ(records.size(), 2u);
+    std::vector<std::string> members;
+    for (const auto& item : records[0].items()) members.push_back(item.key());
+    EXPECT_EQ(members, (std::vector<std::string>{"userId", "sessionId", "appVersion", "eventAt", "adId", "adPlatform",
+                                                 "adNetwork", "adType", "state", "revenue", "currency", "placement"}));
+    EXPECT_EQ(records[0]["placement"], "hint");
+    EXPECT_FALSE(records[1].contains("placement"));
+}
+
 TEST_F(ServerAnalyticsFileTest, CorruptFilesKeepTheLongestPrefixOfWholeRecordsAndAreMovedAside) {
     const std::string a = R"({"userId":1,"adId":"a"})";
     const std::string b = R"({"userId":1,"adId":"b"})";
