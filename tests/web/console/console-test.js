@@ -155,7 +155,8 @@ async function CheckOverview(ui, target) {
   }
   const total = expected.reduce((n, d) => n + d.level + d.ad, 0);
   Equal(Num(await ui.Metric('records')), total, 'records in the range');
-  for (const chart of ['active', 'new', 'sessions', 'records']) Check(await ui.page.$(`[data-chart="${chart}"] svg`), `no ${chart} chart`);
+  // Charts are drawn once their card has a width, a frame after the panel.
+  for (const chart of ['active', 'new', 'sessions', 'records']) await ui.page.waitForSelector(`[data-chart="${chart}"] svg`, { timeout: 5000 });
   Check(await ui.page.$('[data-table="overview-cohorts"]'), 'no cohort table');
 
   Step('overview: a narrower range shows fewer days; CSV holds the rows shown');
@@ -175,6 +176,22 @@ async function CheckOverview(ui, target) {
   });
 }
 
+// The page's CSV writer on awkward fields: quotes, commas, line breaks, a text
+// a spreadsheet would run as a formula (numbers keep their sign), nulls, objects.
+async function CheckCsvFields(ui) {
+  Step('CSV: quoting and formula-looking texts');
+  const cases = [
+    ['plain', 'plain'], ['a,b', '"a,b"'], ['say "hi"', '"say ""hi"""'], ['two\nlines', '"two\nlines"'],
+    ['=SUM(A1)', "'=SUM(A1)"], ['+1', "'+1"], ['-2', "'-2"], ['@x', "'@x"], [-2, '-2'], [0.5, '0.5'], [null, ''],
+    [{ a: 1 }, '"{""a"":1}"'],
+  ];
+  const lines = await ui.page.evaluate(async (values) => {
+    const { Csv } = await import('/admin/js/dom.js');
+    return Csv([{ key: 'v', label: 'v' }], values.map((v) => ({ v }))).split('\r\n');
+  }, cases.map(([v]) => v));
+  cases.forEach(([value, want], i) => Equal(lines[i + 1], want, `the CSV field of ${JSON.stringify(value)}`));
+}
+
 async function CheckLevels(ui, target) {
   Step('levels: the funnel, and a longer silence never counts more players as stopped');
   await ui.Panel('levels');
@@ -184,7 +201,7 @@ async function CheckLevels(ui, target) {
   const first = rows.find((r) => r.Level === '1');
   Equal(Num(first.Started), target.expect.started(chapter, 1), `players who started level 1 of ${chapter}`);
   for (const r of rows) Check(Num(r.Won) <= Num(r.Started) && Num(r['Passed first time']) <= Num(r.Won), `level ${r.Level}: won or passed beyond started`);
-  Check(await ui.page.$('[data-chart="funnel"] svg rect'), 'no funnel chart');
+  await ui.page.waitForSelector('[data-chart="funnel"] svg rect', { timeout: 5000 });
   await ui.Reloaded('levels', async () => {
     await ui.page.fill('#stop-days', '30');
     await ui.page.dispatchEvent('#stop-days', 'change');
@@ -299,9 +316,11 @@ async function CheckConfig(ui, target) {
   await ui.Reloaded('config', () => ui.page.click('[data-config-remove="console_test_key"]'));
   fetched = await RemoteConfig(target);
   Check(!('console_test_key' in fetched), 'a removed key still reaches the client');
-  await ui.page.fill('#config-new-key', 'bad key with spaces');
-  await ui.page.click('#config-add');
-  await ui.page.waitForSelector('#panel .status .notice.error');
+  if (target.invalidConfigKey) {
+    await ui.page.fill('#config-new-key', target.invalidConfigKey);
+    await ui.page.click('#config-add');
+    await ui.page.waitForSelector('#panel .status .notice.error');
+  }
 }
 
 async function CheckDelete(ui, target) {
@@ -359,27 +378,35 @@ async function CheckThemeAndPhone(ui) {
 async function Screenshots(ui, target, folder) {
   Step(`screenshots into ${folder}`);
   fs.mkdirSync(folder, { recursive: true });
-  const shot = (name) => ui.page.screenshot({ path: path.join(folder, `console-${name}.png`), fullPage: true });
+  const file = (name) => path.join(folder, `console-${name}.png`);
+  const settle = () => ui.page.waitForTimeout(200);
   for (const theme of ['light', 'dark']) {
-    await ui.page.evaluate((t) => localStorage.setItem('console-theme', t), theme);
     await ui.page.setViewportSize(LAPTOP);
+    await ui.page.evaluate((t) => localStorage.setItem('console-theme', t), theme);
+    await ui.LogOut();
     await ui.page.reload();
+    await ui.page.waitForSelector('#login-form', { state: 'visible' });
+    await ui.page.screenshot({ path: file(`login-${theme}`) });
+    await ui.LogIn(target.admin);
+    await ui.page.waitForSelector('#nav a');
     for (const panel of PANELS) {
       await ui.Panel(panel);
-      await ui.page.waitForTimeout(150);
-      await shot(`${panel}-${theme}`);
+      await settle();
+      await ui.page.screenshot({ path: file(`${panel}-${theme}`), fullPage: true });
     }
     await ui.Panel('players', `players/${target.expect.busyPlayer()}`);
     await ui.page.waitForSelector('[data-player-page]');
-    await shot(`player-${theme}`);
+    await settle();
+    // The page and its first records; the rest of the 50 add nothing to see.
+    await ui.page.screenshot({ path: file(`player-${theme}`), fullPage: true, clip: { x: 0, y: 0, width: LAPTOP.width, height: 1500 } });
     await ui.page.setViewportSize(PHONE);
-    await ui.Panel('overview');
-    await ui.page.waitForTimeout(150);
-    await ui.page.screenshot({ path: path.join(folder, `console-phone-${theme}.png`) });
+    for (const panel of ['overview', 'levels']) {
+      await ui.Panel(panel);
+      await settle();
+      await ui.page.screenshot({ path: file(`phone-${panel}-${theme}`) });
+    }
   }
   await ui.page.setViewportSize(LAPTOP);
-  await ui.LogOut();
-  await shot('login-dark');
 }
 
 async function Main() {
@@ -405,6 +432,7 @@ async function Main() {
     await CheckLogIn(ui, target);
     await CheckViewer(ui, target);
     await CheckOverview(ui, target);
+    await CheckCsvFields(ui);
     await CheckLevels(ui, target);
     await CheckAds(ui, target);
     await CheckLeaderboards(ui, target);

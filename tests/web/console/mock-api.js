@@ -104,7 +104,7 @@ function StartMock(webRoot, { port = 0, today = new Date() } = {}) {
           records: { items, nextBefore: older.length > limit ? items[items.length - 1].id : null },
         };
       }
-      case 'GET leaderboards': game(); return { boards: data.boards };
+      case 'GET leaderboards': game(); return { boards: data.boards.map((b) => ({ ...b, lifetimeSize: data.scores[b.board].length })) };
       case 'GET leaderboard': {
         game();
         const rows = (data.scores[query.board] || []).slice().sort((a, b) => b.score - a.score || a.reachedAt - b.reachedAt);

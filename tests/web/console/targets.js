@@ -25,11 +25,13 @@ async function MockTarget(webRoot) {
     admin: { name: 'admin', password: OPERATORS.admin[0] },
     viewer: { name: 'viewer', password: OPERATORS.viewer[0] },
     configKey: 'hint_price',
+    // The real server's key rules are its own; the mock refuses spaces.
+    invalidConfigKey: 'bad key with spaces',
     expect: {
       days: recordDays,
       started: (chapter, level) => data.chapters[chapter][level - 1].started,
       shows: (format) => (data.ads.totals.find((t) => t.format === format) || { shows: 0 }).shows,
-      lifetimeSize: (board) => data.boards.find((b) => b.board === board).lifetimeSize,
+      lifetimeSize: (board) => data.scores[board].length,
       topScore: (board) => Math.max(...data.scores[board].map((s) => s.score)),
       searchCount: (prefix) => data.players.filter((p) => p.name.toLowerCase().startsWith(prefix.toLowerCase())).length,
       sessions: (id) => new Set(data.records[id].map((r) => JSON.parse(r.body).sessionId)).size,
@@ -96,6 +98,49 @@ function PasswordOf(output) {
   return words[words.length - 1];
 }
 
+// The seeded game on its SQLite file: one player's name is given markup (the
+// page must show it as text), then every expected number is counted by SQL.
+function SeededGame(dbFile) {
+  const sql = (query, ...params) => {
+    // Parameters are numbers or plain texts of ours, quoted here.
+    let k = 0;
+    const text = query.replace(/\?/g, () => {
+      const v = params[k++];
+      return typeof v === 'number' ? String(v) : `'${String(v).replace(/'/g, "''")}'`;
+    });
+    const run = spawnSync('sqlite3', ['-json', dbFile, text], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`sqlite3 failed on ${text}: ${run.stderr}`);
+    return run.stdout.trim() ? JSON.parse(run.stdout) : [];
+  };
+  const one = (query, ...params) => Object.values(sql(query, ...params)[0] || { v: 0 })[0];
+  const gameId = one('SELECT id FROM games WHERE package_id = ?', PACKAGE_ID);
+  // A name the page must show as text, never as markup.
+  const markupId = one('SELECT MAX(id) FROM players WHERE game_id = ?', gameId);
+  sql('UPDATE players SET name = ? WHERE id = ?', 'Kit <b>&amp;', markupId);
+  // A record's day: its eventAt when within [receivedAt - 30 days, receivedAt + 1 day], else receivedAt's.
+  const RECORD_DAYS = `WITH r AS (SELECT player_id, channel, body, received_at * 1000 AS recv, CAST(json_extract(body, '$.eventAt') AS INTEGER) AS ev
+      FROM event_records WHERE game_id = ${gameId} AND valid = 1)
+    SELECT player_id, channel, body, date((CASE WHEN ev BETWEEN recv - 2592000000 AND recv + 86400000 THEN ev ELSE recv END) / 1000, 'unixepoch') AS day FROM r`;
+  return {
+    days: (from, to) => sql(`SELECT day, COUNT(DISTINCT player_id) AS active, SUM(channel = 'level') AS level, SUM(channel = 'ad') AS ad
+      FROM (${RECORD_DAYS}) WHERE day BETWEEN ? AND ? GROUP BY day ORDER BY day`, from, to),
+    started: (chapter, level) => one(`SELECT COUNT(DISTINCT player_id) FROM event_records WHERE game_id = ? AND valid = 1 AND channel = 'level'
+      AND json_extract(body, '$.data.result') = 'START_LEVEL' AND json_extract(body, '$.data.level') = ? AND COALESCE(json_extract(body, '$.data.chapter'), ?) = ?`, gameId, level, chapter, chapter),
+    shows: (format, from, to) => one(`SELECT COUNT(*) FROM (${RECORD_DAYS}) WHERE channel = 'ad' AND json_extract(body, '$.state') = 'show' AND json_extract(body, '$.adType') = ? AND day BETWEEN ? AND ?`, format, from, to),
+    lifetimeSize: (board) => one("SELECT COUNT(*) FROM scores WHERE game_id = ? AND board = ? AND bucket = 'lifetime'", gameId, board),
+    topScore: (board) => one("SELECT MAX(score) FROM scores WHERE game_id = ? AND board = ? AND bucket = 'lifetime' AND class_key = 0", gameId, board),
+    searchCount: (prefix) => one('SELECT COUNT(*) FROM players WHERE game_id = ? AND lower(name) LIKE ?', gameId, `${prefix.toLowerCase()}%`),
+    sessions: (id) => one("SELECT COUNT(DISTINCT json_extract(body, '$.sessionId')) FROM event_records WHERE game_id = ? AND player_id = ? AND valid = 1", gameId, id),
+    records: (id) => one('SELECT COUNT(*) FROM event_records WHERE game_id = ? AND player_id = ?', gameId, id),
+    playerExists: (id) => one('SELECT COUNT(*) FROM players WHERE game_id = ? AND id = ?', gameId, id) > 0,
+    busyPlayer: () => one('SELECT player_id FROM event_records WHERE game_id = ? GROUP BY player_id ORDER BY COUNT(*) DESC, player_id LIMIT 1', gameId),
+    namePrefix: () => String(one('SELECT name FROM players WHERE game_id = ? AND id <> ? ORDER BY id LIMIT 1', gameId, markupId)).slice(0, 2),
+    victim: () => one(`SELECT MIN(id) FROM players WHERE game_id = ? AND id <> ? AND id <> (SELECT player_id FROM event_records WHERE game_id = ?
+      GROUP BY player_id ORDER BY COUNT(*) DESC, player_id LIMIT 1)`, gameId, markupId, gameId),
+    markupName: () => ({ id: markupId, name: 'Kit <b>&amp;' }),
+  };
+}
+
 async function RealTarget(buildDir) {
   const gameserver = path.join(buildDir, 'server', 'gameserver');
   const admin = path.join(buildDir, 'server', 'gameserver-admin');
@@ -112,27 +157,8 @@ async function RealTarget(buildDir) {
   const viewerPassword = PasswordOf(tool('create-operator', 'watcher', '--role', 'viewer'));
   const db = fs.readdirSync(dataDir).find((f) => /\.(db|sqlite3?)$/.test(f));
   if (!db) throw new Error(`no SQLite file in ${dataDir}`);
-  const sql = (query, ...params) => {
-    // Parameters are numbers or plain texts of ours, quoted here.
-    let k = 0;
-    const text = query.replace(/\?/g, () => {
-      const v = params[k++];
-      return typeof v === 'number' ? String(v) : `'${String(v).replace(/'/g, "''")}'`;
-    });
-    const run = spawnSync('sqlite3', ['-json', path.join(dataDir, db), text], { encoding: 'utf8' });
-    if (run.status !== 0) throw new Error(`sqlite3 failed on ${text}: ${run.stderr}`);
-    return run.stdout.trim() ? JSON.parse(run.stdout) : [];
-  };
-  const one = (query, ...params) => Object.values(sql(query, ...params)[0] || { v: 0 })[0];
-  const gameId = one('SELECT id FROM games WHERE package_id = ?', PACKAGE_ID);
-  // A name the page must show as text, never as markup.
-  const markupId = one('SELECT MAX(id) FROM players WHERE game_id = ?', gameId);
-  sql('UPDATE players SET name = ? WHERE id = ?', 'Kit <b>&amp;', markupId);
+  const expect = SeededGame(path.join(dataDir, db));
   const server = await StartGameserver(gameserver, dataDir, config, adminPort);
-  // A record's day: its eventAt when within [receivedAt - 30 days, receivedAt + 1 day], else receivedAt's.
-  const RECORD_DAYS = `WITH r AS (SELECT player_id, channel, body, received_at * 1000 AS recv, CAST(json_extract(body, '$.eventAt') AS INTEGER) AS ev
-      FROM event_records WHERE game_id = ${gameId} AND valid = 1)
-    SELECT player_id, channel, body, date((CASE WHEN ev BETWEEN recv - 2592000000 AND recv + 86400000 THEN ev ELSE recv END) / 1000, 'unixepoch') AS day FROM r`;
   return {
     name: 'gameserver',
     adminUrl: `http://127.0.0.1:${adminPort}`,
@@ -141,23 +167,7 @@ async function RealTarget(buildDir) {
     admin: { name: 'root', password: adminPassword },
     viewer: { name: 'watcher', password: viewerPassword },
     configKey: 'hint_price',
-    expect: {
-      days: (from, to) => sql(`SELECT day, COUNT(DISTINCT player_id) AS active, SUM(channel = 'level') AS level, SUM(channel = 'ad') AS ad
-        FROM (${RECORD_DAYS}) WHERE day BETWEEN ? AND ? GROUP BY day ORDER BY day`, from, to),
-      started: (chapter, level) => one(`SELECT COUNT(DISTINCT player_id) FROM event_records WHERE game_id = ? AND valid = 1 AND channel = 'level'
-        AND json_extract(body, '$.data.result') = 'START_LEVEL' AND json_extract(body, '$.data.level') = ? AND COALESCE(json_extract(body, '$.data.chapter'), ?) = ?`, gameId, level, chapter, chapter),
-      shows: (format, from, to) => one(`SELECT COUNT(*) FROM (${RECORD_DAYS}) WHERE channel = 'ad' AND json_extract(body, '$.state') = 'show' AND json_extract(body, '$.adType') = ? AND day BETWEEN ? AND ?`, format, from, to),
-      lifetimeSize: (board) => one("SELECT COUNT(*) FROM scores WHERE game_id = ? AND board = ? AND bucket = 'lifetime'", gameId, board),
-      topScore: (board) => one("SELECT MAX(score) FROM scores WHERE game_id = ? AND board = ? AND bucket = 'lifetime' AND class_key = 0", gameId, board),
-      searchCount: (prefix) => one('SELECT COUNT(*) FROM players WHERE game_id = ? AND lower(name) LIKE ?', gameId, `${prefix.toLowerCase()}%`),
-      sessions: (id) => one("SELECT COUNT(DISTINCT json_extract(body, '$.sessionId')) FROM event_records WHERE game_id = ? AND player_id = ? AND valid = 1", gameId, id),
-      records: (id) => one('SELECT COUNT(*) FROM event_records WHERE game_id = ? AND player_id = ?', gameId, id),
-      playerExists: (id) => one('SELECT COUNT(*) FROM players WHERE game_id = ? AND id = ?', gameId, id) > 0,
-      busyPlayer: () => one('SELECT player_id FROM event_records WHERE game_id = ? GROUP BY player_id ORDER BY COUNT(*) DESC, player_id LIMIT 1', gameId),
-      namePrefix: () => String(one('SELECT name FROM players WHERE game_id = ? AND id <> ? ORDER BY id LIMIT 1', gameId, markupId)).slice(0, 2),
-      victim: () => one('SELECT MIN(id) FROM players WHERE game_id = ? AND id <> ?', gameId, markupId),
-      markupName: () => ({ id: markupId, name: 'Kit <b>&amp;' }),
-    },
+    expect,
     stop: async () => {
       await server.stop();
       fs.rmSync(dataDir, { recursive: true, force: true });
@@ -165,4 +175,4 @@ async function RealTarget(buildDir) {
   };
 }
 
-module.exports = { MockTarget, RealTarget, HasConsole, PACKAGE_ID };
+module.exports = { MockTarget, RealTarget, HasConsole, SeededGame, PACKAGE_ID };

@@ -41,8 +41,21 @@ function Frame(width, scale, labels, xOf, format) {
     s('text', { class: 'axis', x: PAD.left - 6, y: yOf(t) + 4, 'text-anchor': 'end' }, format(t)),
   ]);
   const step = LabelStep(labels.length, width - PAD.left - PAD.right);
-  const xLabels = labels.map((label, i) => (i % step === 0 ? s('text', { class: 'axis', x: xOf(i), y: HEIGHT - 8, 'text-anchor': 'middle' }, ShortLabel(label)) : null));
+  // A label that would run past the right edge ends at its point instead.
+  const xLabels = labels.map((label, i) => (i % step === 0
+    ? s('text', { class: 'axis', x: xOf(i), y: HEIGHT - 8, 'text-anchor': xOf(i) + 20 > width ? 'end' : 'middle' }, ShortLabel(label)) : null));
   return { yOf, parts: [grid, xLabels] };
+}
+
+// Every day from the first to the last, so a day without data shows as a gap.
+export function EveryDay(days) {
+  const sorted = [...days].sort();
+  if (!sorted.length) return [];
+  const out = [];
+  for (let at = Date.parse(`${sorted[0]}T00:00:00Z`), end = Date.parse(`${sorted[sorted.length - 1]}T00:00:00Z`); at <= end && out.length < 3700; at += 86400000) {
+    out.push(new Date(at).toISOString().slice(0, 10));
+  }
+  return out;
 }
 
 // "2027-01-04" reads as "01-04" under an axis.

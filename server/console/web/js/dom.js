@@ -101,13 +101,13 @@ function Pick(row, key) {
 }
 
 // A table with a CSV download of exactly the rows it shows. Columns:
-// {key, label, format?(value,row), csv?(row), num?, cell?(row) -> Node}.
+// {key, label, format?(value,row), csv?(row), num?, wrap?, cell?(row) -> Node, decorate?(td,row)}.
 export function Table({ name, title, columns, rows, empty = 'Nothing in this range.', fileName, extra }) {
   const head = h('tr', null, columns.map((c) => h('th', { class: c.num ? 'num' : null, scope: 'col' }, c.label)));
   const body = h('tbody', null, rows.map((row) => h('tr', null, columns.map((c) => {
     const value = Pick(row, c.key);
     const content = c.cell ? c.cell(row) : c.format ? c.format(value, row) : value === null || value === undefined ? '–' : String(value);
-    const cell = h('td', { class: c.num ? 'num' : null, 'data-col': c.key }, content);
+    const cell = h('td', { class: [c.num ? 'num' : '', c.wrap ? 'wrap' : ''].join(' ').trim() || null, 'data-col': c.key }, content);
     if (c.decorate) c.decorate(cell, row);
     return cell;
   }))));

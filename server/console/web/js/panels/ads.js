@@ -2,7 +2,7 @@
 // fill rate; interstitials per session; what the rewarded videos paid for.
 import { h, Int, Dec, Pct, Money, Table, Tile } from '../dom.js';
 import { Get } from '../api.js';
-import { LineChart, BarChart, ChartCard } from '../charts.js';
+import { LineChart, BarChart, ChartCard, EveryDay } from '../charts.js';
 
 const FORMATS = ['videorewarded', 'inter', 'banner', 'native'];
 
@@ -10,7 +10,7 @@ export async function Render(root, context) {
   const data = await Get('ads', { game: context.game, from: context.from, to: context.to });
   const days = data.days || [];
   const totals = data.totals || [];
-  const labels = [...new Set(days.map((d) => d.day))].sort();
+  const labels = EveryDay(new Set(days.map((d) => d.day)));
   const formats = [...new Set([...FORMATS.filter((f) => days.some((d) => d.format === f) || totals.some((t) => t.format === f)), ...days.map((d) => d.format)])];
   const byDay = (format, key) => labels.map((day) => {
     const row = days.find((d) => d.day === day && d.format === format);

@@ -61,7 +61,7 @@ export async function Render(root, context) {
       ? `Player ${chosen.player} is ranked ${Int(data.player.rank)} of ${Int(data.size)} with ${Int(data.player.score)}.`
       : `Player ${chosen.player} has no score in this bucket.`)
     : null;
-  root.append(form, rank,
+  root.append(...[form, rank,
     h('div', { class: 'grid' },
       Table({
         name: 'leaderboard-top', title: `Top of ${data.bucket} (${Int(data.size)} entries)`, fileName: `top-${context.packageId}-${chosen.board}-${data.bucket}`, rows: data.entries || [],
@@ -82,5 +82,5 @@ export async function Render(root, context) {
           { key: 'winner.name', label: 'Winner', cell: (b) => (b.winner ? `${b.winner.name} (#${b.winner.playerId})` : '–'), csv: (b) => b.winner && b.winner.playerId },
           { key: 'winner.score', label: 'Score', num: true, format: Int },
         ],
-      })));
+      }))].filter(Boolean));
 }

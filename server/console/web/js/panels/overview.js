@@ -2,7 +2,7 @@
 // per channel; retention by first-seen cohort.
 import { h, Int, Dec, Pct, Table, Tile } from '../dom.js';
 import { Get } from '../api.js';
-import { LineChart, BarChart, ChartCard } from '../charts.js';
+import { LineChart, BarChart, ChartCard, EveryDay } from '../charts.js';
 
 function Sum(days, pick) {
   return days.reduce((total, d) => total + (pick(d) || 0), 0);
@@ -32,7 +32,10 @@ export async function Render(root, context) {
   const data = await Get('overview', { game: context.game, from: context.from, to: context.to });
   const days = data.days || [];
   const cohorts = data.cohorts || [];
-  const labels = days.map((d) => d.day);
+  // The charts show every day of the data's span, the table only the days the server sent.
+  const labels = EveryDay(days.map((d) => d.day));
+  const byDay = new Map(days.map((d) => [d.day, d]));
+  const at = (pick, missing = 0) => labels.map((day) => (byDay.has(day) ? pick(byDay.get(day)) : missing));
   const last = days[days.length - 1] || {};
   const totalSessions = Sum(days, (d) => d.sessions);
   const activeDays = Sum(days, (d) => d.active);
@@ -48,13 +51,13 @@ export async function Render(root, context) {
       Tile('Records', Int(Sum(days, (d) => Sum(Object.values(d.records || {}), (n) => n))), 'records')),
     h('div', { class: 'grid' },
       ChartCard('Active players per day', 'active', (w) => LineChart(w, labels, [
-        { name: 'Daily', values: days.map((d) => d.active) },
-        { name: 'Weekly', values: days.map((d) => d.weeklyActive) },
-        { name: 'Monthly', values: days.map((d) => d.monthlyActive) },
+        { name: 'Daily', values: at((d) => d.active) },
+        { name: 'Weekly', values: at((d) => d.weeklyActive, null) },
+        { name: 'Monthly', values: at((d) => d.monthlyActive, null) },
       ]), [{ name: 'Daily active' }, { name: 'Weekly active' }, { name: 'Monthly active' }]),
-      ChartCard('New players per day', 'new', (w) => BarChart(w, labels, [{ name: 'New players', values: days.map((d) => d.newPlayers), color: 1 }])),
-      ChartCard('Sessions per player', 'sessions', (w) => LineChart(w, labels, [{ name: 'Sessions per player', values: days.map((d) => d.sessionsPerPlayer), color: 2 }])),
-      ChartCard('Records per channel', 'records', (w) => BarChart(w, labels, channels.map((c, i) => ({ name: c, values: days.map((d) => (d.records || {})[c] || 0), color: i + 3 })), { stacked: true }),
+      ChartCard('New players per day', 'new', (w) => BarChart(w, labels, [{ name: 'New players', values: at((d) => d.newPlayers), color: 1 }])),
+      ChartCard('Sessions per player', 'sessions', (w) => LineChart(w, labels, [{ name: 'Sessions per player', values: at((d) => d.sessionsPerPlayer, null), color: 2 }])),
+      ChartCard('Records per channel', 'records', (w) => BarChart(w, labels, channels.map((c, i) => ({ name: c, values: at((d) => (d.records || {})[c] || 0), color: i + 3 })), { stacked: true }),
         channels.map((c, i) => ({ name: c, color: i + 3 })))),
     Table({
       name: 'overview-days', title: 'Per day', fileName: `overview-${context.packageId}-${context.from}-${context.to}`, rows: days,
