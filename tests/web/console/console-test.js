@@ -389,8 +389,20 @@ async function Screenshots(ui, target, folder) {
     await ui.page.screenshot({ path: file(`login-${theme}`) });
     await ui.LogIn(target.admin);
     await ui.page.waitForSelector('#nav a');
+    // The fixture's days only, so the pictures hold no month of empty rows.
+    await ui.Panel('overview');
+    await ui.Reloaded('overview', async () => {
+      await ui.page.fill('#from', DaysAgo(9));
+      await ui.page.dispatchEvent('#from', 'change');
+    });
     for (const panel of PANELS) {
       await ui.Panel(panel);
+      if (panel === 'players') {
+        await ui.Reloaded('players', async () => {
+          await ui.page.fill('#player-q', target.expect.namePrefix().slice(0, 1));
+          await ui.page.click('form[role="search"] button');
+        });
+      }
       await settle();
       await ui.page.screenshot({ path: file(`${panel}-${theme}`), fullPage: true });
     }

@@ -25,7 +25,7 @@ async function MockTarget(webRoot) {
     admin: { name: 'admin', password: OPERATORS.admin[0] },
     viewer: { name: 'viewer', password: OPERATORS.viewer[0] },
     configKey: 'hint_price',
-    // The real server's key rules are its own; the mock refuses spaces.
+    // A key holds letters, digits and . _ - only.
     invalidConfigKey: 'bad key with spaces',
     expect: {
       days: recordDays,
@@ -167,6 +167,7 @@ async function RealTarget(buildDir) {
     admin: { name: 'root', password: adminPassword },
     viewer: { name: 'watcher', password: viewerPassword },
     configKey: 'hint_price',
+    invalidConfigKey: 'bad key with spaces',
     expect,
     stop: async () => {
       await server.stop();

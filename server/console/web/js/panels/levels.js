@@ -11,7 +11,8 @@ export async function Render(root, context) {
   const data = await Get('funnel', { game: context.game, chapter: chosen.chapter, stopDays: chosen.stopDays });
   const levels = data.levels || [];
   const chapter = h('select', { id: 'chapter', onchange: (e) => { chosen.chapter = e.target.value; context.refresh(); } },
-    (data.chapters || []).map((c) => h('option', { value: c, selected: c === data.chapter }, c)));
+    // The chapter shown is listed even when nothing of it has been played yet.
+    [...new Set([data.chapter, ...(data.chapters || [])])].map((c) => h('option', { value: c, selected: c === data.chapter }, c)));
   const stopDays = h('input', { id: 'stop-days', type: 'number', min: 1, max: 365, value: chosen.stopDays, class: 'short' });
   stopDays.addEventListener('change', () => {
     const n = Math.trunc(Number(stopDays.value));

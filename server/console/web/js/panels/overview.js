@@ -31,7 +31,8 @@ function RetentionCell(key) {
 export async function Render(root, context) {
   const data = await Get('overview', { game: context.game, from: context.from, to: context.to });
   const days = data.days || [];
-  const cohorts = data.cohorts || [];
+  // A day on which nobody was first seen has no cohort to follow.
+  const cohorts = (data.cohorts || []).filter((c) => c.players > 0);
   // The charts show every day of the data's span, the table only the days the server sent.
   const labels = EveryDay(days.map((d) => d.day));
   const byDay = new Map(days.map((d) => [d.day, d]));
