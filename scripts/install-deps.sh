@@ -20,9 +20,6 @@ PACKAGES+=(libpq-dev libhiredis-dev postgresql-15 redis-server wrk nginx)
 PACKAGES+=(vorbis-tools fonttools pngquant brotli)
 # The web backend test reads the server's SQLite storage.
 PACKAGES+=(sqlite3)
-# The operator console's browser test: Debian's Chromium, driven by playwright-core
-# (installed by npm into the web cache, tests/web/setup-client.sh).
-PACKAGES+=(chromium nodejs npm)
 # CI links with lld: quicker than the default linker on the large test executables.
 PACKAGES+=(lld)
 # A Java VM in-process (jni.h, libjvm, javac) for the JNI Android bridge's test.
