@@ -1,6 +1,6 @@
 'use strict';
 // The operator console in Debian's Chromium, headless: log-in (a wrong
-// password refused), what a viewer is not shown, every panel's numbers
+// password refused), what a viewer and an editor are not shown, every panel's numbers
 // against the target's own counts, a config edit seen by a client's fetch, a
 // player deleted and gone, CSV, themes, a phone's width, markup in data shown
 // as text; optionally screenshots of every panel in both themes.
@@ -122,17 +122,26 @@ async function CheckLogIn(ui, target) {
   Check(/wrong name or password/i.test(await ui.page.textContent('#login-error')), 'a wrong password is not told as such');
 }
 
-async function CheckViewer(ui, target) {
-  Step('a viewer: no audit, no operators, no config editing, no export or delete');
-  await ui.LogIn(target.viewer);
-  await ui.Ready('overview');
-  Equal((await ui.Nav()).join(','), 'overview,levels,ads,leaderboards,players,config', 'a viewer\'s panels');
-  await ui.Panel('config');
-  Check(!(await ui.page.$('#config-new-key')) && !(await ui.page.$('[data-config-save]')), 'a viewer is offered config editing');
-  await ui.Panel('players', `players/${target.expect.busyPlayer()}`);
-  await ui.page.waitForSelector('[data-player-page]');
-  Check(!(await ui.page.$('#delete-player')) && !(await ui.page.$('#export-player')), 'a viewer is offered export or delete');
-  await ui.LogOut();
+// What each lower role is shown: its panels, config editing, export and delete.
+const LOWER_ROLES = [
+  { role: 'viewer', panels: 'overview,levels,ads,leaderboards,players,config', edits: false },
+  { role: 'editor', panels: 'overview,levels,ads,leaderboards,players,config', edits: true },
+];
+
+async function CheckRoles(ui, target) {
+  for (const { role, panels, edits } of LOWER_ROLES) {
+    Step(`${role}: panels ${panels}; config editing ${edits ? 'offered' : 'hidden'}; no export or delete`);
+    await ui.LogIn(target[role]);
+    await ui.page.waitForSelector('#nav a');
+    Equal((await ui.Nav()).join(','), panels, `${role}'s panels`);
+    Equal(await ui.page.textContent('#who .role'), role, 'the role shown');
+    await ui.Panel('config');
+    Equal(Boolean(await ui.page.$('#config-new-key')) && Boolean(await ui.page.$('[data-config-save]')), edits, `config editing offered to ${role}`);
+    await ui.Panel('players', `players/${target.expect.busyPlayer()}`);
+    await ui.page.waitForSelector('[data-player-page]');
+    Check(!(await ui.page.$('#delete-player')) && !(await ui.page.$('#export-player')), `${role} is offered export or delete`);
+    await ui.LogOut();
+  }
 }
 
 async function CheckOverview(ui, target) {
@@ -442,7 +451,7 @@ async function Main() {
   try {
     const ui = new ConsolePage(browser.page, target);
     await CheckLogIn(ui, target);
-    await CheckViewer(ui, target);
+    await CheckRoles(ui, target);
     await CheckOverview(ui, target);
     await CheckCsvFields(ui);
     await CheckLevels(ui, target);

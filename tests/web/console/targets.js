@@ -24,6 +24,7 @@ async function MockTarget(webRoot) {
     packageId: PACKAGE_ID,
     admin: { name: 'admin', password: OPERATORS.admin[0] },
     viewer: { name: 'viewer', password: OPERATORS.viewer[0] },
+    editor: { name: 'editor', password: OPERATORS.editor[0] },
     configKey: 'hint_price',
     // A key holds letters, digits and . _ - only.
     invalidConfigKey: 'bad key with spaces',
@@ -155,6 +156,7 @@ async function RealTarget(buildDir) {
   tool('seed-synthetic', '--game', PACKAGE_ID, '--players', '40', '--days', '10', '--seed', '7');
   const adminPassword = PasswordOf(tool('create-operator', 'root', '--role', 'admin'));
   const viewerPassword = PasswordOf(tool('create-operator', 'watcher', '--role', 'viewer'));
+  const editorPassword = PasswordOf(tool('create-operator', 'writer', '--role', 'editor'));
   const db = fs.readdirSync(dataDir).find((f) => /\.(db|sqlite3?)$/.test(f));
   if (!db) throw new Error(`no SQLite file in ${dataDir}`);
   const expect = SeededGame(path.join(dataDir, db));
@@ -166,6 +168,7 @@ async function RealTarget(buildDir) {
     packageId: PACKAGE_ID,
     admin: { name: 'root', password: adminPassword },
     viewer: { name: 'watcher', password: viewerPassword },
+    editor: { name: 'writer', password: editorPassword },
     configKey: 'hint_price',
     invalidConfigKey: 'bad key with spaces',
     expect,
