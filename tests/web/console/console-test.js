@@ -208,6 +208,7 @@ async function CheckLevels(ui, target) {
   const rows = await ui.Rows('levels-funnel');
   Check(rows.length > 0, 'no level in the funnel');
   const first = rows.find((r) => r.Level === '1');
+  Check(first, `the funnel of ${chapter} has no level 1`);
   Equal(Num(first.Started), target.expect.started(chapter, 1), `players who started level 1 of ${chapter}`);
   for (const r of rows) Check(Num(r.Won) <= Num(r.Started) && Num(r['Passed first time']) <= Num(r.Won), `level ${r.Level}: won or passed beyond started`);
   await ui.page.waitForSelector('[data-chart="funnel"] svg rect', { timeout: 5000 });
@@ -245,9 +246,12 @@ async function CheckLeaderboards(ui, target) {
   for (const b of boards) Equal(Num(b['Lifetime entries']), target.expect.lifetimeSize(Num(b.Board)), `board ${b.Board} lifetime entries`);
   const board = Num(boards[0].Board);
   const top = await ui.Rows('leaderboard-top');
-  if (target.expect.lifetimeSize(board) > 0) {
+  // The page opens class 0's lifetime bucket.
+  const best = target.expect.topScore(board);
+  if (best !== null && best !== undefined) {
+    Check(top.length > 0, `board ${board} shows no entry`);
     Equal(top[0].Rank, '1', 'the first rank');
-    Equal(Num(top[0].Score), target.expect.topScore(board), `board ${board}'s top score`);
+    Equal(Num(top[0].Score), best, `board ${board}'s top score`);
     await ui.Reloaded('leaderboards', async () => {
       await ui.page.fill('#rank-player', top[0].Player);
       await ui.page.click('form.toolbar button[type="submit"]');
