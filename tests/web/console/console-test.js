@@ -367,6 +367,8 @@ async function CheckAuditAndOperators(ui) {
   await ui.page.waitForSelector('#one-time-password code');
   Check((await ui.page.textContent('#one-time-password code')).length >= 8, 'the one-time password is short');
   Check((await ui.Rows('operators')).some((r) => r.Name === 'reader2'), 'the new operator is not listed');
+  await ui.Reloaded('operators', () => ui.page.selectOption('[data-operator-role="reader2"]', 'editor'));
+  Equal(await ui.page.inputValue('[data-operator-role="reader2"]'), 'editor', 'reader2\'s role after the change');
 }
 
 async function CheckThemeAndPhone(ui) {
