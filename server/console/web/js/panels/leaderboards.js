@@ -3,7 +3,7 @@
 import { h, Int, Time, Table, Notice } from '../dom.js';
 import { Get, ApiError } from '../api.js';
 
-const chosen = { board: null, bucket: 'lifetime', classKey: 0, player: '' };
+const chosen = { game: null, board: null, bucket: 'lifetime', classKey: 0, player: '' };
 
 function Scope(board) {
   if (!board.periodSeconds) return 'lifetime only';
@@ -13,6 +13,7 @@ function Scope(board) {
 }
 
 export async function Render(root, context) {
+  if (chosen.game !== context.game) Object.assign(chosen, { game: context.game, board: null, bucket: 'lifetime', classKey: 0, player: '' });
   const boards = (await Get('leaderboards', { game: context.game })).boards || [];
   root.append(Table({
     name: 'leaderboard-boards', title: 'Boards', fileName: `boards-${context.packageId}`, rows: boards, empty: 'This game has no leaderboard.',

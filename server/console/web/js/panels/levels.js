@@ -4,10 +4,12 @@ import { h, Int, Seconds, Table, Tile } from '../dom.js';
 import { Get } from '../api.js';
 import { FunnelChart, ChartCard } from '../charts.js';
 
-const chosen = { chapter: '', stopDays: 7 };
+const chosen = { game: null, chapter: '', stopDays: 7 };
 const STOP_LIST = 10;
 
 export async function Render(root, context) {
+  // Another game has chapters of its own.
+  if (chosen.game !== context.game) Object.assign(chosen, { game: context.game, chapter: '' });
   const data = await Get('funnel', { game: context.game, chapter: chosen.chapter, stopDays: chosen.stopDays });
   const levels = data.levels || [];
   const chapter = h('select', { id: 'chapter', onchange: (e) => { chosen.chapter = e.target.value; context.refresh(); } },

@@ -3,7 +3,7 @@
 import { h, Int, Time, Table, Card, Facts, Notice } from '../dom.js';
 import { Get, Post, Url } from '../api.js';
 
-const search = { q: '', results: null, flash: '' };
+const search = { game: null, q: '', results: null, flash: '' };
 const RECORDS_PAGE = 50;
 
 function PlayerIdInHash() {
@@ -129,6 +129,7 @@ async function RenderPlayer(root, context, id) {
 }
 
 export async function Render(root, context) {
+  if (search.game !== context.game) Object.assign(search, { game: context.game, q: '', results: null });
   const id = PlayerIdInHash();
   if (id) await RenderPlayer(root, context, id);
   else await RenderSearch(root, context);
