@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const { Launch } = require('../lib/browser');
-const { MockTarget, RealTarget, HasConsole } = require('./targets');
+const { MockTarget, RealTarget, MissingConsole } = require('./targets');
 
 const TOTAL_TIMEOUT_MS = 240000;
 const SKIP = 77;
@@ -442,8 +442,9 @@ async function Main() {
     console.error('usage: node console-test.js (--mock <console-web folder> | --server <desktop build folder>) [--screenshots <folder>]');
     process.exit(2);
   }
-  if (args.server && !HasConsole(args.server)) {
-    console.log(`console test skipped: ${args.server}/server/gameserver has no --admin-listen`);
+  const missing = args.server ? MissingConsole(args.server) : '';
+  if (missing) {
+    console.log(`console test skipped: this build has no ${missing}`);
     process.exit(SKIP);
   }
   const target = args.mock ? await MockTarget(path.resolve(args.mock)) : await RealTarget(path.resolve(args.server));

@@ -65,12 +65,21 @@ function Run(file, args) {
   return run.stdout;
 }
 
-// Whether this gameserver has the console (the admin listener) at all.
-function HasConsole(buildDir) {
+// What this build lacks of the console's server side (empty when nothing):
+// the admin listener, and the operator tool's commands the fixture needs.
+function MissingConsole(buildDir) {
   const gameserver = path.join(buildDir, 'server', 'gameserver');
-  if (!fs.existsSync(gameserver)) return false;
-  const help = spawnSync(gameserver, ['--help'], { encoding: 'utf8' });
-  return /--admin-listen/.test(`${help.stdout}${help.stderr}`);
+  const admin = path.join(buildDir, 'server', 'gameserver-admin');
+  if (!fs.existsSync(gameserver) || !fs.existsSync(admin)) return `no ${gameserver} or ${admin}`;
+  const help = (file) => {
+    const run = spawnSync(file, ['--help'], { encoding: 'utf8' });
+    return `${run.stdout}${run.stderr}`;
+  };
+  const missing = [];
+  if (!/--admin-listen/.test(help(gameserver))) missing.push('gameserver --admin-listen');
+  const tool = help(admin);
+  for (const command of ['create-operator', 'seed-synthetic']) if (!new RegExp(`\\b${command}\\b`).test(tool)) missing.push(`gameserver-admin ${command}`);
+  return missing.join(', ');
 }
 
 async function StartGameserver(gameserver, dataDir, config, adminPort) {
@@ -179,4 +188,4 @@ async function RealTarget(buildDir) {
   };
 }
 
-module.exports = { MockTarget, RealTarget, HasConsole, SeededGame, PACKAGE_ID };
+module.exports = { MockTarget, RealTarget, MissingConsole, SeededGame, PACKAGE_ID };
