@@ -26,6 +26,12 @@ PACKAGES+=(lld)
 PACKAGES+=(default-jdk-headless)
 # promtool (check metrics / check rules) for the server's exposition and alert rules.
 PACKAGES+=(prometheus)
+# The console's and the web build's browser tests: Debian's Chromium driven from
+# node (npm installs the pinned client into a cache). A machine that already has
+# a node of its own (another vendor's packages) keeps it: Debian's npm would ask
+# for Debian's node in its place.
+PACKAGES+=(chromium)
+command -v npm >/dev/null || PACKAGES+=(nodejs npm)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
