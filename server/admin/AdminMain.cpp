@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
     createOperator->add_option("--role", operatorRole, "viewer, editor or admin")
         ->required()
         ->check(CLI::IsMember({"viewer", "editor", "admin"}));
+    bool ifNoOperators = false;
+    createOperator->add_flag("--if-no-operators", ifNoOperators,
+                             "Only when the console has no operator yet; else print nothing and succeed");
 
     try {
         cli.parse(argc, argv);
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
         if (migrate->parsed()) {
             std::cout << "schema version " << storage->GetMigrationStatus().currentVersion << "\n";
         } else if (createOperator->parsed()) {
+            if (ifNoOperators && ConsoleOperators::Any(*storage)) return 0;
             std::cout << ConsoleOperators::CreateFromTool(*storage, operatorName, operatorRole, Clock().NowSeconds())
                       << "\n";
         } else if (createGame->parsed()) {

@@ -27,4 +27,6 @@ std::string ConsoleOperators::CreateFromTool(SqlAccess& sql, const std::string& 
     return password;
 }
 
+bool ConsoleOperators::Any(SqlAccess& sql) { return OperatorStore::Count(sql) > 0; }
+
 }  // namespace GameServer

@@ -18,6 +18,8 @@ public:
     /// std::runtime_error for a bad name or role, or a name that is taken.
     static std::string CreateFromTool(SqlAccess& sql, const std::string& name, const std::string& role,
                                       std::int64_t now);
+    /// True once any operator exists (disabled ones too).
+    static bool Any(SqlAccess& sql);
 };
 
 }  // namespace GameServer

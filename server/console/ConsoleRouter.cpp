@@ -124,6 +124,8 @@ ConsoleRouter::ConsoleRouter(Storage& store, ServerContext& server, const std::f
       addressOf(std::move(address)),
       sessions(store, server.secretKey, server.options.adminSessionIdleSeconds,
                server.options.adminSessionLifetimeSeconds) {
+    // The decoy hash of unknown names is made now, so no log-in pays for it.
+    PasswordHasher::VerifyNothing("");
     AddRoutes();
     AddPanels(ActivityPanelRoutes());
     AddPanels(PlayerPanelRoutes());
