@@ -6,13 +6,17 @@
 namespace GameServer {
 namespace {
 
+// Keys are cut short: a name or address longer than any real one is
+// refused anyway, and must not make the table large.
+constexpr std::size_t MAX_KEY_TEXT = 80;
+
 std::string NameKey(const std::string& name) {
     std::string key = "name:";
-    for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : name.substr(0, MAX_KEY_TEXT)) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
 }
 
-std::string AddressKey(const std::string& address) { return "address:" + address; }
+std::string AddressKey(const std::string& address) { return "address:" + address.substr(0, MAX_KEY_TEXT); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "server/console/PanelRoute.h"
 #include "server/core/Crypto.h"
 #include "server/storage/StorageFactory.h"
 #include "tests/server/ServerFixture.h"
@@ -530,6 +531,84 @@ TEST_F(ConsoleHttpTest, ExportHoldsThePlayersDataAndDeleteRemovesItAndRecordsThe
     auto other = exportOf(kept);
     ASSERT_EQ(other.status, 200);
     EXPECT_EQ(Json::parse(other.body)["scores"][0]["score"], 1234);
+}
+
+TEST_F(ConsoleHttpTest, EveryPanelNeedsASessionAndAKnownGameAndAnswersAnyRole) {
+    std::vector<std::string> panels;
+    for (const auto& route : GameServer::ActivityPanelRoutes()) panels.push_back(route.path);
+    for (const auto& route : GameServer::PlayerPanelRoutes()) panels.push_back(route.path);
+    const ConsoleLogin viewer = NewOperator("viewer", "viewer");
+    const std::string g = std::to_string(gameId);
+    for (const auto& panel : panels) {
+        SCOPED_TRACE(panel);
+        EXPECT_EQ(server->AdminRequest("GET", "/admin/api/" + panel + "?game=" + g).status, 401);
+        EXPECT_EQ(Api("GET", panel, viewer).status, 400) << "no game";
+        EXPECT_EQ(Api("GET", panel + "?game=first", viewer).status, 400);
+        EXPECT_EQ(Api("GET", panel + "?game=" + std::to_string(gameId + 100000), viewer).status, 404);
+        auto answer = Api("GET", panel + "?game=" + g, viewer);
+        EXPECT_NE(answer.status, 401);
+        EXPECT_NE(answer.status, 403);
+        EXPECT_TRUE(Json::parse(answer.body, nullptr, false).is_object()) << answer.body.substr(0, 200);
+        EXPECT_EQ(Api("POST", panel + "?game=" + g, viewer).status, 405);
+    }
+}
+
+TEST_F(ConsoleHttpTest, RoleChangesAndNewPasswordsTakeEffectAtOnceAndTheLastAdminStays) {
+    // Counts every admin of the database: only meaningful on this server's own.
+    if (const char* shared = std::getenv("GAMESERVER_TEST_STORAGE"); shared && *shared)
+        GTEST_SKIP() << "a shared database holds other tests' admins";
+    const std::string bossName = Name("boss");
+    const ConsoleLogin boss = LogIn(bossName, CreateOperator(bossName, "admin"));
+    auto post = [&](const ConsoleLogin& who, const std::string& path, const Json& body) {
+        return Api("POST", path, who, body.dump());
+    };
+    EXPECT_EQ(post(boss, "operators/role", {{"name", bossName}, {"role", "editor"}}).status, 409);
+    EXPECT_EQ(post(boss, "operators/disable", {{"name", bossName}}).status, 409);
+
+    auto made = post(boss, "operators", {{"name", Name("second")}, {"role", "admin"}});
+    ASSERT_EQ(made.status, 200) << made.body;
+    const std::string secondPassword = Json::parse(made.body).at("password");
+    EXPECT_EQ(secondPassword.size(), 20u);
+    EXPECT_EQ(post(boss, "operators", {{"name", Name("second")}, {"role", "viewer"}}).status, 409) << "taken";
+    const ConsoleLogin second = LogIn(Name("second"), secondPassword);
+
+    // Demoted: the next request already has the lower role.
+    ASSERT_EQ(post(boss, "operators/role", {{"name", second.name}, {"role", "viewer"}}).status, 200);
+    EXPECT_EQ(Api("GET", "audit", second).status, 403);
+    EXPECT_EQ(Json::parse(Api("GET", "session", second).body)["operator"]["role"], "viewer");
+
+    // A new password ends the sessions and the old password.
+    auto reset = post(boss, "operators/password", {{"name", second.name}});
+    ASSERT_EQ(reset.status, 200);
+    EXPECT_EQ(Api("GET", "session", second).status, 401);
+    EXPECT_EQ(LogInAnswer(second.name, secondPassword).status, 401);
+    const ConsoleLogin again = LogIn(second.name, Json::parse(reset.body).at("password"));
+    EXPECT_EQ(Api("GET", "session", again).status, 200);
+
+    auto list = Json::parse(Api("GET", "operators", boss).body)["operators"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["name"], bossName);
+    EXPECT_EQ(list[0]["role"], "admin");
+    EXPECT_EQ(list[0]["disabled"], false);
+    EXPECT_EQ(list[1]["role"], "viewer");
+    EXPECT_GT(list[1]["createdAt"].get<std::int64_t>(), 1'600'000'000);
+    EXPECT_EQ(list.dump().find("argon2"), std::string::npos);
+
+    struct Bad {
+        std::string path;
+        Json body;
+        int status;
+    };
+    const std::vector<Bad> refused = {
+        {"operators", {{"name", "has space"}, {"role", "viewer"}}, 400},
+        {"operators", {{"name", std::string(65, 'n')}, {"role", "viewer"}}, 400},
+        {"operators", {{"name", Name("third")}, {"role", "owner"}}, 400},
+        {"operators", {{"name", Name("third")}}, 400},
+        {"operators/role", {{"name", Name("nobody")}, {"role", "viewer"}}, 404},
+        {"operators/disable", {{"name", Name("nobody")}}, 404},
+        {"operators/password", {{"name", Name("nobody")}}, 404},
+    };
+    for (const auto& bad : refused) EXPECT_EQ(post(boss, bad.path, bad.body).status, bad.status) << bad.body.dump();
 }
 
 }  // namespace
