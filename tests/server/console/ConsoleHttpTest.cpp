@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "server/console/PanelRoute.h"
 #include "server/core/Crypto.h"
@@ -17,6 +16,16 @@ namespace ServerTests {
 namespace {
 
 using Json = nlohmann::json;
+
+/// The session token of a Set-Cookie header ("console_session=<64 hex>; ..."), else "".
+std::string SessionToken(const std::string& setCookie) {
+    const std::string prefix = "console_session=";
+    if (!setCookie.starts_with(prefix) || setCookie.size() < prefix.size() + 65) return {};
+    const std::string token = setCookie.substr(prefix.size(), 64);
+    if (token.find_first_not_of("0123456789abcdef") != std::string::npos || setCookie[prefix.size() + 64] != ';')
+        return {};
+    return token;
+}
 
 /// A logged-in operator as the browser holds them.
 struct ConsoleLogin {
@@ -69,10 +78,8 @@ protected:
         auto answer = LogInAnswer(name, password);
         EXPECT_EQ(answer.status, 200) << answer.body;
         ConsoleLogin login{name, "", ""};
-        std::smatch match;
-        const std::string cookie = answer.headers["set-cookie"];
-        if (std::regex_search(cookie, match, std::regex("^console_session=([0-9a-f]{64});"))) login.cookie = match[1];
-        EXPECT_FALSE(login.cookie.empty()) << cookie;
+        login.cookie = SessionToken(answer.headers["set-cookie"]);
+        EXPECT_FALSE(login.cookie.empty()) << answer.headers["set-cookie"];
         if (answer.status == 200) login.csrf = Json::parse(answer.body).at("csrf");
         return login;
     }
@@ -396,9 +403,9 @@ TEST_F(ConsoleHttpTest, TheSessionCookieIsHttpOnlyStrictAndSecureWhenAskedFor) {
     const std::string name = Name("cookie"), password = CreateOperator(name, "viewer");
     auto answer = LogInAnswer(name, password);
     ASSERT_EQ(answer.status, 200);
-    EXPECT_TRUE(std::regex_match(answer.headers["set-cookie"],
-                                 std::regex("console_session=[0-9a-f]{64}; Path=/admin; HttpOnly; SameSite=Strict")))
-        << answer.headers["set-cookie"];
+    const std::string cookie = answer.headers["set-cookie"];
+    EXPECT_EQ(cookie, "console_session=" + SessionToken(cookie) + "; Path=/admin; HttpOnly; SameSite=Strict");
+    EXPECT_EQ(SessionToken(cookie).size(), 64u) << cookie;
     EXPECT_EQ(answer.headers["cache-control"], "no-store");
     auto body = Json::parse(answer.body);
     EXPECT_EQ(body["operator"], (Json{{"name", name}, {"role", "viewer"}}));
