@@ -213,7 +213,8 @@ HttpResponse ConsoleRouter::Api(const HttpRequest& request, const std::string& p
     for (const auto& route : routes) {
         if (route.path != path) continue;
         pathKnown = true;
-        if (route.method == request.method || (route.method == "GET" && request.method == "HEAD")) found = &route;
+        // No HEAD: an export asked for without its body would still be audited as one.
+        if (route.method == request.method) found = &route;
     }
     if (!found) throw ApiError(pathKnown ? 405 : 404, pathKnown ? "method not allowed" : "no such resource");
     label = "/admin/api/" + found->path;
