@@ -24,6 +24,8 @@ PACKAGES+=(sqlite3)
 PACKAGES+=(lld)
 # A Java VM in-process (jni.h, libjvm, javac) for the JNI Android bridge's test.
 PACKAGES+=(default-jdk-headless)
+# The operator console's password hashes (argon2id).
+PACKAGES+=(libargon2-dev)
 # promtool (check metrics / check rules) for the server's exposition and alert rules.
 PACKAGES+=(prometheus)
 # The console's and the web build's browser tests: Debian's Chromium driven from

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "server/api/GameServerApp.h"
+#include "server/console/ConsoleOperators.h"
 #include "server/core/Clock.h"
 #include "server/core/ServerOptions.h"
 #include "server/privacy/EventRetention.h"
@@ -100,6 +101,17 @@ int main(int argc, char** argv) {
     rebuildIndex->add_option("--redis", redisUrl, "redis://HOST:PORT of the shared index")->required();
     rebuildIndex->add_option("--secret-key-file", keyFile, "The servers' key file (default: DATA_DIR/server.key)");
 
+    std::string operatorName, operatorRole;
+    auto* createOperator = cli.add_subcommand(
+        "create-operator", "Create an operator of the console; prints their one-time password (shown only here)");
+    createOperator->add_option("name", operatorName, "Letters, digits and . _ @ -")->required();
+    createOperator->add_option("--role", operatorRole, "viewer, editor or admin")
+        ->required()
+        ->check(CLI::IsMember({"viewer", "editor", "admin"}));
+    bool ifNoOperators = false;
+    createOperator->add_flag("--if-no-operators", ifNoOperators,
+                             "Only when the console has no operator yet; else print nothing and succeed");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -135,6 +147,10 @@ int main(int argc, char** argv) {
         }
         if (migrate->parsed()) {
             std::cout << "schema version " << storage->GetMigrationStatus().currentVersion << "\n";
+        } else if (createOperator->parsed()) {
+            if (ifNoOperators && ConsoleOperators::Any(*storage)) return 0;
+            std::cout << ConsoleOperators::CreateFromTool(*storage, operatorName, operatorRole, Clock().NowSeconds())
+                      << "\n";
         } else if (createGame->parsed()) {
             auto created = storage->EnsureGame(game);
             std::cout << "game " << created.packageId << " (id " << created.id << ")\n";

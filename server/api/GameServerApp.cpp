@@ -144,6 +144,19 @@ GameServerApp::GameServerApp(ServerOptions opts)
                                     *eventLog, playerLimiter, *storage, *erasure});
     leaderboardDomain = std::make_unique<Leaderboards>(*storage, *rank, *stamp, clock);
     leaderboards = std::make_unique<LeaderboardApi>(*context, *leaderboardDomain);
+    if (!options.adminListen.empty()) {
+        std::filesystem::path consoleFiles = options.adminFiles;
+        if (consoleFiles.empty()) {
+            std::error_code ec;
+            consoleFiles = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "console-web";
+        }
+        console = std::make_unique<ConsoleRouter>(
+            *storage, *context, consoleFiles, [this](const HttpRequest& request) { return ClientAddress(request); });
+        auto listen = ParseHostPort(options.adminListen);
+        if (listen && !IsLoopbackAddress(listen->address) && !options.adminSecureCookies)
+            spdlog::warn("console: listening on {} without --admin-secure-cookies: reach it only through TLS",
+                         options.adminListen);
+    }
     Provision();
     leaderboardDomain->RebuildIndex();
     metrics.CountRankRebuild();
@@ -213,6 +226,40 @@ void GameServerApp::HandleAsync(HttpRequest request, std::function<void(HttpResp
         error.retryAfter = 1;
         shared->second(Refuse(shared->first, error));
     }
+}
+
+void GameServerApp::HandleConsoleAsync(HttpRequest request, std::function<void(HttpResponse)> done) {
+    auto shared = std::make_shared<std::pair<HttpRequest, std::function<void(HttpResponse)>>>(std::move(request),
+                                                                                              std::move(done));
+    // Password hashing and the panels' queries take a while: never on the event loop.
+    bool queued = pool->Submit([this, shared] { shared->second(HandleConsole(shared->first)); });
+    if (!queued) {
+        ApiError error(503, "server busy");
+        error.retryAfter = 1;
+        shared->second(ErrorAnswer(error));
+    }
+}
+
+HttpResponse GameServerApp::HandleConsole(const HttpRequest& request) {
+    auto started = std::chrono::steady_clock::now();
+    std::string label = "console";
+    HttpResponse response;
+    try {
+        RequestStamp::Scope scope;
+        if (!console) throw ApiError(404, "no console here");
+        response = console->Handle(request, label);
+    } catch (const ApiError& error) {
+        response = ErrorAnswer(error);
+    } catch (const StorageError& error) {
+        metrics.CountStorageError();
+        spdlog::error("storage error on {}: {}", label, error.what());
+        response = ErrorAnswer(ApiError(503, "storage unavailable"));
+    } catch (const std::exception& error) {
+        spdlog::error("internal error on {}: {}", label, error.what());
+        response = ErrorAnswer(ApiError(500, "internal error"));
+    }
+    Count(request, label, response.status, started);
+    return response;
 }
 
 void GameServerApp::Flush() {
@@ -334,6 +381,12 @@ HttpResponse GameServerApp::Handle(const HttpRequest& request) {
 
 HttpResponse GameServerApp::HandleWeb(const HttpRequest& request) {
     std::optional<HttpResponse> response;
+    // The console is served on its own listener only, whatever the web build's folder holds.
+    if (request.path == "/admin" || request.path.starts_with("/admin/")) {
+        response = Refuse(request, ApiError(404, "no such resource"));
+        cors.Decorate(request, *response);
+        return std::move(*response);
+    }
     if (webRoot && !Routes().Match(request.method, request.path).route) response = webRoot->Serve(request);
     if (!response) response = Handle(request);
     cors.Decorate(request, *response);

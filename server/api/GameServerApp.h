@@ -14,6 +14,7 @@
 #include "server/api/LeaderboardApi.h"
 #include "server/api/RouteTable.h"
 #include "server/api/ServerContext.h"
+#include "server/console/ConsoleRouter.h"
 #include "server/core/WorkerPool.h"
 #include "server/http/HttpTypes.h"
 #include "server/privacy/EventRetention.h"
@@ -44,6 +45,10 @@ public:
     /// metrics, refusals), else on the worker pool; a full pool answers 503
     /// with Retry-After at once. `done` may run on another thread.
     void HandleAsync(HttpRequest request, std::function<void(HttpResponse)> done);
+    /// The operator console's listener (--admin-listen): its page and API,
+    /// nothing else. Answered on the worker pool, like storage routes.
+    void HandleConsoleAsync(HttpRequest request, std::function<void(HttpResponse)> done);
+    HttpResponse HandleConsole(const HttpRequest& request);
     /// SIGTERM: /readyz answers 503 from now on (the load balancer stops sending).
     void SetDraining() { draining.store(true); }
     /// The answer to a request the transport refuses before its handler
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<LeaderboardApi> leaderboards;
     std::unique_ptr<EventRetention> retention;
     std::unique_ptr<PlayerErasure> erasure;
+    std::unique_ptr<ConsoleRouter> console;  ///< with --admin-listen only
     // A web build on the same origin (--web-root) and the origins elsewhere
     // allowed to call the SDK's routes (--cors-origin); read-only after start.
     std::optional<StaticFiles> webRoot;

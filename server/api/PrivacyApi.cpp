@@ -30,8 +30,8 @@ PlayerId PrivacyApi::RequireOwnSecret(ServerContext& server, const RequestContex
     return player;
 }
 
-HttpResponse PrivacyApi::Export(ServerContext& server, const RequestContext& context) {
-    const PlayerId player = RequireOwnSecret(server, context);
+std::shared_ptr<BodyFile> PrivacyApi::ExportFile(PrivacyStore& store, const Game& game, PlayerId player,
+                                                 std::int64_t now) {
     // Written to an unlinked file and sent from there: a long history costs
     // a page of records and a chunk of the answer in memory, not its size.
     auto file = std::make_shared<BodyFile>();
@@ -54,14 +54,20 @@ HttpResponse PrivacyApi::Export(ServerContext& server, const RequestContext& con
         }
         pending.clear();
     };
-    const bool found = PlayerDataExport::Write(server.privacy, context.game, player, server.clock.NowSeconds(),
-                                               [&](std::string_view piece) {
-                                                   pending.append(piece);
-                                                   if (pending.size() >= CHUNK_BYTES) flush();
-                                               });
+    const bool found = PlayerDataExport::Write(store, game, player, now, [&](std::string_view piece) {
+        pending.append(piece);
+        if (pending.size() >= CHUNK_BYTES) flush();
+    });
     flush();
-    if (!found) throw ApiError(404, "no such player");
+    if (!found) return nullptr;
     if (failed) throw StorageError("could not write the export");
+    return file;
+}
+
+HttpResponse PrivacyApi::Export(ServerContext& server, const RequestContext& context) {
+    const PlayerId player = RequireOwnSecret(server, context);
+    auto file = ExportFile(server.privacy, context.game, player, server.clock.NowSeconds());
+    if (!file) throw ApiError(404, "no such player");
     HttpResponse response;
     response.file = std::move(file);
     response.headers.emplace_back("Content-Disposition", "attachment; filename=\"my-player-data.json\"");

@@ -15,6 +15,11 @@ class PrivacyApi {
 public:
     static HttpResponse Export(ServerContext& server, const RequestContext& context);
     static nlohmann::json Delete(ServerContext& server, const RequestContext& context);
+    /// The export document of `player` in an unlinked file, ready to send;
+    /// null when the game has no such player. Throws StorageError when the
+    /// file cannot be written.
+    static std::shared_ptr<BodyFile> ExportFile(PrivacyStore& store, const Game& game, PlayerId player,
+                                                std::int64_t now);
 
 private:
     static PlayerId RequireOwnSecret(ServerContext& server, const RequestContext& context);

@@ -299,6 +299,29 @@ std::vector<OptionRow> BuildTable() {
         };
         rows.push_back(std::move(origins));
     }
+    {
+        OptionRow admin =
+            Row("--admin-listen", "adminListen", OptionShape::Value, "ADDR:PORT",
+                "Listener of the operator console (/admin/), apart from the public port (off unless given)");
+        admin.apply = [](O& options, const Json& value) {
+            std::string text = CheckedText(value);
+            if (!text.empty() && !ParseHostPort(text))
+                throw OptionError("must be ADDR:PORT (or [IPv6]:PORT) with a port from 0 to 65535");
+            options.adminListen = text;
+        };
+        admin.show = [](const O& options) { return options.adminListen; };
+        rows.push_back(std::move(admin));
+    }
+    rows.push_back(Text("--admin-port-file", "adminPortFile", &O::adminPortFile, "FILE",
+                        "File that receives the console listener's port once listening"));
+    rows.push_back(Text("--admin-files", "adminFiles", &O::adminFiles, "DIR",
+                        "Folder of the console's page (default: console-web beside the gameserver executable)"));
+    rows.push_back(Switch("--admin-secure-cookies", "adminSecureCookies", &O::adminSecureCookies, OptionShape::Flag,
+                          "The console is reached over TLS (a proxy in front): its session cookie is Secure"));
+    rows.push_back(Integer("--admin-session-idle", "adminSessionIdle", &O::adminSessionIdleSeconds, 60, 7 * 86400, "S",
+                           "Seconds a console session lasts without a request"));
+    rows.push_back(Integer("--admin-session-lifetime", "adminSessionLifetime", &O::adminSessionLifetimeSeconds, 60,
+                           30 * 86400, "S", "Seconds a console session lasts at most"));
     rows.push_back(
         Switch("--list-routes", "", &O::listRoutes, OptionShape::Flag, "Print the routes (Markdown) and exit"));
     rows.push_back(

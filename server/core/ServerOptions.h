@@ -70,12 +70,27 @@ struct ServerOptions {
     std::filesystem::path webRoot;         ///< empty: no web build served
     std::vector<std::string> corsOrigins;  ///< origins of a web build hosted elsewhere
 
+    std::string adminListen;              ///< "ADDR:PORT" of the operator console's listener; empty: none
+    std::filesystem::path adminPortFile;  ///< receives the console listener's port once listening
+    std::filesystem::path adminFiles;     ///< the console's page; empty: console-web beside the executable
+    bool adminSecureCookies = false;      ///< the console is reached over TLS: its cookie is Secure
+    int adminSessionIdleSeconds = 2 * 3600;
+    int adminSessionLifetimeSeconds = 12 * 3600;
+
     /// The event-log body limit: at least 1 MiB whatever maxBody says.
     std::size_t EventLogLimit() const { return maxBody > (1u << 20) ? maxBody : (1u << 20); }
 };
 
 /// Default data folder: $XDG_DATA_HOME/gameserver or ~/.local/share/gameserver.
 std::filesystem::path DefaultDataDir();
+
+/// An "ADDR:PORT" listener address ("[::1]:PORT" for IPv6).
+struct HostPort {
+    std::string address;
+    int port = 0;
+};
+/// Nullopt when `text` is no ADDR:PORT with a port 0 to 65535.
+std::optional<HostPort> ParseHostPort(const std::string& text);
 
 /// True for 127.0.0.0/8, ::1 and "localhost".
 bool IsLoopbackAddress(const std::string& address);

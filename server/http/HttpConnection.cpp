@@ -51,8 +51,8 @@ bool IsHealthProbe(const HttpRequest& request) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(GameServerApp& app, ConnectionShared& shared, asio::ip::tcp::socket socket)
-    : app(app), shared(shared), socket(std::move(socket)), timer(this->socket.get_executor()) {
+HttpConnection::HttpConnection(GameServerApp& app, ConnectionShared& shared, asio::ip::tcp::socket socket, bool console)
+    : app(app), shared(shared), socket(std::move(socket)), timer(this->socket.get_executor()), console(console) {
     shared.connections.fetch_add(1);
     app.Counters().AddConnections(1);
 }
@@ -163,13 +163,18 @@ void HttpConnection::Dispatch() {
     request.peer = peer;
     bool head = request.method == "HEAD";
     auto self = shared_from_this();
-    app.HandleAsync(std::move(request), [self, head](HttpResponse response) {
+    auto answer = [self, head](HttpResponse response) {
         asio::post(self->socket.get_executor(), [self, head, response = std::move(response)]() mutable {
             self->shared.busy.fetch_sub(1);
             self->app.Counters().AddInFlight(-1);
             self->Answer(std::move(response), head);
         });
-    });
+    };
+    if (console) {
+        app.HandleConsoleAsync(std::move(request), std::move(answer));
+    } else {
+        app.HandleAsync(std::move(request), std::move(answer));
+    }
 }
 
 void HttpConnection::Refuse(int status, const std::string& message, int retryAfter, long long limit) {

@@ -38,7 +38,8 @@ struct ConnectionShared {
 /// answers in order, and closes on errors, time-outs and when asked.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(GameServerApp& app, ConnectionShared& shared, asio::ip::tcp::socket socket);
+    /// `console`: a connection to the console's listener (--admin-listen), answered by the console only.
+    HttpConnection(GameServerApp& app, ConnectionShared& shared, asio::ip::tcp::socket socket, bool console = false);
     ~HttpConnection();
     void Start();
 
@@ -54,6 +55,7 @@ private:
     std::int64_t reserved = 0;  ///< body bytes this request holds of the budget
     bool overLimit = false;     ///< accepted beyond --max-connections: one answer, then closed
     bool handling = false;
+    bool console = false;
     bool closeAfter = false;
     std::string peer;
     std::string out;

@@ -66,7 +66,8 @@ struct Loop {
 
 class Listener {
 public:
-    Listener(GameServerApp& app, ConnectionShared& shared) : app(app), shared(shared) {}
+    Listener(GameServerApp& app, ConnectionShared& shared, bool console = false)
+        : app(app), shared(shared), console(console) {}
 
     /// Opens one listener per loop on `port` (0: one picked for them all).
     std::uint16_t Open(std::size_t loops, const std::string& listen, std::uint16_t port) {
@@ -110,6 +111,7 @@ public:
 private:
     GameServerApp& app;
     ConnectionShared& shared;
+    bool console;  ///< the console's listener (--admin-listen)
     std::vector<std::unique_ptr<Loop>> all;
 
     void Accept(Loop& loop) {
@@ -126,7 +128,7 @@ private:
                 });
                 return;
             }
-            std::make_shared<HttpConnection>(app, shared, std::move(socket))->Start();
+            std::make_shared<HttpConnection>(app, shared, std::move(socket), console)->Start();
             Accept(loop);
         });
     }
@@ -141,14 +143,22 @@ int HttpServer::Run() {
     std::size_t threads = options.threads > 0 ? static_cast<std::size_t>(options.threads)
                                               : std::max<std::size_t>(1, std::thread::hardware_concurrency());
     Listener listener(app, shared);
+    // The console's own listener: one event loop is plenty for a few operators.
+    Listener consoleListener(app, shared, true);
     std::uint16_t port = 0;
+    std::uint16_t consolePort = 0;
     try {
         port = listener.Open(threads, options.listen, static_cast<std::uint16_t>(options.port));
+        if (auto console = ParseHostPort(options.adminListen))
+            consolePort = consoleListener.Open(1, console->address, static_cast<std::uint16_t>(console->port));
     } catch (const std::exception& error) {
         spdlog::error("server failed: {}", error.what());
         return 1;
     }
     auto& loops = listener.Loops();
+    std::vector<Loop*> everyLoop;
+    for (auto& loop : loops) everyLoop.push_back(loop.get());
+    for (auto& loop : consoleListener.Loops()) everyLoop.push_back(loop.get());
     asio::signal_set signals(loops.front()->io, SIGTERM, SIGINT);
     std::thread drainer;
     signals.async_wait([&](const asio::error_code& ec, int signal) {
@@ -160,19 +170,23 @@ int HttpServer::Run() {
         drainer = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::seconds(options.drainSeconds));
             listener.StopAccepting();
+            consoleListener.StopAccepting();
             shared.closing.store(true);
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (shared.busy.load() > 0 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the last answers leave
-            for (auto& loop : loops) loop->io.stop();
+            for (Loop* loop : everyLoop) loop->io.stop();
         });
     });
     spdlog::info("gameserver listening on {}:{} ({} event loops, at most {} connections)", options.listen, port,
                  loops.size(), shared.maxConnections);
+    if (!consoleListener.Loops().empty()) {
+        spdlog::info("console listening on {}:{} (/admin/)", ParseHostPort(options.adminListen)->address, consolePort);
+        if (!options.adminPortFile.empty()) WritePortFile(options.adminPortFile, consolePort);
+    }
     if (!options.portFile.empty()) WritePortFile(options.portFile, port);
-    for (auto& loop : loops) {
-        Loop* each = loop.get();
+    for (Loop* each : everyLoop) {
         each->thread = std::thread([each] {
             try {
                 each->io.run();
@@ -181,7 +195,7 @@ int HttpServer::Run() {
             }
         });
     }
-    for (auto& loop : loops) loop->thread.join();
+    for (Loop* loop : everyLoop) loop->thread.join();
     if (drainer.joinable()) drainer.join();
     app.Flush();
     spdlog::info("gameserver stopped");

@@ -152,6 +152,11 @@ bool GameServerProcess::Start() {
         argv.push_back("--fixed-time");
         argv.push_back(std::to_string(*options.fixedTime));
     }
+    std::filesystem::path adminPortFile = dataDir / "admin-port";
+    if (options.adminListen) {
+        std::filesystem::remove(adminPortFile);
+        argv.insert(argv.end(), {"--admin-listen", "127.0.0.1:0", "--admin-port-file", adminPortFile.string()});
+    }
     argv.insert(argv.end(), options.extraArgs.begin(), options.extraArgs.end());
     pid = Spawn(argv, dataDir / "server.log", dataDir / "server.log");
     if (pid <= 0) return false;
@@ -165,7 +170,9 @@ bool GameServerProcess::Start() {
         std::string text = ReadAll(portFile);
         if (!text.empty() && text.back() == '\n') {
             port = std::atoi(text.c_str());
-            return port > 0;
+            // The console's port file is written before the public one.
+            if (options.adminListen) adminPort = std::atoi(ReadAll(adminPortFile).c_str());
+            return port > 0 && (!options.adminListen || adminPort > 0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -230,10 +237,20 @@ bool GameServerProcess::SetRemoteConfig(const std::string& packageId, const std:
 
 HttpAnswer GameServerProcess::Request(const std::string& method, const std::string& target, const std::string& body,
                                       const std::vector<std::string>& headers) const {
+    return RequestTo(port, method, target, body, headers);
+}
+
+HttpAnswer GameServerProcess::AdminRequest(const std::string& method, const std::string& target,
+                                           const std::string& body, const std::vector<std::string>& headers) const {
+    return RequestTo(adminPort, method, target, body, headers);
+}
+
+HttpAnswer GameServerProcess::RequestTo(int toPort, const std::string& method, const std::string& target,
+                                        const std::string& body, const std::vector<std::string>& headers) const {
     HttpAnswer answer;
     CURL* curl = curl_easy_init();
     if (!curl) return answer;
-    std::string url = BaseUrl() + target;
+    std::string url = "http://127.0.0.1:" + std::to_string(toPort) + target;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

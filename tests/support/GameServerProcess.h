@@ -48,6 +48,8 @@ public:
         std::string storage;
         /// Keep this data folder (a restart of the same server); empty: a new temporary one.
         std::filesystem::path dataDir;
+        /// Also listen for the operator console on a free loopback port (AdminRequest).
+        bool adminListen = false;
     };
 
     GameServerProcess();
@@ -66,6 +68,8 @@ public:
     pid_t Pid() const { return pid; }
 
     int Port() const { return port; }
+    /// The console listener's port (0 without Options::adminListen).
+    int AdminPort() const { return adminPort; }
     /// "http://127.0.0.1:PORT"
     std::string BaseUrl() const;
     const std::filesystem::path& DataDir() const { return dataDir; }
@@ -83,6 +87,9 @@ public:
     /// One request to the server. `headers` as "Name: value" lines.
     HttpAnswer Request(const std::string& method, const std::string& target, const std::string& body = "",
                        const std::vector<std::string>& headers = {}) const;
+    /// The same, to the console's listener.
+    HttpAnswer AdminRequest(const std::string& method, const std::string& target, const std::string& body = "",
+                            const std::vector<std::string>& headers = {}) const;
 
     /// The game's own package id (the GAME_PACKAGE_ID build setting).
     static std::string GamePackageId();
@@ -98,6 +105,10 @@ private:
     std::string storageUrl;
     pid_t pid = -1;
     int port = 0;
+    int adminPort = 0;
+
+    HttpAnswer RequestTo(int toPort, const std::string& method, const std::string& target, const std::string& body,
+                         const std::vector<std::string>& headers) const;
 };
 
 }  // namespace TestSupport
