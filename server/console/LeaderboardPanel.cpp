@@ -12,19 +12,19 @@
 namespace GameServer {
 namespace {
 
-bool AllDigits(const std::string& text, std::size_t from, std::size_t count) {
+bool BucketDigitsAt(const std::string& text, std::size_t from, std::size_t count) {
     if (from + count > text.size()) return false;
     for (std::size_t i = from; i < from + count; ++i)
         if (text[i] < '0' || text[i] > '9') return false;
     return true;
 }
 
-nlohmann::json ClassJson(const std::optional<std::int32_t>& clazz) {
+nlohmann::json BoardClassJson(const std::optional<std::int32_t>& clazz) {
     return clazz ? nlohmann::json(*clazz) : nlohmann::json(nullptr);
 }
 
 /// The class a request names: none when absent or empty.
-std::optional<std::int32_t> RequestedClass(const PlayerPanelParameters& parameters) {
+std::optional<std::int32_t> BoardRequestedClass(const PlayerPanelParameters& parameters) {
     auto text = parameters.Text("class");
     if (!text || text->empty()) return std::nullopt;
     auto value = parameters.Integer("class");
@@ -38,8 +38,8 @@ std::optional<std::int32_t> RequestedClass(const PlayerPanelParameters& paramete
 std::optional<std::int64_t> LeaderboardPanel::BucketStart(const std::string& bucket) {
     if (bucket.rfind("p:", 0) == 0) return PlayerPanelParameters::ParseInteger(bucket.substr(2));
     // "m:YYYY-MM", as the monthly scope writes it.
-    if (bucket.size() != 9 || bucket.rfind("m:", 0) != 0 || bucket[6] != '-' || !AllDigits(bucket, 2, 4) ||
-        !AllDigits(bucket, 7, 2))
+    if (bucket.size() != 9 || bucket.rfind("m:", 0) != 0 || bucket[6] != '-' || !BucketDigitsAt(bucket, 2, 4) ||
+        !BucketDigitsAt(bucket, 7, 2))
         return std::nullopt;
     int year = std::stoi(bucket.substr(2, 4));
     unsigned month = static_cast<unsigned>(std::stoi(bucket.substr(7, 2)));
@@ -64,7 +64,7 @@ nlohmann::json LeaderboardPanel::Boards(const PanelRequest& request) {
         nlohmann::json classes = nlohmann::json::array();
         for (const auto& clazz : ranks.Classes(request.game, board.number, "lifetime")) {
             size += ranks.Size({request.game, board.number, "lifetime", clazz});
-            classes.push_back(ClassJson(clazz));
+            classes.push_back(BoardClassJson(clazz));
         }
         boards.push_back({{"board", board.number},
                           {"periodSeconds", board.periodSeconds},
@@ -82,7 +82,7 @@ nlohmann::json LeaderboardPanel::Board(const PanelRequest& request) {
         throw PanelError(400, "\"board\" is out of range");
     const std::string bucket = parameters.Text("bucket").value_or("lifetime");
     if (!IsBucket(bucket)) throw PanelError(400, "\"bucket\" must be lifetime, p:<period start> or m:<yyyy-mm>");
-    const auto clazz = RequestedClass(parameters);
+    const auto clazz = BoardRequestedClass(parameters);
     const auto player = parameters.Integer("player");
     const std::int64_t limit = parameters.Limit("limit", DEFAULT_LIMIT, MAX_LIMIT);
     const auto board = request.storage.FindBoard(request.game, static_cast<std::int32_t>(number));
@@ -123,8 +123,9 @@ nlohmann::json LeaderboardPanel::Board(const PanelRequest& request) {
     if (player) {
         if (auto ranked = ranks.RankOf(list, *player)) standing = {{"rank", ranked->rank}, {"score", ranked->score}};
     }
-    return {{"board", board->number}, {"bucket", bucket},   {"class", ClassJson(clazz)}, {"size", ranks.Size(list)},
-            {"entries", entries},     {"buckets", buckets}, {"player", standing}};
+    return {{"board", board->number},   {"bucket", bucket},   {"class", BoardClassJson(clazz)},
+            {"size", ranks.Size(list)}, {"entries", entries}, {"buckets", buckets},
+            {"player", standing}};
 }
 
 }  // namespace GameServer

@@ -17,13 +17,13 @@ namespace {
 // refuses to read any member of a JSON text holding the escape \u0000 (a
 // player's text may): it is read as \u0020, which keeps the text JSON
 // whether the escape stood alone or after an escaped backslash.
-const char* const SQLITE_SESSIONS =
+const char* const PLAYER_PAGE_SQLITE_SESSIONS =
     "SELECT sid, MIN(t), MAX(t), COUNT(*) FROM (SELECT sid, CASE WHEN e >= (r - 2592000) * 1000.0 AND "
     "e <= (r + 86400) * 1000.0 THEN CAST(e / 1000 AS INTEGER) ELSE r END AS t FROM (SELECT "
     "json_extract(body, '$.sessionId') AS sid, json_extract(body, '$.eventAt') AS e, received_at AS r FROM "
     "event_records WHERE game_id = ? AND player_id = ? AND valid = 1) timed) stamped GROUP BY sid ORDER BY MAX(t) "
     "DESC, sid DESC LIMIT ?";
-const char* const POSTGRES_SESSIONS =
+const char* const PLAYER_PAGE_POSTGRES_SESSIONS =
     "SELECT sid, MIN(t), MAX(t), COUNT(*) FROM (SELECT sid, CASE WHEN e >= (r - 2592000) * 1000.0 AND "
     "e <= (r + 86400) * 1000.0 THEN floor(e / 1000)::bigint ELSE r END AS t FROM (SELECT j ->> 'sessionId' AS sid, "
     "(j ->> 'eventAt')::float8 AS e, r FROM (SELECT replace(body, '\\u0000', '\\u0020')::json AS j, received_at AS r "
@@ -33,7 +33,7 @@ const char* const POSTGRES_SESSIONS =
 
 /// A session id as the record wrote it: a number (text where the database
 /// handed it over as text).
-nlohmann::json SessionIdOf(const SqlRows& rows, std::size_t row) {
+nlohmann::json PageSessionIdOf(const SqlRows& rows, std::size_t row) {
     const SqlValue& cell = rows.rows[row][0];
     if (const auto* i = std::get_if<std::int64_t>(&cell)) return *i;
     if (const auto* d = std::get_if<double>(&cell)) return *d;
@@ -96,11 +96,12 @@ nlohmann::json PlayerPage::Scores(const PanelRequest& request, PlayerId player) 
 
 nlohmann::json PlayerPage::Sessions(const PanelRequest& request, PlayerId player) {
     SqlAccess& sql = request.storage;
-    auto rows = sql.Query(sql.Dialect() == SqlDialect::Sqlite ? SQLITE_SESSIONS : POSTGRES_SESSIONS,
-                          {request.game, player, SESSIONS_SHOWN});
+    auto rows =
+        sql.Query(sql.Dialect() == SqlDialect::Sqlite ? PLAYER_PAGE_SQLITE_SESSIONS : PLAYER_PAGE_POSTGRES_SESSIONS,
+                  {request.game, player, SESSIONS_SHOWN});
     nlohmann::json sessions = nlohmann::json::array();
     for (std::size_t r = 0; r < rows.rows.size(); ++r) {
-        sessions.push_back({{"sessionId", SessionIdOf(rows, r)},
+        sessions.push_back({{"sessionId", PageSessionIdOf(rows, r)},
                             {"firstAt", rows.Int(r, 1)},
                             {"lastAt", rows.Int(r, 2)},
                             {"records", rows.Int(r, 3)}});

@@ -7,7 +7,7 @@
 namespace GameServer {
 namespace {
 
-bool HasRankIndex(SqlAccess& sql) {
+bool RankIndexPresent(SqlAccess& sql) {
     if (sql.Dialect() == SqlDialect::Sqlite)
         return sql.Query("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'scores_rank'").Int(0, 0) >
                0;
@@ -17,7 +17,7 @@ bool HasRankIndex(SqlAccess& sql) {
 }  // namespace
 
 void PlayerPanelIndexes::Ensure(SqlAccess& sql) {
-    if (HasRankIndex(sql)) return;
+    if (RankIndexPresent(sql)) return;
     spdlog::info("console: making the leaderboard rank index {} (once)", SCORES_RANK);
     const char* create =
         sql.Dialect() == SqlDialect::Sqlite
@@ -30,7 +30,7 @@ void PlayerPanelIndexes::Ensure(SqlAccess& sql) {
         sql.InTransaction([&](SqlRunner& runner) { runner.Execute(create); });
     } catch (const StorageError& error) {
         // Two first requests at once on PostgreSQL: one of them wins the name.
-        if (!HasRankIndex(sql)) throw;
+        if (!RankIndexPresent(sql)) throw;
         spdlog::info("console: rank index made meanwhile by another request ({})", error.what());
     }
 }

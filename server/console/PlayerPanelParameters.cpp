@@ -6,7 +6,7 @@ namespace GameServer {
 namespace {
 
 /// Well-formed UTF-8 without NUL: what every database takes as text.
-bool IsStorableText(const std::string& text) {
+bool PanelTextStorable(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto lead = static_cast<unsigned char>(text[i]);
@@ -35,7 +35,7 @@ bool IsStorableText(const std::string& text) {
 std::optional<std::string> PlayerPanelParameters::Text(const std::string& name) const {
     auto it = request.query.find(name);
     if (it == request.query.end()) return std::nullopt;
-    if (!IsStorableText(it->second)) throw PanelError(400, "\"" + name + "\" is not UTF-8 text");
+    if (!PanelTextStorable(it->second)) throw PanelError(400, "\"" + name + "\" is not UTF-8 text");
     return it->second;
 }
 

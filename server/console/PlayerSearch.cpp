@@ -10,9 +10,9 @@
 namespace GameServer {
 namespace {
 
-const char* const SEARCH_COLUMNS = "SELECT p.id, p.name, p.device_id, p.created_at FROM players p ";
+const char* const PLAYER_SEARCH_COLUMNS = "SELECT p.id, p.name, p.device_id, p.created_at FROM players p ";
 
-std::string TrimBlanks(const std::string& text) {
+std::string SearchTextTrimmed(const std::string& text) {
     const char* blanks = " \t\r\n";
     auto first = text.find_first_not_of(blanks);
     if (first == std::string::npos) return {};
@@ -20,7 +20,7 @@ std::string TrimBlanks(const std::string& text) {
 }
 
 /// A LIKE pattern matching `text` literally, then anything.
-std::string LiteralPrefixPattern(const std::string& text) {
+std::string SearchLikePrefix(const std::string& text) {
     std::string pattern;
     for (char c : text) {
         if (c == '%' || c == '_' || c == '\\') pattern += '\\';
@@ -32,7 +32,7 @@ std::string LiteralPrefixPattern(const std::string& text) {
 /// True when the database orders text by code point (C, POSIX, C.UTF-8):
 /// there a range on lower(name) holds exactly the names with a prefix, and
 /// walks the name index. Other collations order by language rules.
-bool CodePointOrdered(SqlAccess& sql) {
+bool SearchCollationIsCodePoint(SqlAccess& sql) {
     auto rows = sql.Query("SELECT datcollate FROM pg_database WHERE datname = current_database()");
     if (rows.rows.empty()) return false;
     std::string collation = rows.Text(0, 0);
@@ -44,7 +44,7 @@ bool CodePointOrdered(SqlAccess& sql) {
 nlohmann::json PlayerSearch::Answer(const PanelRequest& request) {
     PlayerPanelParameters parameters(request);
     const std::int64_t limit = parameters.Limit("limit", DEFAULT_LIMIT, MAX_LIMIT);
-    const std::string q = TrimBlanks(parameters.Text("q").value_or(""));
+    const std::string q = SearchTextTrimmed(parameters.Text("q").value_or(""));
     SqlAccess& sql = request.storage;
     const bool sqlite = sql.Dialect() == SqlDialect::Sqlite;
     const GameId game = request.game;
@@ -65,18 +65,19 @@ nlohmann::json PlayerSearch::Answer(const PanelRequest& request) {
     };
 
     if (q.empty()) {
-        take(sql.Query(std::string(SEARCH_COLUMNS) + "WHERE p.game_id = ? ORDER BY p.id DESC LIMIT ?", {game, limit}),
+        take(sql.Query(std::string(PLAYER_SEARCH_COLUMNS) + "WHERE p.game_id = ? ORDER BY p.id DESC LIMIT ?",
+                       {game, limit}),
              "recent");
         return {{"players", players}};
     }
     if (auto id = PlayerPanelParameters::ParseInteger(q))
-        take(sql.Query(std::string(SEARCH_COLUMNS) + "WHERE p.game_id = ? AND p.id = ?", {game, *id}), "id");
-    take(sql.Query(std::string(SEARCH_COLUMNS) + "WHERE p.game_id = ? AND p.device_id = ? ORDER BY p.id LIMIT ?",
+        take(sql.Query(std::string(PLAYER_SEARCH_COLUMNS) + "WHERE p.game_id = ? AND p.id = ?", {game, *id}), "id");
+    take(sql.Query(std::string(PLAYER_SEARCH_COLUMNS) + "WHERE p.game_id = ? AND p.device_id = ? ORDER BY p.id LIMIT ?",
                    {game, q, limit}),
          "deviceId");
     // A deleted player's bindings went with them; the join also keeps out
     // a binding whose player is gone for any other reason.
-    take(sql.Query(std::string(SEARCH_COLUMNS) +
+    take(sql.Query(std::string(PLAYER_SEARCH_COLUMNS) +
                        "JOIN bindings b ON b.player_id = p.id AND b.game_id = p.game_id WHERE b.game_id = ? AND "
                        "b.account_id = ? ORDER BY p.id LIMIT ?",
                    {game, q, limit}),
@@ -85,27 +86,27 @@ nlohmann::json PlayerSearch::Answer(const PanelRequest& request) {
         if (sqlite) {
             // NOCASE folds ASCII letters; 0xFF never occurs in UTF-8 text, so
             // the range ends right after the last name with this prefix.
-            take(sql.Query(std::string(SEARCH_COLUMNS) +
+            take(sql.Query(std::string(PLAYER_SEARCH_COLUMNS) +
                                "WHERE p.game_id = ? AND p.name >= ? COLLATE NOCASE AND p.name < ? COLLATE NOCASE "
                                "ORDER BY p.name COLLATE NOCASE, p.id LIMIT ?",
                            {game, q, q + "\xFF", limit}),
                  "name");
-        } else if (CodePointOrdered(sql)) {
-            take(sql.Query(std::string(SEARCH_COLUMNS) +
+        } else if (SearchCollationIsCodePoint(sql)) {
+            take(sql.Query(std::string(PLAYER_SEARCH_COLUMNS) +
                                "WHERE p.game_id = ? AND lower(p.name) >= lower(?::text) AND lower(p.name) < "
                                "lower(?::text) || chr(1114111) AND lower(p.name) LIKE lower(?::text) ESCAPE '\\' "
                                "ORDER BY lower(p.name), p.id LIMIT ?",
-                           {game, q, q, LiteralPrefixPattern(q), limit}),
+                           {game, q, q, SearchLikePrefix(q), limit}),
                  "name");
         } else {
             spdlog::info(
                 "console: name search reads every player of game {}: the database's collation does not order "
                 "by code point (an index on lower(name) text_pattern_ops would serve it)",
                 game);
-            take(sql.Query(std::string(SEARCH_COLUMNS) +
+            take(sql.Query(std::string(PLAYER_SEARCH_COLUMNS) +
                                "WHERE p.game_id = ? AND lower(p.name) LIKE lower(?::text) ESCAPE '\\' "
                                "ORDER BY lower(p.name), p.id LIMIT ?",
-                           {game, LiteralPrefixPattern(q), limit}),
+                           {game, SearchLikePrefix(q), limit}),
                  "name");
         }
     }

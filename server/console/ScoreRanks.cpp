@@ -5,7 +5,7 @@ namespace {
 
 // Entries standing before `s` in its list, counted in three ranges of the
 // rank index (an OR of them would not walk it). `%CLASS%` is the class match.
-const char* const RANK_TEMPLATE =
+const char* const SCORE_RANK_TEMPLATE =
     "(1 + (SELECT COUNT(*) FROM scores o WHERE o.game_id = s.game_id AND o.board = s.board AND o.bucket = s.bucket "
     "AND %CLASS% AND o.score > s.score) "
     "+ (SELECT COUNT(*) FROM scores o WHERE o.game_id = s.game_id AND o.board = s.board AND o.bucket = s.bucket "
@@ -13,13 +13,13 @@ const char* const RANK_TEMPLATE =
     "+ (SELECT COUNT(*) FROM scores o WHERE o.game_id = s.game_id AND o.board = s.board AND o.bucket = s.bucket "
     "AND %CLASS% AND o.score = s.score AND o.reached_at = s.reached_at AND o.player_id < s.player_id))";
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string ScoreRankReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-std::optional<std::int32_t> RankedClass(const SqlRows& rows, std::size_t row, std::size_t column, bool sqlite) {
+std::optional<std::int32_t> RankedClassOf(const SqlRows& rows, std::size_t row, std::size_t column, bool sqlite) {
     if (rows.IsNull(row, column)) return std::nullopt;
     std::int64_t key = rows.Int(row, column);
     if (sqlite && key == ScoreRanks::SQLITE_NO_CLASS) return std::nullopt;
@@ -48,7 +48,7 @@ std::string ScoreRanks::RankExpression(bool withoutClass) const {
     const char* match = sql.Dialect() == SqlDialect::Sqlite ? "o.class_key = s.class_key"
                         : withoutClass                      ? "o.class IS NULL"
                                                             : "o.class = s.class";
-    return ReplaceAll(RANK_TEMPLATE, "%CLASS%", match);
+    return ScoreRankReplaceAll(SCORE_RANK_TEMPLATE, "%CLASS%", match);
 }
 
 std::int64_t ScoreRanks::Size(const ScoreListKey& list) {
@@ -61,11 +61,21 @@ std::vector<ScoreRanks::Ranked> ScoreRanks::Top(const ScoreListKey& list, std::i
     std::vector<SqlValue> params;
     std::string condition = ListCondition("s", list, params);
     params.emplace_back(limit);
+    // The class leads the order although it is one value here: PostgreSQL
+    // takes "class IS NULL" for no equality, and would sort the list instead
+    // of reading the rank index in its order. The players are joined to the
+    // few entries taken, so a plan made without the values (the storage's
+    // statements are planned once) still walks the index and stops.
+    const char* column = sql.Dialect() == SqlDialect::Sqlite ? "class_key" : "class";
+    const std::string order = std::string(" ORDER BY t.") + column + ", t.score DESC, t.reached_at, t.player_id";
     // Entries of a player no longer stored are left out, as a fetch leaves them out.
     auto rows = sql.Query(
-        "SELECT s.player_id, p.name, s.score, s.reached_at FROM scores s JOIN players p ON p.id = s.player_id AND "
-        "p.game_id = s.game_id WHERE " +
-            condition + " ORDER BY s.score DESC, s.reached_at, s.player_id LIMIT ?",
+        "SELECT t.player_id, p.name, t.score, t.reached_at FROM (SELECT s.game_id, s.player_id, "
+        "s.score, s.reached_at, s." +
+            std::string(column) + " FROM scores s WHERE " + condition + " ORDER BY s." + column +
+            ", s.score DESC, s.reached_at, s.player_id LIMIT ?) t JOIN players p ON p.id = "
+            "t.player_id AND p.game_id = t.game_id" +
+            order,
         params);
     std::vector<Ranked> top;
     for (std::size_t r = 0; r < rows.rows.size(); ++r)
@@ -120,7 +130,7 @@ std::vector<std::optional<std::int32_t>> ScoreRanks::Classes(GameId game, std::i
         if (none.Int(0, 0) > 0) classes.emplace_back(std::nullopt);
     }
     auto rows = sql.Query(step, params);
-    for (std::size_t r = 0; r < rows.rows.size(); ++r) classes.push_back(RankedClass(rows, r, 0, sqlite));
+    for (std::size_t r = 0; r < rows.rows.size(); ++r) classes.push_back(RankedClassOf(rows, r, 0, sqlite));
     // SQLite's no-class key sorts first; PostgreSQL's was put first above.
     return classes;
 }
@@ -132,7 +142,10 @@ std::vector<ScoreRanks::PlayerEntry> ScoreRanks::PlayerEntries(GameId game, Play
     std::string text;
     std::vector<SqlValue> params;
     if (sqlite) {
-        text = "SELECT " + columns + RankExpression(false) + " FROM scores s WHERE s.game_id = ? AND s.player_id = ?";
+        // "+" keeps SQLite (which has no statistics here) off the rank index,
+        // whose game_id prefix would walk the whole game: the player's own
+        // index finds their few entries.
+        text = "SELECT " + columns + RankExpression(false) + " FROM scores s WHERE +s.game_id = ? AND s.player_id = ?";
         params = {game, player};
     } else {
         // The class match differs for the list without a class: one half each.
@@ -145,8 +158,8 @@ std::vector<ScoreRanks::PlayerEntry> ScoreRanks::PlayerEntries(GameId game, Play
     auto rows = sql.Query("SELECT * FROM (" + text + ") e ORDER BY 1, 2, 3", params);
     std::vector<PlayerEntry> entries;
     for (std::size_t r = 0; r < rows.rows.size(); ++r)
-        entries.push_back({static_cast<std::int32_t>(rows.Int(r, 0)), rows.Text(r, 1), RankedClass(rows, r, 2, sqlite),
-                           rows.Int(r, 3), rows.Int(r, 4), rows.Int(r, 5)});
+        entries.push_back({static_cast<std::int32_t>(rows.Int(r, 0)), rows.Text(r, 1),
+                           RankedClassOf(rows, r, 2, sqlite), rows.Int(r, 3), rows.Int(r, 4), rows.Int(r, 5)});
     return entries;
 }
 
