@@ -60,26 +60,30 @@ void Seed(Seeded& s, std::int64_t players, const std::filesystem::path& folder) 
     Storage& storage = *s.storage;
     const SqlDialect dialect = storage.Dialect();
     const bool sqlite = dialect == SqlDialect::Sqlite;
-    s.game = storage
-                 .EnsureGame("bench.panels." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))
-                 .id;
+    s.game =
+        storage
+            .EnsureGame("bench.panels." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))
+            .id;
     for (std::int32_t board = 1; board <= 3; ++board) storage.SetBoard(Board{s.game, board, WEEK, 4 * 24 * 3600});
     auto started = std::chrono::steady_clock::now();
     storage.InTransaction([&](SqlRunner& sql) {
-        sql.Execute("INSERT INTO players (game_id, name, advertising_id, device_id, device_json, created_at) SELECT ?, "
-                    "substr(CAST('AnaBobCheDmiEvaFinGusHal' AS TEXT), CAST(i % 8 AS INTEGER) * 3 + 1, 3) || i, '', 'dev-' || i, "
-                    "'{\"model\":\"bench\"}', 1790000000 + i FROM " +
-                        Series(dialect),
-                    {s.game, players});
+        sql.Execute(
+            "INSERT INTO players (game_id, name, advertising_id, device_id, device_json, created_at) SELECT ?, "
+            "substr(CAST('AnaBobCheDmiEvaFinGusHal' AS TEXT), CAST(i % 8 AS INTEGER) * 3 + 1, 3) || i, '', 'dev-' || "
+            "i, "
+            "'{\"model\":\"bench\"}', 1790000000 + i FROM " +
+                Series(dialect),
+            {s.game, players});
         s.base = sql.Query("SELECT MIN(id) FROM players WHERE game_id = ?", {s.game}).Int(0, 0);
         const std::string i = "(p.id - " + std::to_string(s.base) + " + 1)";
-        sql.Execute("INSERT INTO bindings (game_id, provider, account_id, player_id, login_token_hash) SELECT ?, "
-                    "'google', 'acc-' || " +
-                        i + ", p.id, '' FROM players p WHERE p.game_id = ? AND " + i + " % 3 = 0",
-                    {s.game, s.game});
-        const std::string columns =
-            sqlite ? "(game_id, board, bucket, class_key, player_id, score, metadata, reached_at)"
-                   : "(game_id, board, bucket, class, player_id, score, metadata, reached_at)";
+        sql.Execute(
+            "INSERT INTO bindings (game_id, provider, account_id, player_id, login_token_hash) SELECT ?, "
+            "'google', 'acc-' || " +
+                i + ", p.id, '' FROM players p WHERE p.game_id = ? AND " + i + " % 3 = 0",
+            {s.game, s.game});
+        const std::string columns = sqlite
+                                        ? "(game_id, board, bucket, class_key, player_id, score, metadata, reached_at)"
+                                        : "(game_id, board, bucket, class, player_id, score, metadata, reached_at)";
         const std::string noClass = sqlite ? "-1099511627776" : "NULL";
         auto entries = [&](std::int32_t board, const std::string& bucket, const std::string& who) {
             // Scores repeat every 20,000 players: many ties, broken by time and id.
@@ -159,23 +163,23 @@ void Register(Seeded& s, std::int64_t players) {
         {"player/5000-records", "player", {{"id", player(1)}}},
         {"leaderboards", "leaderboards", {}},
         {"leaderboard/lifetime+rank", "leaderboard", {{"board", "1"}, {"player", player(players - 3)}}},
-        {"leaderboard/past-week", "leaderboard",
+        {"leaderboard/past-week",
+         "leaderboard",
          {{"board", "2"}, {"bucket", "p:" + std::to_string(LAST_MONDAY - 5 * WEEK)}, {"limit", "100"}}},
     };
     for (const auto& call : calls) {
         auto handler = Route(call.path);
-        benchmark::RegisterBenchmark((s.label + "/" + call.name).c_str(),
-                                     [&s, handler, query = call.query](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             auto begin = std::chrono::steady_clock::now();
-                                             auto answer = handler(PanelRequest{s.game, query, *s.storage,
-                                                                                *s.context, s.clock.NowSeconds()});
-                                             benchmark::DoNotOptimize(answer);
-                                             state.SetIterationTime(std::chrono::duration<double>(
-                                                                        std::chrono::steady_clock::now() - begin)
-                                                                        .count());
-                                         }
-                                     })
+        benchmark::RegisterBenchmark(
+            (s.label + "/" + call.name).c_str(),
+            [&s, handler, query = call.query](benchmark::State& state) {
+                for (auto _ : state) {
+                    auto begin = std::chrono::steady_clock::now();
+                    auto answer = handler(PanelRequest{s.game, query, *s.storage, *s.context, s.clock.NowSeconds()});
+                    benchmark::DoNotOptimize(answer);
+                    state.SetIterationTime(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+                }
+            })
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(40)
