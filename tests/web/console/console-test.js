@@ -246,7 +246,7 @@ async function CheckLeaderboards(ui, target) {
   for (const b of boards) Equal(Num(b['Lifetime entries']), target.expect.lifetimeSize(Num(b.Board)), `board ${b.Board} lifetime entries`);
   const board = Num(boards[0].Board);
   const top = await ui.Rows('leaderboard-top');
-  // The page opens class 0's lifetime bucket.
+  // The page opens the lifetime list of scores sent without a class.
   const best = target.expect.topScore(board);
   if (best !== null && best !== undefined) {
     Check(top.length > 0, `board ${board} shows no entry`);

@@ -138,7 +138,8 @@ function SeededGame(dbFile) {
       AND json_extract(body, '$.data.result') = 'START_LEVEL' AND json_extract(body, '$.data.level') = ? AND COALESCE(json_extract(body, '$.data.chapter'), ?) = ?`, gameId, level, chapter, chapter),
     shows: (format, from, to) => one(`SELECT COUNT(*) FROM (${RECORD_DAYS}) WHERE channel = 'ad' AND json_extract(body, '$.state') = 'show' AND json_extract(body, '$.adType') = ? AND day BETWEEN ? AND ?`, format, from, to),
     lifetimeSize: (board) => one("SELECT COUNT(*) FROM scores WHERE game_id = ? AND board = ? AND bucket = 'lifetime'", gameId, board),
-    topScore: (board) => one("SELECT MAX(score) FROM scores WHERE game_id = ? AND board = ? AND bucket = 'lifetime' AND class_key = 0", gameId, board),
+    // Scores sent without a class are stored under the storage's no-class key.
+    topScore: (board) => one("SELECT MAX(score) FROM scores WHERE game_id = ? AND board = ? AND bucket = 'lifetime' AND class_key = -1099511627776", gameId, board),
     searchCount: (prefix) => one('SELECT COUNT(*) FROM players WHERE game_id = ? AND lower(name) LIKE ?', gameId, `${prefix.toLowerCase()}%`),
     sessions: (id) => one("SELECT COUNT(DISTINCT json_extract(body, '$.sessionId')) FROM event_records WHERE game_id = ? AND player_id = ? AND valid = 1", gameId, id),
     records: (id) => one('SELECT COUNT(*) FROM event_records WHERE game_id = ? AND player_id = ?', gameId, id),

@@ -3,7 +3,7 @@
 import { h, Int, Time, Table, Notice } from '../dom.js';
 import { Get, ApiError } from '../api.js';
 
-const chosen = { game: null, board: null, bucket: 'lifetime', classKey: 0, player: '' };
+const chosen = { game: null, board: null, bucket: 'lifetime', classKey: '', player: '' };
 
 function Scope(board) {
   if (!board.periodSeconds) return 'lifetime only';
@@ -13,7 +13,7 @@ function Scope(board) {
 }
 
 export async function Render(root, context) {
-  if (chosen.game !== context.game) Object.assign(chosen, { game: context.game, board: null, bucket: 'lifetime', classKey: 0, player: '' });
+  if (chosen.game !== context.game) Object.assign(chosen, { game: context.game, board: null, bucket: 'lifetime', classKey: '', player: '' });
   const boards = (await Get('leaderboards', { game: context.game })).boards || [];
   root.append(Table({
     name: 'leaderboard-boards', title: 'Boards', fileName: `boards-${context.packageId}`, rows: boards, empty: 'This game has no leaderboard.',
@@ -44,11 +44,12 @@ export async function Render(root, context) {
   const bucketNames = [...new Set(['lifetime', ...buckets.map((b) => b.bucket)])];
   const bucket = h('select', { id: 'bucket', onchange: (e) => { chosen.bucket = e.target.value; context.refresh(); } },
     bucketNames.map((b) => h('option', { value: b, selected: b === data.bucket }, b)));
-  const classKey = h('input', { id: 'class', type: 'number', min: 0, value: chosen.classKey, class: 'short' });
+  const classKey = h('input', { id: 'class', type: 'number', min: 0, value: chosen.classKey, placeholder: 'none', class: 'short' });
   const player = h('input', { id: 'rank-player', inputmode: 'numeric', placeholder: 'player id', value: chosen.player, class: 'short' });
   const form = h('form', { class: 'toolbar', onsubmit: (e) => {
     e.preventDefault();
-    chosen.classKey = Math.max(0, Math.trunc(Number(classKey.value) || 0));
+    // Empty: the list of scores sent without a class (its own list, not class 0).
+    chosen.classKey = classKey.value.trim() === '' ? '' : Math.max(0, Math.trunc(Number(classKey.value) || 0));
     chosen.player = player.value.trim();
     context.refresh();
   } },
