@@ -96,7 +96,7 @@ void PlayerSimulation::PlayDay(int day, std::int64_t startSeconds, GameId game, 
 
     int sessionsToday = 1 + random.Geometric(1.0 / (1.3 + 1.2 * player.engagement), 6);
     double at = sinceInstall == 0 ? static_cast<double>(player.registerAt)
-                                  : static_cast<double>(dayStart) + random.Uniform() * 43200.0;
+                                  : static_cast<double>(dayStart) + random.Uniform() * 72000.0;
     for (int s = 0; s < sessionsToday; ++s) {
         if (at >= static_cast<double>(dayStart + 86400) - 600) break;
         Session session;

@@ -124,8 +124,11 @@ std::size_t SeedWriter::AddEvents(const std::vector<EventRecord>& records) {
     const std::size_t batches = (records.size() + ROWS_PER_TRANSACTION - 1) / ROWS_PER_TRANSACTION;
     std::atomic<std::size_t> nextBatch{0};
     std::atomic<std::size_t> added{0};
-    auto work = [&] {
-        for (std::size_t batch = nextBatch++; batch < batches; batch = nextBatch++) {
+    std::atomic<bool> serial{contended};
+    auto work = [&](bool helper) {
+        while (!(helper && serial)) {
+            const std::size_t batch = nextBatch++;
+            if (batch >= batches) return;
             const auto begin = records.begin() + static_cast<std::ptrdiff_t>(batch * ROWS_PER_TRANSACTION);
             const auto end = records.begin() +
                              static_cast<std::ptrdiff_t>(std::min(records.size(), (batch + 1) * ROWS_PER_TRANSACTION));
@@ -135,18 +138,24 @@ std::size_t SeedWriter::AddEvents(const std::vector<EventRecord>& records) {
                     added += storage.InsertEvents(slice);
                     break;
                 } catch (const StorageError& error) {
+                    // Writers at once got in each other's way (a deadlock, a
+                    // serialization failure): the rest of the load goes one
+                    // transaction at a time.
+                    serial = true;
                     if (attempt >= MAX_ATTEMPTS) throw;
-                    spdlog::warn("synthetic records: a batch failed ({}), trying again", error.what());
+                    spdlog::warn("synthetic records: a batch failed ({}); trying again, one writer from now on",
+                                 error.what());
                 }
             }
         }
     };
-    const unsigned helpers = std::min<unsigned>(eventWriters, static_cast<unsigned>(batches)) - (batches ? 1 : 0);
+    const unsigned helpers =
+        serial ? 0 : std::min<unsigned>(eventWriters, static_cast<unsigned>(batches)) - (batches ? 1 : 0);
     std::vector<std::future<void>> running;
-    for (unsigned i = 0; i < helpers; ++i) running.push_back(std::async(std::launch::async, work));
+    for (unsigned i = 0; i < helpers; ++i) running.push_back(std::async(std::launch::async, work, true));
     std::exception_ptr failure;
     try {
-        work();
+        work(false);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -157,6 +166,7 @@ std::size_t SeedWriter::AddEvents(const std::vector<EventRecord>& records) {
             if (!failure) failure = std::current_exception();
         }
     }
+    contended = serial;
     if (failure) std::rethrow_exception(failure);
     return added;
 }

@@ -47,13 +47,15 @@ public:
     /// Stores the records, ROWS_PER_TRANSACTION per call; returns how many
     /// were new. A batch that fails is tried again (storing is idempotent:
     /// a record already stored is not stored twice), so transactions that
-    /// run at once and meet in a deadlock still all land.
+    /// run at once and meet in a deadlock still all land; after such a
+    /// failure the writer stays with one transaction at a time.
     std::size_t AddEvents(const std::vector<EventRecord>& records);
 
 private:
     Storage& storage;
     GameId game;
     unsigned eventWriters;
+    bool contended = false;  ///< a batch failed once: one event writer from then on
 };
 
 }  // namespace GameServer

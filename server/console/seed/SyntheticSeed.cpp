@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <numeric>
 #include <stdexcept>
 #include <thread>
 
@@ -59,20 +58,22 @@ std::vector<SeedBinding> Bindings(const std::vector<PlayerSimulation>& players, 
         if (p.ActiveDays() < 3 || !random.Chance(0.08)) continue;
         SeedBinding binding;
         binding.player = p.Id();
+        // The account's text from the player's id: seeding a game twice gives no account twice.
+        SeedRandom account(seed ^ 0xACC0, static_cast<std::uint64_t>(p.Id()));
         const double provider = random.Uniform();
         if (provider < 0.6) {
             binding.provider = "google";
-            binding.accountId = "1" + std::to_string(random.Between(10000000000, 99999999999)) +
-                                std::to_string(random.Between(100000000, 999999999));
+            binding.accountId = "1" + std::to_string(account.Between(10000000000, 99999999999)) +
+                                std::to_string(account.Between(100000000, 999999999));
         } else if (provider < 0.9) {
             binding.provider = "facebook";
-            binding.accountId = std::to_string(random.Between(1000000000000000, 9999999999999999));
+            binding.accountId = std::to_string(account.Between(1000000000000000, 9999999999999999));
         } else {
             binding.provider = "apple";
-            binding.accountId = "00" + std::to_string(random.Between(1000, 9999)) + "." + random.Hex(16) + "." +
-                                std::to_string(random.Between(1000, 9999));
+            binding.accountId = "00" + std::to_string(account.Between(1000, 9999)) + "." + account.Hex(16) + "." +
+                                std::to_string(account.Between(1000, 9999));
         }
-        binding.loginTokenHash = Crypto::Sha256Hex("synthetic login " + random.Hex(16));
+        binding.loginTokenHash = Crypto::Sha256Hex("synthetic login " + account.Hex(16));
         bindings.push_back(std::move(binding));
     }
     return bindings;

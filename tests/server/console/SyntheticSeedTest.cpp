@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "server/api/EventLogApi.h"
@@ -43,8 +44,8 @@ protected:
         return urls;
     }
 
-    static Game Seed(Storage& storage, std::int64_t players, std::uint64_t seed) {
-        const Game game = storage.EnsureGame(TestSupport::GameServerProcess::UniqueGameId("seed"));
+    static Game Seed(Storage& storage, std::int64_t players, std::uint64_t seed, std::optional<Game> into = {}) {
+        const Game game = into ? *into : storage.EnsureGame(TestSupport::GameServerProcess::UniqueGameId("seed"));
         SyntheticSeedOptions options;
         options.players = players;
         options.days = DAYS;
@@ -76,7 +77,8 @@ TEST_F(SyntheticSeedTest, TheSameSeedGivesTheSameDataOnEveryStorageAndAnotherSee
         SCOPED_TRACE(url.substr(0, url.find(':')));
         auto storage = OpenStorage(url, folder);
         storage->Migrate();
-        const Fixture a = Read(*storage, Seed(*storage, 250, 11).id);
+        const Game seeded = Seed(*storage, 250, 11);
+        const Fixture a = Read(*storage, seeded.id);
         const Fixture b = Read(*storage, Seed(*storage, 250, 11).id);
         const Fixture other = Read(*storage, Seed(*storage, 250, 12).id);
 
@@ -86,10 +88,16 @@ TEST_F(SyntheticSeedTest, TheSameSeedGivesTheSameDataOnEveryStorageAndAnotherSee
         EXPECT_EQ(a.summary.bindings, a.bindings);
         EXPECT_GT(a.recordHashes.size(), 2500u);
         EXPECT_FALSE(a.scores.empty());
+        EXPECT_GT(a.bindings, 0);
         EXPECT_TRUE(a.recordHashes == b.recordHashes);
         EXPECT_TRUE(a.scores == b.scores);
         EXPECT_EQ(a.bindings, b.bindings);
         EXPECT_FALSE(a.recordHashes == other.recordHashes);
+        // Seeding a game again adds as many players again, no secret or account twice.
+        const Fixture twice = Read(*storage, Seed(*storage, 250, 11, seeded).id);
+        EXPECT_EQ(twice.players, 500);
+        EXPECT_EQ(twice.bindings, 2 * a.bindings);
+        EXPECT_EQ(twice.recordHashes.size(), 2 * a.recordHashes.size());
         // The content hash leaves the player id out, so two storages agree too.
         if (first) {
             EXPECT_TRUE(first->recordHashes == a.recordHashes);
