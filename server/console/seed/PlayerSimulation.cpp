@@ -11,8 +11,10 @@
 namespace GameServer {
 namespace {
 
-// App versions with the fixture day (as a share of its length) each was released on.
-constexpr std::array<std::pair<const char*, double>, 3> VERSIONS{{{"1.4.2", 0.0}, {"1.5.0", 0.35}, {"1.5.1", 0.7}}};
+// App versions with the fixture day (as a share of its length) each was
+// released on. The first one's records lack the extra members (chapter,
+// hints, skips, placement) that came with the second.
+constexpr std::array<std::pair<const char*, double>, 3> VERSIONS{{{"1.4.2", 0.0}, {"1.5.0", 0.12}, {"1.5.1", 0.6}}};
 
 // Networks of the mediation, by how often each wins an auction.
 constexpr std::array<const char*, 5> NETWORKS{"admob", "applovin", "unityads", "meta", "ironsource"};
@@ -58,12 +60,17 @@ struct PlayerSimulation::Session {
     std::string version;
     GameId game = 0;
     const SeedBoards* boards = nullptr;
+    bool legacy = false;  ///< an app version without the extra members
     std::vector<std::pair<const char*, nlohmann::json>> records;
 };
 
 PlayerSimulation::PlayerSimulation(std::uint64_t seed, std::uint64_t index, SyntheticPlayer who, int days)
     : random(seed, index * 2 + 1), player(std::move(who)), fixtureDays(std::max(1, days)) {
     league = 1 + static_cast<std::int32_t>(std::min(2.0, player.engagement * 3.0));
+    // A new player installs the version of the day.
+    for (std::size_t i = 0; i < VERSIONS.size(); ++i)
+        if (player.registerDay >= static_cast<int>(VERSIONS[i].second * fixtureDays))
+            versionIndex = static_cast<int>(i);
 }
 
 double PlayerSimulation::ReturnChance(int daysSinceInstall) const {
@@ -103,6 +110,7 @@ void PlayerSimulation::PlayDay(int day, std::int64_t startSeconds, GameId game, 
         session.id = ++sessions;
         session.at = at + random.Uniform();
         session.version = VERSIONS[static_cast<std::size_t>(versionIndex)].first;
+        session.legacy = versionIndex == 0;
         session.game = game;
         session.boards = &boards;
 
@@ -135,9 +143,8 @@ void PlayerSimulation::PlayDay(int day, std::int64_t startSeconds, GameId game, 
 }
 
 void PlayerSimulation::PlaySession(Session& session, std::size_t chapter, int levels) {
-    const ChapterLine& line = CHAPTERS[chapter];
     for (int played = 0; played < levels; ++played) {
-        if (progress[chapter] > line.levelCount) {
+        if (progress[chapter] > CHAPTERS[chapter].levelCount) {
             if (chapter == MAIN_LINE) return;
             chapter = MAIN_LINE;  // a finished chapter sends the player back to the main line
             if (progress[chapter] > CHAPTERS[chapter].levelCount) return;
@@ -204,7 +211,7 @@ void PlayerSimulation::Interstitial(Session& session) {
 }
 
 void PlayerSimulation::Banner(Session& session) {
-    AdCycle(session, "banner", BANNER_UNIT, BANNER_ECPM, 0.004, nullptr);
+    AdCycle(session, "banner", BANNER_UNIT, BANNER_ECPM, 0.006, nullptr);
 }
 
 void PlayerSimulation::Native(Session& session) { AdCycle(session, "native", NATIVE_UNIT, NATIVE_ECPM, 0.01, nullptr); }
@@ -227,7 +234,7 @@ bool PlayerSimulation::AdCycle(Session& session, const char* format, const char*
         r["state"] = state;
         r["revenue"] = revenue;
         r["currency"] = "USD";
-        if (rewarded) r["placement"] = placement;
+        if (rewarded && !session.legacy) r["placement"] = placement;
         session.records.emplace_back("ad", std::move(r));
         session.at += 0.05 + random.Uniform() * 0.5;
     };
@@ -255,10 +262,13 @@ bool PlayerSimulation::AdCycle(Session& session, const char* format, const char*
 
 void PlayerSimulation::Gameplay(Session& session, std::size_t chapter, int level, const char* result, int hints,
                                 bool skipped) {
+    // The old version logged no skip at all.
+    if (session.legacy && skipped) return;
     nlohmann::json r = SyntheticRecords::Header(playerId, session.id, session.version,
                                                 (session.at + static_cast<double>(player.clockSkewSeconds)) * 1000.0);
-    nlohmann::json data{{"level", level}, {"result", result}, {"chapter", CHAPTERS[chapter].folder}};
-    if (hints > 0) data["hints"] = hints;
+    nlohmann::json data{{"level", level}, {"result", result}};
+    if (!session.legacy) data["chapter"] = CHAPTERS[chapter].folder;
+    if (hints > 0 && !session.legacy) data["hints"] = hints;
     if (skipped) data["skipped"] = true;
     r["data"] = std::move(data);
     session.records.emplace_back("level", std::move(r));

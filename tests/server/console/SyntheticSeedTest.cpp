@@ -113,7 +113,8 @@ TEST_F(SyntheticSeedTest, RecordsAreTheGamesOwnAndRefuseNoCheckOfTheServer) {
         SCOPED_TRACE(url.substr(0, url.find(':')));
         auto storage = OpenStorage(url, folder);
         storage->Migrate();
-        const GameId game = Seed(*storage, 400, 3).id;
+        constexpr std::int64_t PLAYERS = 600;
+        const GameId game = Seed(*storage, PLAYERS, 3).id;
 
         const auto players = storage->Query("SELECT id, created_at FROM players WHERE game_id = ?", {game});
         std::map<std::int64_t, std::int64_t> createdAt;
@@ -129,7 +130,7 @@ TEST_F(SyntheticSeedTest, RecordsAreTheGamesOwnAndRefuseNoCheckOfTheServer) {
         ASSERT_FALSE(rows.rows.empty());
         std::map<std::string, std::set<std::string>> statesByFormat;
         std::set<std::string> placements, chapters, results;
-        std::int64_t hintsGiven = 0, skips = 0, orphans = 0, invalid = 0;
+        std::int64_t hintsGiven = 0, skips = 0, orphans = 0, invalid = 0, legacy = 0;
         for (std::size_t i = 0; i < rows.rows.size(); ++i) {
             const std::int64_t player = rows.Int(i, 0);
             const std::string channel = rows.Text(i, 1);
@@ -143,19 +144,24 @@ TEST_F(SyntheticSeedTest, RecordsAreTheGamesOwnAndRefuseNoCheckOfTheServer) {
             ASSERT_GE(body["sessionId"].get<int>(), 1);
             // Sent after it happened, from the player's own sessions.
             ASSERT_GE(rows.Int(i, 5), createdAt[player]);
+            // The oldest app version sends none of the extra members.
+            const bool extras = body["appVersion"] != "1.4.2";
+            legacy += !extras;
             if (channel == "ad") {
                 statesByFormat[body["adType"]].insert(body["state"].get<std::string>());
                 const bool earns = body["state"] == "impression" || body["state"] == "canreachreward";
                 ASSERT_EQ(earns, body["revenue"].get<double>() > 0) << body.dump();
-                ASSERT_EQ(body.contains("placement"), body["adType"] == "videorewarded") << body.dump();
+                ASSERT_EQ(body.contains("placement"), extras && body["adType"] == "videorewarded") << body.dump();
                 if (body.contains("placement")) placements.insert(body["placement"].get<std::string>());
             } else {
                 const auto& data = body["data"];
-                chapters.insert(data["chapter"].get<std::string>());
+                ASSERT_EQ(data.contains("chapter"), extras) << body.dump();
+                if (extras) chapters.insert(data["chapter"].get<std::string>());
                 results.insert(data["result"].get<std::string>());
                 const bool skipped = data.value("skipped", false);
                 ASSERT_EQ(skipped, data["result"] == "LOSE") << body.dump();
                 if (data.contains("hints")) {
+                    ASSERT_TRUE(extras);
                     ASSERT_TRUE(data["result"] == "WIN" || skipped) << body.dump();
                     ASSERT_GT(data["hints"].get<int>(), 0);
                     hintsGiven += data["hints"].get<int>();
@@ -164,6 +170,8 @@ TEST_F(SyntheticSeedTest, RecordsAreTheGamesOwnAndRefuseNoCheckOfTheServer) {
             }
         }
         EXPECT_EQ(orphans, 0);
+        EXPECT_GT(legacy, 0);
+        EXPECT_LT(legacy, static_cast<std::int64_t>(rows.rows.size()) / 2);
         EXPECT_EQ(invalid, 0);
         const std::set<std::string> everyState{"request", "load",       "loadsuccess", "loadfail",
                                                "show",    "impression", "clickad"};
@@ -193,7 +201,7 @@ TEST_F(SyntheticSeedTest, RecordsAreTheGamesOwnAndRefuseNoCheckOfTheServer) {
                           .Int(0, 0),
                       0);
         }
-        EXPECT_EQ(storage->Query("SELECT count(*) FROM player_secrets WHERE game_id = ?", {game}).Int(0, 0), 400);
+        EXPECT_EQ(storage->Query("SELECT count(*) FROM player_secrets WHERE game_id = ?", {game}).Int(0, 0), PLAYERS);
     }
 }
 
