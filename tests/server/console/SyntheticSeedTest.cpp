@@ -220,7 +220,7 @@ TEST_F(SyntheticSeedTest, MostPlayersStopEarlyAFewGoFarAndReturnsDecay) {
         days[player].insert(rows.Int(i, 3) / 86400);
         if (rows.Text(i, 1) != "level") continue;
         const auto data = nlohmann::json::parse(rows.Text(i, 2))["data"];
-        if (data["result"] == "PASS_FIRSTTIME" && data["chapter"] == "levels")
+        if (data["result"] == "PASS_FIRSTTIME" && data.value("chapter", "levels") == "levels")
             passed[player] = std::max(passed[player], data["level"].get<int>());
     }
     auto reaching = [&](int level) {
