@@ -3,8 +3,10 @@
 #include <spdlog/spdlog.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 
 #include <stdexcept>
 
@@ -121,26 +123,27 @@ void SeedWriter::AddBindings(const std::vector<SeedBinding>& bindings) {
 }
 
 std::size_t SeedWriter::AddEvents(const std::vector<EventRecord>& records) {
-    const std::size_t batches = (records.size() + ROWS_PER_TRANSACTION - 1) / ROWS_PER_TRANSACTION;
-    std::atomic<std::size_t> nextBatch{0};
     std::atomic<std::size_t> added{0};
     std::atomic<bool> serial{contended};
-    auto work = [&](bool helper) {
-        while (!(helper && serial)) {
-            const std::size_t batch = nextBatch++;
-            if (batch >= batches) return;
-            const auto begin = records.begin() + static_cast<std::ptrdiff_t>(batch * ROWS_PER_TRANSACTION);
-            const auto end = records.begin() +
-                             static_cast<std::ptrdiff_t>(std::min(records.size(), (batch + 1) * ROWS_PER_TRANSACTION));
+    std::mutex oneAtATime;
+    auto writeLane = [&](const std::vector<EventRecord>& lane) {
+        for (std::size_t first = 0; first < lane.size(); first += ROWS_PER_TRANSACTION) {
+            const auto begin = lane.begin() + static_cast<std::ptrdiff_t>(first);
+            const auto end =
+                lane.begin() + static_cast<std::ptrdiff_t>(std::min(lane.size(), first + ROWS_PER_TRANSACTION));
             const std::vector<EventRecord> slice(begin, end);
             for (int attempt = 1;; ++attempt) {
                 try {
-                    added += storage.InsertEvents(slice);
+                    if (serial) {
+                        std::lock_guard<std::mutex> alone(oneAtATime);
+                        added += storage.InsertEvents(slice);
+                    } else {
+                        added += storage.InsertEvents(slice);
+                    }
                     break;
                 } catch (const StorageError& error) {
                     // Writers at once got in each other's way (a deadlock, a
-                    // serialization failure): the rest of the load goes one
-                    // transaction at a time.
+                    // serialization failure): from now on one transaction at a time.
                     serial = true;
                     if (attempt >= MAX_ATTEMPTS) throw;
                     spdlog::warn("synthetic records: a batch failed ({}); trying again, one writer from now on",
@@ -149,13 +152,22 @@ std::size_t SeedWriter::AddEvents(const std::vector<EventRecord>& records) {
             }
         }
     };
-    const unsigned helpers =
-        serial ? 0 : std::min<unsigned>(eventWriters, static_cast<unsigned>(batches)) - (batches ? 1 : 0);
+    if (eventWriters == 1) {
+        writeLane(records);
+        contended = serial;
+        return added;
+    }
+    // One lane per writer, each player in one lane, so a player's records
+    // are stored (and numbered) in the order they happened.
+    std::vector<std::vector<EventRecord>> lanes(eventWriters);
+    for (const EventRecord& record : records)
+        lanes[static_cast<std::size_t>(record.playerId) % eventWriters].push_back(record);
     std::vector<std::future<void>> running;
-    for (unsigned i = 0; i < helpers; ++i) running.push_back(std::async(std::launch::async, work, true));
+    for (std::size_t i = 1; i < lanes.size(); ++i)
+        running.push_back(std::async(std::launch::async, writeLane, std::cref(lanes[i])));
     std::exception_ptr failure;
     try {
-        work(false);
+        writeLane(lanes[0]);
     } catch (...) {
         failure = std::current_exception();
     }

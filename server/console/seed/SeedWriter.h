@@ -34,8 +34,9 @@ class SeedWriter {
 public:
     static constexpr std::size_t ROWS_PER_TRANSACTION = 4000;
 
-    /// `eventWriters` transactions of event records run at once (a database
-    /// with one writer, SQLite, gains nothing from more than one).
+    /// `eventWriters` transactions of event records run at once, each
+    /// player's records all in one of them (a database with one writer,
+    /// SQLite, gains nothing from more than one).
     SeedWriter(Storage& storage, GameId game, unsigned eventWriters = 1)
         : storage(storage), game(game), eventWriters(eventWriters ? eventWriters : 1) {}
 
