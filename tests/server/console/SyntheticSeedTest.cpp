@@ -219,9 +219,11 @@ TEST_F(SyntheticSeedTest, MostPlayersStopEarlyAFewGoFarAndReturnsDecay) {
         const std::int64_t player = rows.Int(i, 0);
         days[player].insert(rows.Int(i, 3) / 86400);
         if (rows.Text(i, 1) != "level") continue;
-        const auto data = nlohmann::json::parse(rows.Text(i, 2))["data"];
-        if (data["result"] == "PASS_FIRSTTIME" && data.value("chapter", "levels") == "levels")
-            passed[player] = std::max(passed[player], data["level"].get<int>());
+        const auto body = nlohmann::json::parse(rows.Text(i, 2));
+        const auto& data = body.at("data");
+        const bool mainLine = !data.contains("chapter") || data.at("chapter") == "levels";
+        if (data.at("result") == "PASS_FIRSTTIME" && mainLine)
+            passed[player] = std::max(passed[player], data.at("level").get<int>());
     }
     auto reaching = [&](int level) {
         return std::count_if(passed.begin(), passed.end(), [&](const auto& p) { return p.second >= level; });
