@@ -74,7 +74,7 @@ PlayerSimulation::PlayerSimulation(std::uint64_t seed, std::uint64_t index, Synt
 }
 
 double PlayerSimulation::ReturnChance(int daysSinceInstall) const {
-    // Day 1 brings back about a third of a typical cohort; the chance decays
+    // Day 1 brings back about a quarter of a cohort; the chance decays
     // with the days since the install and rises with engagement.
     const double e = player.engagement;
     // The devoted few hardly lose interest.
@@ -89,7 +89,7 @@ void PlayerSimulation::PlayDay(int day, std::int64_t startSeconds, GameId game, 
     const int sinceInstall = day - player.registerDay;
     if (sinceInstall > 0) {
         if (!random.Chance(ReturnChance(sinceInstall))) {
-            // Each day away makes leaving for good likelier.
+            // A day away may be the first of leaving for good.
             if (random.Chance(0.01 + 0.12 * (1.0 - player.engagement) * (1.0 - player.engagement))) churned = true;
             return;
         }

@@ -26,7 +26,8 @@ struct SeedBoards {
 /// scores of each leaderboard list. Deterministic for its seed and player.
 class PlayerSimulation {
 public:
-    /// Chapter folders with their level counts; the main line is the last.
+    /// Chapter folders with their level counts, as the game's chapter table
+    /// has them (the server holds no game code); the main line is the last.
     struct ChapterLine {
         const char* folder;
         int levelCount;

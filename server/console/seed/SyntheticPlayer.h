@@ -19,8 +19,8 @@ struct SyntheticPlayer {
     double skill = 0;                   ///< 0..1: how rarely a level stops them
     std::int64_t clockSkewSeconds = 0;  ///< a device clock set wrong (rare)
 
-    /// The player of index `index` of a fixture starting at `startSeconds`
-    /// (a UTC midnight) and lasting `days` days.
+    /// A player drawn from `random`, registering within the fixture that
+    /// starts at `startSeconds` (a UTC midnight) and lasts `days` days.
     static SyntheticPlayer Make(SeedRandom& random, std::int64_t startSeconds, int days);
 };
 
