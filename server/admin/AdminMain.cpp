@@ -1,6 +1,7 @@
 // gameserver-admin: operator tool working on the server's storage directly.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 
 #include "server/api/GameServerApp.h"
 #include "server/console/ConsoleOperators.h"
+#include "server/console/seed/SyntheticSeed.h"
 #include "server/core/Clock.h"
 #include "server/core/ServerOptions.h"
 #include "server/privacy/EventRetention.h"
@@ -28,6 +30,19 @@ Game RequireGame(Storage& storage, const std::string& packageId) {
 // Deletions are journalled beside the database the server of that folder uses.
 std::filesystem::path JournalOf(const std::string& dataDir) {
     return (dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir)) / "deletions.jsonl";
+}
+
+// "YYYY-MM-DD" as the seconds of that UTC midnight.
+std::int64_t ParseDay(const std::string& text) {
+    int year = 0;
+    unsigned month = 0, day = 0;
+    char dash1 = 0, dash2 = 0;
+    std::istringstream in(text);
+    in >> year >> dash1 >> month >> dash2 >> day;
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+    if (!in || !in.eof() || dash1 != '-' || dash2 != '-' || text.size() != 10 || !date.ok())
+        throw std::runtime_error("--start wants a day YYYY-MM-DD, not \"" + text + "\"");
+    return std::chrono::sys_days{date}.time_since_epoch().count() * 86400;
 }
 
 }  // namespace
@@ -111,6 +126,15 @@ int main(int argc, char** argv) {
     bool ifNoOperators = false;
     createOperator->add_flag("--if-no-operators", ifNoOperators,
                              "Only when the console has no operator yet; else print nothing and succeed");
+    SyntheticSeedOptions seedOptions;
+    std::string seedStart;
+    auto* seedSynthetic = cli.add_subcommand(
+        "seed-synthetic", "Fill a game with synthetic players, their play, ads and scores (for trying the console)");
+    seedSynthetic->add_option("--game", game, "Package id (the game is created when missing)")->required();
+    seedSynthetic->add_option("--players", seedOptions.players)->required()->check(CLI::Range(0, 10000000));
+    seedSynthetic->add_option("--days", seedOptions.days)->required()->check(CLI::Range(1, 3650));
+    seedSynthetic->add_option("--seed", seedOptions.seed)->required();
+    seedSynthetic->add_option("--start", seedStart, "First day, YYYY-MM-DD (default: --days days before today)");
 
     try {
         cli.parse(argc, argv);
@@ -226,6 +250,15 @@ int main(int argc, char** argv) {
             const auto applied = PlayerErasure(*storage, {}).ApplyRecorded(journals);
             std::cout << applied.deletions << " recorded deletions applied, " << applied.rowsRemoved
                       << " restored rows removed\n";
+        } else if (seedSynthetic->parsed()) {
+            const std::int64_t today = Clock().NowSeconds() / 86400 * 86400;
+            seedOptions.startSeconds =
+                seedStart.empty() ? today - std::int64_t{seedOptions.days} * 86400 : ParseDay(seedStart);
+            const auto summary = SyntheticSeed::Run(*storage, storage->EnsureGame(game), seedOptions,
+                                                    [](const std::string& line) { std::cout << line << std::endl; });
+            std::cout << summary.players << " players, " << summary.levelRecords << " gameplay and "
+                      << summary.adRecords << " ad records, " << summary.scores << " scores, " << summary.bindings
+                      << " bound accounts in " << summary.seconds << " s\n";
         } else if (retainEvents->parsed()) {
             Clock clock;
             EventRetention retention(*storage, days, [&clock] { return clock.NowSeconds(); });
