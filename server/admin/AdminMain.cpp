@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "server/api/GameServerApp.h"
+#include "server/console/rollup/RollupRebuild.h"
 #include "server/core/Clock.h"
 #include "server/core/ServerOptions.h"
 #include "server/privacy/EventRetention.h"
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
         "rebuild-index", "Load every stored list into the rank index again (a Redis restarted empty or flushed)");
     rebuildIndex->add_option("--redis", redisUrl, "redis://HOST:PORT of the shared index")->required();
     rebuildIndex->add_option("--secret-key-file", keyFile, "The servers' key file (default: DATA_DIR/server.key)");
+
+    auto* rebuildRollups =
+        cli.add_subcommand("rebuild-rollups", "Count the console's roll-ups again from the stored event records");
+    rebuildRollups->add_option("--game", game, "Only this game's (package id)");
 
     try {
         cli.parse(argc, argv);
@@ -214,6 +219,14 @@ int main(int argc, char** argv) {
             Clock clock;
             EventRetention retention(*storage, days, [&clock] { return clock.NowSeconds(); });
             std::cout << retention.RunOnce() << " event records removed\n";
+        } else if (rebuildRollups->parsed()) {
+            std::optional<GameId> g;
+            if (!game.empty()) g = RequireGame(*storage, game).id;
+            const auto rebuilt = RollupRebuild::Run(*storage, g, [](std::int64_t done, std::int64_t last) {
+                std::cerr << "\rrecords up to id " << done << " of " << last << std::flush;
+            });
+            std::cerr << "\n";
+            std::cout << "roll-ups rebuilt from " << rebuilt.records << " records\n";
         } else if (countEvents->parsed()) {
             std::optional<GameId> g;
             if (!game.empty()) g = RequireGame(*storage, game).id;

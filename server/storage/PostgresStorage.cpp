@@ -444,6 +444,19 @@ void PostgresStorage::AddPlayerSecret(GameId game, PlayerId id, const std::strin
         PostgresParams().Add(game).Add(secretHash).Add(id));
 }
 
+namespace {
+
+// The roll-ups' rows of a player, removed before the player's records: their
+// triggers take the player's share out of the counters at once.
+const char* const PLAYER_ROLLUP_ROWS[] = {
+    "DELETE FROM rollup_player_days WHERE game_id = $1::bigint AND player_id = $2::bigint",
+    "DELETE FROM rollup_player_sessions WHERE game_id = $1::bigint AND player_id = $2::bigint",
+    "DELETE FROM rollup_player_levels WHERE game_id = $1::bigint AND player_id = $2::bigint",
+    "DELETE FROM rollup_players WHERE game_id = $1::bigint AND player_id = $2::bigint",
+};
+
+}  // namespace
+
 bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
     OwnChange change(*this);
     Lease lease(*this);
@@ -452,6 +465,7 @@ bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
     auto deleted = lease->Run("DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
                               PostgresParams().Add(game).Add(id));
     if (deleted.Affected() == 0) return false;  // the transaction rolls back: nothing was changed
+    for (const char* sql : PLAYER_ROLLUP_ROWS) lease->Run(sql, PostgresParams().Add(game).Add(id));
     lease->Run("DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
                PostgresParams().Add(game).Add(id));
     transaction.Commit();
@@ -469,6 +483,10 @@ std::size_t PostgresStorage::ErasePlayer(GameId game, PlayerId id, std::optional
         "DELETE FROM scores WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        PLAYER_ROLLUP_ROWS[0],
+        PLAYER_ROLLUP_ROWS[1],
+        PLAYER_ROLLUP_ROWS[2],
+        PLAYER_ROLLUP_ROWS[3],
         "DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
     };
