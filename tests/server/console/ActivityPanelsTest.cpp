@@ -17,6 +17,7 @@
 #include "server/console/PanelRoute.h"
 #include "server/console/rollup/PanelDays.h"
 #include "server/console/rollup/RollupRebuild.h"
+#include "server/privacy/PlayerDataExport.h"
 #include "server/storage/RequestStamp.h"
 #include "server/storage/StorageFactory.h"
 #include "tests/support/GameServerProcess.h"
@@ -261,6 +262,7 @@ protected:
     struct Run {
         std::unique_ptr<Storage> storage;
         GameId game = 0;
+        std::string package;
         std::int64_t counter = 0;
         std::unique_ptr<Metrics> metrics = std::make_unique<Metrics>();
         Clock clock;
@@ -315,7 +317,8 @@ protected:
         Run& run = *owned;
         run.storage = OpenStorage(url, folder);
         run.storage->Migrate();
-        run.game = run.storage->EnsureGame(TestSupport::GameServerProcess::UniqueGameId("activity")).id;
+        run.package = TestSupport::GameServerProcess::UniqueGameId("activity");
+        run.game = run.storage->EnsureGame(run.package).id;
         run.stamp = std::make_unique<RequestStamp>(*run.storage);
         run.secrets = std::make_unique<PlayerSecretCache>(*run.storage, *run.stamp);
         run.writer = std::make_unique<EventLogWriter>(*run.storage);
@@ -440,6 +443,32 @@ TEST_F(ActivityPanelsTest, PanelsCountWhatTheRecordsSayThroughDeletionAndRebuild
         EXPECT_EQ(human["levels"][0]["medianSecondsToWin"], 60);
         const json ads = run.Panel("ads", {{"from", PanelDays::Format(DAY0)}, {"to", PanelDays::Format(DAY0 + 3)}});
         EXPECT_EQ(ads["rewarded"], json({{"hint", 1}, {"skip", 1}, {"unlock", 1}, {"other", 1}}));
+
+        // The export holds every roll-up row of the player, and only theirs.
+        std::string exported;
+        ASSERT_TRUE(PlayerDataExport::Write(*run.storage, *run.storage->FindGame(run.package), c, NOW,
+                                            [&](std::string_view piece) { exported += piece; }));
+        const json rollups = json::parse(exported)["rollups"];
+        for (const auto& [member, table] : std::map<std::string, std::string>{{"player", "rollup_players"},
+                                                                              {"days", "rollup_player_days"},
+                                                                              {"sessions", "rollup_player_sessions"},
+                                                                              {"levels", "rollup_player_levels"}}) {
+            const auto held = run.storage->Query(
+                "SELECT count(*) FROM " + table + " WHERE game_id = ? AND player_id = ?", {run.game, c});
+            EXPECT_GT(held.Int(0, 0), 0) << table;
+            EXPECT_EQ(static_cast<std::int64_t>(rollups[member].size()), held.Int(0, 0)) << table;
+        }
+        EXPECT_EQ(rollups["levels"][0], json({{"chapter", "levels"},
+                                              {"level", 1},
+                                              {"records", 3},
+                                              {"starts", 1},
+                                              {"replays", 0},
+                                              {"wins", 1},
+                                              {"first_passes", 1},
+                                              {"hints", 0},
+                                              {"skips", 0},
+                                              {"first_start_at", (DAY0 + 2) * 86400},
+                                              {"first_win_at", (DAY0 + 2) * 86400 + 200}}));
 
         // The deleted player leaves the numbers and every roll-up table.
         run.storage->ErasePlayer(run.game, e, NOW);
