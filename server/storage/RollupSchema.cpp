@@ -385,10 +385,10 @@ CREATE FUNCTION rollup_result(b jsonb) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN jsonb_typeof(b->'data'->'result') = 'string' THEN b->'data'->>'result' END
 $$;
 
--- One record in (sign 1) or out (sign -1).
+-- One record in (sign 1) or out (sign -1), all of it or nothing.
 CREATE FUNCTION rollup_apply(r event_records, sign INTEGER) RETURNS VOID LANGUAGE plpgsql AS $$
 DECLARE
-  b jsonb := rollup_body(r.body);
+  b jsonb;
   at_ BIGINT;
   d BIGINT;
   session_ TEXT;
@@ -402,7 +402,8 @@ DECLARE
   placement_ TEXT := '';
   revenue_ DOUBLE PRECISION := 0;
 BEGIN
-  IF b IS NULL THEN RETURN; END IF;
+  b := r.body::jsonb;
+  IF jsonb_typeof(b) <> 'object' THEN RETURN; END IF;
   at_ := rollup_at(b, r.received_at);
   d := floor(at_ / 86400.0)::bigint;
   IF jsonb_typeof(b->'sessionId') IN ('number', 'string') THEN session_ := b->>'sessionId'; END IF;
@@ -491,7 +492,9 @@ BEGIN
       END IF;
     END IF;
   ELSIF r.channel = 'ad' THEN
-    IF jsonb_typeof(b->'adType') <> 'string' OR jsonb_typeof(b->'state') <> 'string' THEN RETURN; END IF;
+    IF jsonb_typeof(b->'adType') IS DISTINCT FROM 'string' OR jsonb_typeof(b->'state') IS DISTINCT FROM 'string' THEN
+      RETURN;
+    END IF;
     format_ := b->>'adType';
     state_ := b->>'state';
     IF jsonb_typeof(b->'placement') = 'string' THEN placement_ := b->>'placement'; END IF;
@@ -501,6 +504,14 @@ BEGIN
       ON CONFLICT (game_id, day, format, state, placement) DO UPDATE SET records = t.records + excluded.records,
         revenue = t.revenue + excluded.revenue;
   END IF;
+EXCEPTION
+  -- A body that is not JSON is not counted; anything else the roll-ups
+  -- cannot take must still never refuse the record itself.
+  WHEN invalid_text_representation OR untranslatable_character OR character_not_in_repertoire THEN
+    RETURN;
+  WHEN others THEN
+    RAISE WARNING 'roll-ups skipped event record %: %', r.id, SQLERRM;
+    RETURN;
 END;
 $$;
 

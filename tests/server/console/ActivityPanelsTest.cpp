@@ -71,7 +71,7 @@ json ExpectedOverview(const std::vector<Stored>& records, std::int64_t from, std
     for (const auto& r : records) {
         const std::int64_t day = TimeOf(r) / 86400;
         days[r.player].insert(day);
-        sessions[day].insert({r.player, r.body["sessionId"].dump()});
+        if (r.body["sessionId"].is_number()) sessions[day].insert({r.player, r.body["sessionId"].dump()});
         ++counts[day][r.channel];
     }
     auto activeWithin = [&](std::int64_t first, std::int64_t last) {
@@ -117,7 +117,8 @@ json ExpectedFunnel(const std::vector<Stored>& records, const std::string& chapt
     for (const auto& r : records) {
         const std::int64_t t = TimeOf(r);
         lastDay[r.player] = std::max(lastDay[r.player], t / 86400);
-        if (r.channel != "level") continue;
+        if (r.channel != "level" || !r.body["data"]["level"].is_number() || !r.body["data"]["result"].is_string())
+            continue;
         const json& data = r.body["data"];
         const std::string ch = data.value("chapter", std::string("levels"));
         chapters.insert(ch);
@@ -176,8 +177,8 @@ json ExpectedAds(const std::vector<Stored>& records, std::int64_t from, std::int
     for (const auto& r : records) {
         const std::int64_t day = TimeOf(r) / 86400;
         if (day < from || day > to) continue;
-        sessions.insert({r.player, {day, r.body["sessionId"].dump()}});
-        if (r.channel != "ad") continue;
+        if (r.body["sessionId"].is_number()) sessions.insert({r.player, {day, r.body["sessionId"].dump()}});
+        if (r.channel != "ad" || !r.body["adType"].is_string() || !r.body["state"].is_string()) continue;
         const std::string format = r.body["adType"], state = r.body["state"];
         ++byDay[{day, format}][state];
         ++totals[format][state];
@@ -383,10 +384,13 @@ protected:
         json farOff = Header(9, Ms(DAY0 - 365, 0));
         farOff["data"] = {{"level", 3}, {"result", "START_LEVEL"}};
         run.Store(c, "level", farOff, (DAY0 + 4) * 86400 + 60);
-        // Not counted: marked invalid, a body that is not JSON, a record without its level.
+        // Not counted: marked invalid, a body that is not a JSON object. Counted
+        // as activity only: records stored valid without the members they need.
         run.Store(c, "level", Header(9, Ms(DAY0 + 5, 0)), (DAY0 + 5) * 86400, false);
         run.Store(c, "level", json("{not json"), (DAY0 + 5) * 86400, true);
         run.Store(c, "ad", json("[1,2]"), (DAY0 + 5) * 86400, true);
+        run.Store(c, "ad", json::object(), (DAY0 + 5) * 86400, true);
+        run.Store(c, "level", json({{"data", {{"result", "WIN"}}}}), (DAY0 + 5) * 86400, true);
 
         run.Level(e, DAY0 + 1, 0, {{"level", 1}, {"result", "START_LEVEL"}}, 3);
         run.Level(e, DAY0 + 1, 30, {{"level", 1}, {"result", "WIN"}}, 3);
