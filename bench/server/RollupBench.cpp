@@ -2,7 +2,9 @@
 // records take to store with the roll-up triggers firing, then how long each
 // panel takes to answer. Size and storage from the environment:
 //   ROLLUP_BENCH_PLAYERS (default 20000), ROLLUP_BENCH_DAYS (60),
-//   ROLLUP_BENCH_STORAGE (default: a SQLite file in a temp folder; or postgresql://...).
+//   ROLLUP_BENCH_STORAGE (default: a SQLite file in a temp folder; or postgresql://...),
+//   ROLLUP_BENCH_BATCH (records per transaction, default 1000),
+//   ROLLUP_BENCH_BASELINE=1: the peer, storing the same records without the roll-ups.
 // Targets (100,000 players over 60 days): loading under 5 minutes, every
 // panel under 200 ms at p95.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +33,9 @@ using namespace GameServer;
 namespace {
 
 constexpr std::int64_t FIRST_DAY = 20000;
+// Records per transaction, as a busy server's group commit stores them.
+const std::size_t BATCH = static_cast<std::size_t>(
+    std::max(1L, std::atol(std::getenv("ROLLUP_BENCH_BATCH") ? std::getenv("ROLLUP_BENCH_BATCH") : "1000")));
 
 struct Bench {
     std::unique_ptr<Storage> storage;
@@ -93,7 +99,7 @@ std::int64_t Generate(std::int64_t players, std::int64_t days) {
         record.body = body.dump();
         record.receivedAt = at + 2;
         batch.push_back(std::move(record));
-        if (batch.size() >= 1000) flush();
+        if (batch.size() >= BATCH) flush();
     };
     for (PlayerId player = 1; player <= players; ++player) {
         const std::int64_t first = static_cast<std::int64_t>(chance(random) * static_cast<double>(days));
@@ -187,7 +193,16 @@ int main(int argc, char** argv) {
     bench.storage->Migrate();
     bench.game = bench.storage->EnsureGame("bench.rollups." + std::to_string(::getpid())).id;
     bench.now = (FIRST_DAY + days) * 86400 - 3600;
-    bench.MakeContext();
+    const bool baseline = std::getenv("ROLLUP_BENCH_BASELINE") != nullptr;
+    const std::string on = bench.storage->Dialect() == SqlDialect::Postgres ? " ON event_records" : "";
+    if (baseline) {
+        // The peer: the same records stored with no roll-up upkeep at all
+        // (PostgreSQL: for every writer while it runs; use a throwaway database).
+        bench.storage->InTransaction([&](SqlRunner& sql) {
+            if (!on.empty()) sql.Execute("ALTER TABLE event_records DISABLE TRIGGER rollup_record_added");
+            else sql.Execute("DROP TRIGGER rollup_record_added");
+        });
+    }
 
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t records = Generate(players, days);
@@ -205,6 +220,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ads", Panel, "ads")->Unit(benchmark::kMillisecond)->Repetitions(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (baseline && !on.empty())
+        bench.storage->InTransaction(
+            [](SqlRunner& sql) { sql.Execute("ALTER TABLE event_records ENABLE TRIGGER rollup_record_added"); });
     bench.Close();
     std::filesystem::remove_all(folder);
     return 0;

@@ -446,8 +446,8 @@ void PostgresStorage::AddPlayerSecret(GameId game, PlayerId id, const std::strin
 
 namespace {
 
-// The roll-ups' rows of a player, removed before the player's records: their
-// triggers take the player's share out of the counters at once.
+// The roll-ups' rows of a player: the records' deletion takes the player's
+// share out of the counters; these go after it, for anything left over.
 const char* const PLAYER_ROLLUP_ROWS[] = {
     "DELETE FROM rollup_player_days WHERE game_id = $1::bigint AND player_id = $2::bigint",
     "DELETE FROM rollup_player_sessions WHERE game_id = $1::bigint AND player_id = $2::bigint",
@@ -465,9 +465,9 @@ bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
     auto deleted = lease->Run("DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
                               PostgresParams().Add(game).Add(id));
     if (deleted.Affected() == 0) return false;  // the transaction rolls back: nothing was changed
-    for (const char* sql : PLAYER_ROLLUP_ROWS) lease->Run(sql, PostgresParams().Add(game).Add(id));
     lease->Run("DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
                PostgresParams().Add(game).Add(id));
+    for (const char* sql : PLAYER_ROLLUP_ROWS) lease->Run(sql, PostgresParams().Add(game).Add(id));
     transaction.Commit();
     return true;
 }
@@ -483,11 +483,11 @@ std::size_t PostgresStorage::ErasePlayer(GameId game, PlayerId id, std::optional
         "DELETE FROM scores WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        "DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
         PLAYER_ROLLUP_ROWS[0],
         PLAYER_ROLLUP_ROWS[1],
         PLAYER_ROLLUP_ROWS[2],
         PLAYER_ROLLUP_ROWS[3],
-        "DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
     };
     for (const char* sql : tables)

@@ -5,43 +5,45 @@ namespace {
 
 // --- SQLite: what one record says, as expressions over the row `x`.
 
-std::string Body(const std::string& x) { return x + ".body"; }
+std::string Extract(const std::string& x, const char* path) { return "json_extract(" + x + ".body, '" + path + "')"; }
 
-std::string TypeOf(const std::string& x, const char* path) { return "json_type(" + Body(x) + ", '" + path + "')"; }
-
-std::string Extract(const std::string& x, const char* path) { return "json_extract(" + Body(x) + ", '" + path + "')"; }
-
-std::string IsNumber(const std::string& x, const char* path) { return TypeOf(x, path) + " IN ('integer', 'real')"; }
+// A member's value as SQLite reads it: typed by what json_extract gives
+// (a JSON true reads as 1); each member is parsed out once per record.
+std::string NumberOr(const std::string& value, const std::string& otherwise) {
+    return "(CASE WHEN typeof(" + value + ") IN ('integer', 'real') THEN " + value + " ELSE " + otherwise + " END)";
+}
+std::string TextOr(const std::string& value, const std::string& otherwise) {
+    return "(CASE WHEN typeof(" + value + ") = 'text' THEN " + value + " ELSE " + otherwise + " END)";
+}
 
 // The record's time (seconds): its "eventAt" when that lies within 30 days
 // before and a day after its arrival, else the arrival (a device clock far off).
-std::string At(const std::string& x) {
-    const std::string event = Extract(x, "$.eventAt") + " / 1000.0";
-    return "(CASE WHEN " + IsNumber(x, "$.eventAt") + " AND " + event + " BETWEEN " + x +
-           ".received_at - 2592000 AND " + x + ".received_at + 86400 THEN CAST(" + event + " AS INTEGER) ELSE " + x +
-           ".received_at END)";
+std::string TimeOf(const std::string& eventAt, const std::string& receivedAt) {
+    const std::string seconds = eventAt + " / 1000.0";
+    return "(CASE WHEN typeof(" + eventAt + ") IN ('integer', 'real') AND " + seconds + " BETWEEN " + receivedAt +
+           " - 2592000 AND " + receivedAt + " + 86400 THEN CAST(" + seconds + " AS INTEGER) ELSE " + receivedAt +
+           " END)";
 }
+std::string ChapterOf(const std::string& chapter) {
+    return TextOr(chapter, std::string("'") + RollupSchema::MAIN_LINE_FOLDER + "'");
+}
+std::string LevelOf(const std::string& level) { return NumberOr("CAST(" + level + " AS INTEGER)", "NULL"); }
 
-std::string Text(const std::string& x, const char* path, const std::string& otherwise) {
-    return "(CASE WHEN " + TypeOf(x, path) + " = 'text' THEN " + Extract(x, path) + " ELSE " + otherwise + " END)";
-}
-
-std::string Chapter(const std::string& x) {
-    return Text(x, "$.data.chapter", std::string("'") + RollupSchema::MAIN_LINE_FOLDER + "'");
-}
+std::string At(const std::string& x) { return TimeOf(Extract(x, "$.eventAt"), x + ".received_at"); }
+std::string Chapter(const std::string& x) { return ChapterOf(Extract(x, "$.data.chapter")); }
 std::string Level(const std::string& x) {
-    return "(CASE WHEN " + IsNumber(x, "$.data.level") + " THEN CAST(" + Extract(x, "$.data.level") +
-           " AS INTEGER) END)";
+    return "(CASE WHEN typeof(" + Extract(x, "$.data.level") + ") IN ('integer', 'real') THEN CAST(" +
+           Extract(x, "$.data.level") + " AS INTEGER) END)";
 }
-std::string Result(const std::string& x) { return Text(x, "$.data.result", "NULL"); }
+std::string Result(const std::string& x) { return TextOr(Extract(x, "$.data.result"), "NULL"); }
 
 // The filter for a player's remaining START_LEVEL or WIN records of one
 // level, evaluated in order so a malformed body is never parsed.
 std::string SameLevel(const char* result) {
     return "r.game_id = NEW.game_id AND r.player_id = NEW.player_id AND r.channel = 'level' AND r.valid <> 0 AND "
-           "(CASE WHEN json_valid(r.body) THEN (" +
-           Result("r") + " = '" + result + "' AND " + Level("r") + " = NEW.level AND " + Chapter("r") +
-           " = NEW.chapter) ELSE 0 END)";
+           "(CASE WHEN " +
+           RollupSchema::SqliteIsObject("r") + " THEN (" + Result("r") + " = '" + result + "' AND " + Level("r") +
+           " = NEW.level AND " + Chapter("r") + " = NEW.chapter) ELSE 0 END)";
 }
 
 std::string BuildSqliteStep() {
@@ -49,82 +51,97 @@ std::string BuildSqliteStep() {
 CREATE TABLE rollup_days (game_id INTEGER NOT NULL, day INTEGER NOT NULL, active INTEGER NOT NULL DEFAULT 0,
   new_players INTEGER NOT NULL DEFAULT 0, sessions INTEGER NOT NULL DEFAULT 0,
   level_records INTEGER NOT NULL DEFAULT 0, ad_records INTEGER NOT NULL DEFAULT 0,
-  weekly_delta INTEGER NOT NULL DEFAULT 0, monthly_delta INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (game_id, day));
+  weekly_delta INTEGER NOT NULL DEFAULT 0, monthly_delta INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (game_id, day)) WITHOUT ROWID;
 CREATE TABLE rollup_players (game_id INTEGER NOT NULL, player_id INTEGER NOT NULL, first_day INTEGER NOT NULL,
   last_day INTEGER NOT NULL, last_start_chapter TEXT, last_start_level INTEGER, last_start_at INTEGER,
-  last_start_id INTEGER, PRIMARY KEY (game_id, player_id));
+  last_start_id INTEGER, PRIMARY KEY (game_id, player_id)) WITHOUT ROWID;
 CREATE INDEX rollup_players_stop ON rollup_players(game_id, last_start_chapter, last_start_level, last_day);
 CREATE TABLE rollup_player_days (game_id INTEGER NOT NULL, player_id INTEGER NOT NULL, day INTEGER NOT NULL,
-  records INTEGER NOT NULL, PRIMARY KEY (game_id, player_id, day));
+  records INTEGER NOT NULL, PRIMARY KEY (game_id, player_id, day)) WITHOUT ROWID;
 CREATE TABLE rollup_player_sessions (game_id INTEGER NOT NULL, player_id INTEGER NOT NULL, day INTEGER NOT NULL,
-  session_id TEXT NOT NULL, records INTEGER NOT NULL, PRIMARY KEY (game_id, player_id, day, session_id));
+  session_id TEXT NOT NULL, records INTEGER NOT NULL, PRIMARY KEY (game_id, player_id, day, session_id)) WITHOUT ROWID;
 CREATE TABLE rollup_cohorts (game_id INTEGER NOT NULL, cohort_day INTEGER NOT NULL, offset_days INTEGER NOT NULL,
-  players INTEGER NOT NULL, PRIMARY KEY (game_id, cohort_day, offset_days));
+  players INTEGER NOT NULL, PRIMARY KEY (game_id, cohort_day, offset_days)) WITHOUT ROWID;
 CREATE TABLE rollup_player_levels (game_id INTEGER NOT NULL, player_id INTEGER NOT NULL, chapter TEXT NOT NULL,
   level INTEGER NOT NULL, records INTEGER NOT NULL, starts INTEGER NOT NULL, replays INTEGER NOT NULL,
   wins INTEGER NOT NULL, first_passes INTEGER NOT NULL, hints INTEGER NOT NULL, skips INTEGER NOT NULL,
-  first_start_at INTEGER, first_win_at INTEGER, PRIMARY KEY (game_id, player_id, chapter, level));
+  first_start_at INTEGER, first_win_at INTEGER, PRIMARY KEY (game_id, player_id, chapter, level)) WITHOUT ROWID;
 CREATE TABLE rollup_levels (game_id INTEGER NOT NULL, chapter TEXT NOT NULL, level INTEGER NOT NULL,
   started INTEGER NOT NULL DEFAULT 0, won INTEGER NOT NULL DEFAULT 0, passed_first_time INTEGER NOT NULL DEFAULT 0,
   replayed INTEGER NOT NULL DEFAULT 0, hints INTEGER NOT NULL DEFAULT 0, skips INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (game_id, chapter, level));
+  PRIMARY KEY (game_id, chapter, level)) WITHOUT ROWID;
 CREATE TABLE rollup_win_times (game_id INTEGER NOT NULL, chapter TEXT NOT NULL, level INTEGER NOT NULL,
-  seconds INTEGER NOT NULL, players INTEGER NOT NULL, PRIMARY KEY (game_id, chapter, level, seconds));
+  seconds INTEGER NOT NULL, players INTEGER NOT NULL, PRIMARY KEY (game_id, chapter, level, seconds)) WITHOUT ROWID;
 CREATE TABLE rollup_level_days (game_id INTEGER NOT NULL, day INTEGER NOT NULL, chapter TEXT NOT NULL,
   level INTEGER NOT NULL, state TEXT NOT NULL, records INTEGER NOT NULL,
-  PRIMARY KEY (game_id, day, chapter, level, state));
+  PRIMARY KEY (game_id, day, chapter, level, state)) WITHOUT ROWID;
 CREATE TABLE rollup_ads (game_id INTEGER NOT NULL, day INTEGER NOT NULL, format TEXT NOT NULL, state TEXT NOT NULL,
   placement TEXT NOT NULL, records INTEGER NOT NULL, revenue REAL NOT NULL,
-  PRIMARY KEY (game_id, day, format, state, placement));
+  PRIMARY KEY (game_id, day, format, state, placement)) WITHOUT ROWID;
 
 CREATE VIEW rollup_apply AS SELECT 0 AS game_id, 0 AS player_id, '' AS channel, 0 AS day, 0 AS at, '' AS session,
   '' AS chapter, 0 AS level, '' AS result, 0 AS hints, 0 AS skipped, '' AS format, '' AS state, '' AS placement,
   0.0 AS revenue, 0 AS record_id, 0 AS sign WHERE 0;
+CREATE VIEW rollup_raw AS SELECT 0 AS game_id, 0 AS player_id, '' AS channel, 0 AS received_at, 0 AS record_id,
+  0 AS sign, NULL AS event_at, NULL AS session, NULL AS chapter, NULL AS level, NULL AS result, NULL AS hints,
+  NULL AS skipped, NULL AS format, NULL AS state, NULL AS placement, NULL AS revenue WHERE 0;
 CREATE VIEW rollup_coverage AS SELECT 0 AS game_id, 0 AS day, 0 AS prev, 0 AS next, 0 AS sign WHERE 0;
 )sql";
 
-    s += "CREATE TRIGGER rollup_record_added AFTER INSERT ON event_records WHEN NEW.valid <> 0 AND "
-         "json_valid(NEW.body) AND json_type(NEW.body) = 'object'\nBEGIN\n  INSERT INTO rollup_apply SELECT " +
-         RollupSchema::SqliteApplyColumns("NEW", 1) + ";\nEND;\n";
-    s += "CREATE TRIGGER rollup_record_removed AFTER DELETE ON event_records WHEN OLD.valid <> 0 AND "
-         "json_valid(OLD.body) AND json_type(OLD.body) = 'object'\nBEGIN\n  INSERT INTO rollup_apply SELECT " +
-         RollupSchema::SqliteApplyColumns("OLD", -1) + ";\nEND;\n";
+    s += "CREATE TRIGGER rollup_record_added AFTER INSERT ON event_records WHEN NEW.valid <> 0 AND " +
+         RollupSchema::SqliteIsObject("NEW") + "\nBEGIN\n  INSERT INTO rollup_raw SELECT " +
+         RollupSchema::SqliteRawColumns("NEW", 1) + ";\nEND;\n";
+    s += "CREATE TRIGGER rollup_record_removed AFTER DELETE ON event_records WHEN OLD.valid <> 0 AND " +
+         RollupSchema::SqliteIsObject("OLD") + "\nBEGIN\n  INSERT INTO rollup_raw SELECT " +
+         RollupSchema::SqliteRawColumns("OLD", -1) + ";\nEND;\n";
+    // The members as the counters take them.
+    const std::string at = TimeOf("NEW.event_at", "NEW.received_at");
+    s += "CREATE TRIGGER rollup_raw_typed INSTEAD OF INSERT ON rollup_raw\nBEGIN\n  INSERT INTO rollup_apply SELECT "
+         "NEW.game_id, NEW.player_id, NEW.channel, " +
+         at + " / 86400, " + at + ", " +
+         "(CASE WHEN typeof(NEW.session) IN ('integer', 'real', 'text') THEN CAST(NEW.session AS TEXT) END), " +
+         ChapterOf("NEW.chapter") + ", " + LevelOf("NEW.level") + ", " + TextOr("NEW.result", "NULL") + ", " +
+         "(CASE WHEN typeof(NEW.hints) IN ('integer', 'real') AND NEW.hints > 0 THEN CAST(NEW.hints AS INTEGER) ELSE 0 "
+         "END), (CASE WHEN NEW.result = 'LOSE' AND typeof(NEW.skipped) = 'integer' AND NEW.skipped = 1 THEN 1 ELSE 0 "
+         "END), " +
+         TextOr("NEW.format", "NULL") + ", " + TextOr("NEW.state", "NULL") + ", " + TextOr("NEW.placement", "''") +
+         ", " + NumberOr("NEW.revenue * 1.0", "0.0") + ", NEW.record_id, NEW.sign;\nEND;\n";
 
-    // One record in (sign 1) or out (sign -1).
-    s += R"sql(
-CREATE TRIGGER rollup_apply_record INSTEAD OF INSERT ON rollup_apply
-BEGIN
-  INSERT INTO rollup_days (game_id, day) VALUES (NEW.game_id, NEW.day) ON CONFLICT DO NOTHING;
-  UPDATE rollup_days SET level_records = level_records + (CASE WHEN NEW.channel = 'level' THEN NEW.sign ELSE 0 END),
-    ad_records = ad_records + (CASE WHEN NEW.channel = 'ad' THEN NEW.sign ELSE 0 END)
-    WHERE game_id = NEW.game_id AND day = NEW.day;
-
+    // A record in or out: what every record moves, then what its channel moves.
+    const std::string dayRecordsIn =
+        "  INSERT INTO rollup_days (game_id, day, level_records, ad_records) VALUES (NEW.game_id, NEW.day, "
+        "(NEW.channel = 'level') * NEW.sign, (NEW.channel = 'ad') * NEW.sign) ON CONFLICT (game_id, day) DO UPDATE "
+        "SET level_records = level_records + excluded.level_records, ad_records = ad_records + excluded.ad_records;\n";
+    const std::string activityIn = R"sql(
   INSERT INTO rollup_player_days (game_id, player_id, day, records) SELECT NEW.game_id, NEW.player_id, NEW.day, 1
-    WHERE NEW.sign > 0 ON CONFLICT (game_id, player_id, day) DO UPDATE SET records = records + 1;
-  UPDATE rollup_player_days SET records = records - 1
-    WHERE NEW.sign < 0 AND game_id = NEW.game_id AND player_id = NEW.player_id AND day = NEW.day;
-  DELETE FROM rollup_player_days
-    WHERE NEW.sign < 0 AND game_id = NEW.game_id AND player_id = NEW.player_id AND day = NEW.day AND records <= 0;
-
+    WHERE 1 ON CONFLICT (game_id, player_id, day) DO UPDATE SET records = records + 1;
   INSERT INTO rollup_player_sessions (game_id, player_id, day, session_id, records)
-    SELECT NEW.game_id, NEW.player_id, NEW.day, NEW.session, 1 WHERE NEW.sign > 0 AND NEW.session IS NOT NULL
+    SELECT NEW.game_id, NEW.player_id, NEW.day, NEW.session, 1 WHERE NEW.session IS NOT NULL
     ON CONFLICT (game_id, player_id, day, session_id) DO UPDATE SET records = records + 1;
-  UPDATE rollup_player_sessions SET records = records - 1 WHERE NEW.sign < 0 AND game_id = NEW.game_id AND
+)sql";
+    const std::string activityOut = R"sql(
+  UPDATE rollup_player_days SET records = records - 1
+    WHERE game_id = NEW.game_id AND player_id = NEW.player_id AND day = NEW.day;
+  DELETE FROM rollup_player_days
+    WHERE game_id = NEW.game_id AND player_id = NEW.player_id AND day = NEW.day AND records <= 0;
+  UPDATE rollup_player_sessions SET records = records - 1 WHERE game_id = NEW.game_id AND
     player_id = NEW.player_id AND day = NEW.day AND session_id = NEW.session;
-  DELETE FROM rollup_player_sessions WHERE NEW.sign < 0 AND game_id = NEW.game_id AND player_id = NEW.player_id AND
+  DELETE FROM rollup_player_sessions WHERE game_id = NEW.game_id AND player_id = NEW.player_id AND
     day = NEW.day AND session_id = NEW.session AND records <= 0;
-
+)sql";
+    const std::string levelDays = R"sql(
   INSERT INTO rollup_level_days (game_id, day, chapter, level, state, records)
     SELECT NEW.game_id, NEW.day, NEW.chapter, NEW.level, NEW.result, NEW.sign
-    WHERE NEW.channel = 'level' AND NEW.level IS NOT NULL AND NEW.result IS NOT NULL
+    WHERE NEW.level IS NOT NULL AND NEW.result IS NOT NULL
     ON CONFLICT (game_id, day, chapter, level, state) DO UPDATE SET records = records + excluded.records;
-
+)sql";
+    const std::string levelIn = R"sql(
   INSERT INTO rollup_player_levels (game_id, player_id, chapter, level, records, starts, replays, wins, first_passes,
       hints, skips, first_start_at, first_win_at)
     SELECT NEW.game_id, NEW.player_id, NEW.chapter, NEW.level, 1, NEW.result = 'START_LEVEL', NEW.result = 'REPLAY',
       NEW.result = 'WIN', NEW.result = 'PASS_FIRSTTIME', NEW.hints, NEW.skipped,
       CASE WHEN NEW.result = 'START_LEVEL' THEN NEW.at END, CASE WHEN NEW.result = 'WIN' THEN NEW.at END
-    WHERE NEW.sign > 0 AND NEW.channel = 'level' AND NEW.level IS NOT NULL AND NEW.result IS NOT NULL
+    WHERE NEW.level IS NOT NULL AND NEW.result IS NOT NULL
     ON CONFLICT (game_id, player_id, chapter, level) DO UPDATE SET records = records + 1,
       starts = starts + excluded.starts, replays = replays + excluded.replays, wins = wins + excluded.wins,
       first_passes = first_passes + excluded.first_passes, hints = hints + excluded.hints,
@@ -132,8 +149,13 @@ BEGIN
       first_start_at = MIN(COALESCE(first_start_at, excluded.first_start_at),
                            COALESCE(excluded.first_start_at, first_start_at)),
       first_win_at = MIN(COALESCE(first_win_at, excluded.first_win_at), COALESCE(excluded.first_win_at, first_win_at));
+  UPDATE rollup_players SET last_start_chapter = NEW.chapter, last_start_level = NEW.level, last_start_at = NEW.at,
+      last_start_id = NEW.record_id
+    WHERE NEW.result = 'START_LEVEL' AND NEW.level IS NOT NULL AND
+      game_id = NEW.game_id AND player_id = NEW.player_id AND (last_start_at IS NULL OR NEW.at > last_start_at OR
+      (NEW.at = last_start_at AND NEW.record_id > last_start_id));
 )sql";
-    s +=
+    const std::string levelOut =
         "  UPDATE rollup_player_levels SET records = records - 1, starts = starts - (NEW.result = 'START_LEVEL'),\n"
         "    replays = replays - (NEW.result = 'REPLAY'), wins = wins - (NEW.result = 'WIN'),\n"
         "    first_passes = first_passes - (NEW.result = 'PASS_FIRSTTIME'), hints = hints - NEW.hints,\n"
@@ -144,35 +166,42 @@ BEGIN
         "    first_win_at = CASE WHEN NEW.result = 'WIN' AND first_win_at = NEW.at THEN (SELECT MIN(" +
         At("r") + ") FROM event_records r WHERE " + SameLevel("WIN") +
         ") ELSE first_win_at END\n"
-        "    WHERE NEW.sign < 0 AND NEW.channel = 'level' AND game_id = NEW.game_id AND player_id = NEW.player_id AND\n"
-        "      chapter = NEW.chapter AND level = NEW.level;\n";
-    s +=
-        R"sql(  DELETE FROM rollup_player_levels WHERE NEW.sign < 0 AND NEW.channel = 'level' AND game_id = NEW.game_id AND
-    player_id = NEW.player_id AND chapter = NEW.chapter AND level = NEW.level AND records <= 0;
-
-  UPDATE rollup_players SET last_start_chapter = NEW.chapter, last_start_level = NEW.level, last_start_at = NEW.at,
-      last_start_id = NEW.record_id
-    WHERE NEW.sign > 0 AND NEW.channel = 'level' AND NEW.result = 'START_LEVEL' AND NEW.level IS NOT NULL AND
-      game_id = NEW.game_id AND player_id = NEW.player_id AND (last_start_at IS NULL OR NEW.at > last_start_at OR
-      (NEW.at = last_start_at AND NEW.record_id > last_start_id));
-)sql";
-    s += "  UPDATE rollup_players SET (last_start_chapter, last_start_level, last_start_at, last_start_id) =\n"
-         "    (SELECT " +
-         Chapter("r") + ", " + Level("r") + ", " + At("r") + ", r.id FROM event_records r WHERE " +
-         "r.game_id = NEW.game_id AND r.player_id = NEW.player_id AND r.channel = 'level' AND r.valid <> 0 AND "
-         "(CASE WHEN json_valid(r.body) THEN (" +
-         Result("r") + " = 'START_LEVEL' AND " + Level("r") + " IS NOT NULL) ELSE 0 END) ORDER BY " + At("r") +
-         " DESC, r.id DESC LIMIT 1)\n"
-         "    WHERE NEW.sign < 0 AND NEW.channel = 'level' AND NEW.result = 'START_LEVEL' AND game_id = NEW.game_id\n"
-         "      AND player_id = NEW.player_id AND last_start_id = NEW.record_id;\n";
-    s += R"sql(
+        "    WHERE game_id = NEW.game_id AND player_id = NEW.player_id AND chapter = NEW.chapter AND level = "
+        "NEW.level;\n"
+        "  DELETE FROM rollup_player_levels WHERE game_id = NEW.game_id AND player_id = NEW.player_id AND\n"
+        "    chapter = NEW.chapter AND level = NEW.level AND records <= 0;\n"
+        "  UPDATE rollup_players SET (last_start_chapter, last_start_level, last_start_at, last_start_id) =\n"
+        "    (SELECT " +
+        Chapter("r") + ", " + Level("r") + ", " + At("r") + ", r.id FROM event_records r WHERE " +
+        "r.game_id = NEW.game_id AND r.player_id = NEW.player_id AND r.channel = 'level' AND r.valid <> 0 AND "
+        "(CASE WHEN " +
+        RollupSchema::SqliteIsObject("r") + " THEN (" + Result("r") + " = 'START_LEVEL' AND " + Level("r") +
+        " IS NOT NULL) ELSE 0 END) ORDER BY " + At("r") +
+        " DESC, r.id DESC LIMIT 1)\n"
+        "    WHERE NEW.result = 'START_LEVEL' AND game_id = NEW.game_id\n"
+        "      AND player_id = NEW.player_id AND last_start_id = NEW.record_id;\n";
+    const std::string ads = R"sql(
   INSERT INTO rollup_ads (game_id, day, format, state, placement, records, revenue)
     SELECT NEW.game_id, NEW.day, NEW.format, NEW.state, NEW.placement, NEW.sign, NEW.sign * NEW.revenue
-    WHERE NEW.channel = 'ad' AND NEW.format IS NOT NULL AND NEW.state IS NOT NULL
+    WHERE NEW.format IS NOT NULL AND NEW.state IS NOT NULL
     ON CONFLICT (game_id, day, format, state, placement) DO UPDATE SET records = records + excluded.records,
       revenue = revenue + excluded.revenue;
-END;
-
+)sql";
+    const struct {
+        const char* name;
+        const char* when;
+        std::string body;
+    } APPLY[] = {
+        {"rollup_level_in", "NEW.channel = 'level' AND NEW.sign > 0", dayRecordsIn + activityIn + levelDays + levelIn},
+        {"rollup_level_out", "NEW.channel = 'level' AND NEW.sign < 0",
+         dayRecordsIn + activityOut + levelDays + levelOut},
+        {"rollup_ad_in", "NEW.channel = 'ad' AND NEW.sign > 0", dayRecordsIn + activityIn + ads},
+        {"rollup_ad_out", "NEW.channel = 'ad' AND NEW.sign < 0", dayRecordsIn + activityOut + ads},
+    };
+    for (const auto& apply : APPLY)
+        s += std::string("CREATE TRIGGER ") + apply.name + " INSTEAD OF INSERT ON rollup_apply WHEN " + apply.when +
+             "\nBEGIN\n" + apply.body + "END;\n";
+    s += R"sql(
 CREATE TRIGGER rollup_session_added AFTER INSERT ON rollup_player_sessions
 BEGIN
   INSERT INTO rollup_days (game_id, day) VALUES (NEW.game_id, NEW.day) ON CONFLICT DO NOTHING;
@@ -323,8 +352,8 @@ END;
     return s;
 }
 
-// PostgreSQL: the same tables; a record is read once into variables, and the
-// derived tables' triggers move the counters the way SQLite's do.
+// PostgreSQL: the same tables, kept by statement triggers that take a whole
+// batch of records at once.
 const char* const POSTGRES_STEP = R"SQL(
 CREATE TABLE rollup_days (game_id BIGINT NOT NULL, day BIGINT NOT NULL, active BIGINT NOT NULL DEFAULT 0,
   new_players BIGINT NOT NULL DEFAULT 0, sessions BIGINT NOT NULL DEFAULT 0,
@@ -385,324 +414,259 @@ CREATE FUNCTION rollup_result(b jsonb) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN jsonb_typeof(b->'data'->'result') = 'string' THEN b->'data'->>'result' END
 $$;
 
--- One record in (sign 1) or out (sign -1), all of it or nothing.
-CREATE FUNCTION rollup_apply(r event_records, sign INTEGER) RETURNS VOID LANGUAGE plpgsql AS $$
-DECLARE
-  b jsonb;
-  at_ BIGINT;
-  d BIGINT;
-  session_ TEXT;
-  chapter_ TEXT;
-  level_ BIGINT;
-  result_ TEXT;
-  hints_ BIGINT := 0;
-  skipped_ BIGINT := 0;
-  format_ TEXT;
-  state_ TEXT;
-  placement_ TEXT := '';
-  revenue_ DOUBLE PRECISION := 0;
+-- The records of one statement in (sign 1) or out (sign -1), set by set: the
+-- counters that follow each record move by the batch's sums; the counters
+-- that follow a player (active days, weekly and monthly activity, cohorts,
+-- levels) lose the touched players' old share and gain their new one. Each
+-- counter row is written once per batch (a row updated once per record would
+-- grow a chain of row versions that every later update walks).
+CREATE FUNCTION rollup_apply_batch(records event_records[], sign INTEGER) RETURNS VOID LANGUAGE plpgsql AS $$
 BEGIN
-  b := r.body::jsonb;
-  IF jsonb_typeof(b) <> 'object' THEN RETURN; END IF;
-  at_ := rollup_at(b, r.received_at);
-  d := floor(at_ / 86400.0)::bigint;
-  IF jsonb_typeof(b->'sessionId') IN ('number', 'string') THEN session_ := b->>'sessionId'; END IF;
+  CREATE TEMP TABLE IF NOT EXISTS rollup_batch (id BIGINT, game_id BIGINT, player_id BIGINT, channel TEXT,
+    at_ BIGINT, day BIGINT, session_ TEXT, chapter TEXT, level BIGINT, result TEXT, hints BIGINT, skipped BIGINT,
+    format TEXT, state TEXT, placement TEXT, revenue DOUBLE PRECISION) ON COMMIT DELETE ROWS;
+  CREATE TEMP TABLE IF NOT EXISTS rollup_touched (game_id BIGINT, player_id BIGINT) ON COMMIT DELETE ROWS;
+  CREATE TEMP TABLE IF NOT EXISTS rollup_touched_levels (game_id BIGINT, player_id BIGINT, chapter TEXT,
+    level BIGINT) ON COMMIT DELETE ROWS;
+  CREATE TEMP TABLE IF NOT EXISTS rollup_day_delta (game_id BIGINT, day BIGINT, active BIGINT DEFAULT 0,
+    new_players BIGINT DEFAULT 0, sessions BIGINT DEFAULT 0, weekly BIGINT DEFAULT 0, monthly BIGINT DEFAULT 0)
+    ON COMMIT DELETE ROWS;
+  CREATE TEMP TABLE IF NOT EXISTS rollup_cohort_delta (game_id BIGINT, cohort_day BIGINT, offset_days BIGINT,
+    players BIGINT) ON COMMIT DELETE ROWS;
+  CREATE TEMP TABLE IF NOT EXISTS rollup_level_delta (game_id BIGINT, chapter TEXT, level BIGINT, started BIGINT,
+    won BIGINT, passed_first_time BIGINT, replayed BIGINT, hints BIGINT, skips BIGINT) ON COMMIT DELETE ROWS;
+  CREATE TEMP TABLE IF NOT EXISTS rollup_time_delta (game_id BIGINT, chapter TEXT, level BIGINT, seconds BIGINT,
+    players BIGINT) ON COMMIT DELETE ROWS;
+  DELETE FROM rollup_batch;
+  DELETE FROM rollup_touched;
+  DELETE FROM rollup_touched_levels;
+  DELETE FROM rollup_day_delta;
+  DELETE FROM rollup_cohort_delta;
+  DELETE FROM rollup_level_delta;
+  DELETE FROM rollup_time_delta;
 
-  INSERT INTO rollup_days (game_id, day) VALUES (r.game_id, d) ON CONFLICT DO NOTHING;
-  UPDATE rollup_days SET level_records = level_records + (CASE WHEN r.channel = 'level' THEN sign ELSE 0 END),
-    ad_records = ad_records + (CASE WHEN r.channel = 'ad' THEN sign ELSE 0 END)
-    WHERE game_id = r.game_id AND day = d;
+  INSERT INTO rollup_batch
+    SELECT r.id, r.game_id, r.player_id, r.channel, f.at_, floor(f.at_ / 86400.0)::bigint,
+      CASE WHEN jsonb_typeof(p.b->'sessionId') IN ('number', 'string') THEN p.b->>'sessionId' END,
+      CASE WHEN r.channel = 'level' THEN rollup_chapter(p.b) END,
+      CASE WHEN r.channel = 'level' THEN rollup_level(p.b) END,
+      CASE WHEN r.channel = 'level' THEN rollup_result(p.b) END,
+      CASE WHEN jsonb_typeof(p.b->'data'->'hints') = 'number' AND (p.b->'data'->>'hints')::numeric > 0 AND
+             (p.b->'data'->>'hints')::numeric < 1e15 THEN trunc((p.b->'data'->>'hints')::numeric)::bigint ELSE 0 END,
+      CASE WHEN rollup_result(p.b) = 'LOSE' AND jsonb_typeof(p.b->'data'->'skipped') = 'boolean' AND
+             (p.b->'data'->>'skipped')::boolean THEN 1 ELSE 0 END,
+      CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'adType') = 'string' THEN p.b->>'adType' END,
+      CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'state') = 'string' THEN p.b->>'state' END,
+      CASE WHEN jsonb_typeof(p.b->'placement') = 'string' THEN p.b->>'placement' ELSE '' END,
+      CASE WHEN jsonb_typeof(p.b->'revenue') = 'number' AND abs((p.b->>'revenue')::numeric) < 1e300
+           THEN (p.b->>'revenue')::double precision ELSE 0 END
+    FROM unnest(records) r, LATERAL (SELECT rollup_body(r.body) AS b) p,
+      LATERAL (SELECT rollup_at(p.b, r.received_at) AS at_) f
+    WHERE r.valid AND p.b IS NOT NULL;
+  IF NOT EXISTS (SELECT 1 FROM rollup_batch) THEN RETURN; END IF;
 
-  IF sign > 0 THEN
-    INSERT INTO rollup_player_days AS t (game_id, player_id, day, records) VALUES (r.game_id, r.player_id, d, 1)
-      ON CONFLICT (game_id, player_id, day) DO UPDATE SET records = t.records + 1;
-    IF session_ IS NOT NULL THEN
-      INSERT INTO rollup_player_sessions AS t (game_id, player_id, day, session_id, records)
-        VALUES (r.game_id, r.player_id, d, session_, 1)
-        ON CONFLICT (game_id, player_id, day, session_id) DO UPDATE SET records = t.records + 1;
-    END IF;
-  ELSE
-    UPDATE rollup_player_days SET records = records - 1 WHERE game_id = r.game_id AND player_id = r.player_id AND day = d;
-    DELETE FROM rollup_player_days WHERE game_id = r.game_id AND player_id = r.player_id AND day = d AND records <= 0;
-    UPDATE rollup_player_sessions SET records = records - 1
-      WHERE game_id = r.game_id AND player_id = r.player_id AND day = d AND session_id = session_;
-    DELETE FROM rollup_player_sessions
-      WHERE game_id = r.game_id AND player_id = r.player_id AND day = d AND session_id = session_ AND records <= 0;
+  -- What follows each record.
+  INSERT INTO rollup_days AS t (game_id, day, level_records, ad_records)
+    SELECT game_id, day, sign * count(*) FILTER (WHERE channel = 'level'), sign * count(*) FILTER (WHERE channel = 'ad')
+    FROM rollup_batch GROUP BY game_id, day
+    ON CONFLICT (game_id, day) DO UPDATE SET level_records = t.level_records + excluded.level_records,
+      ad_records = t.ad_records + excluded.ad_records;
+  INSERT INTO rollup_level_days AS t (game_id, day, chapter, level, state, records)
+    SELECT game_id, day, chapter, level, result, sign * count(*) FROM rollup_batch
+    WHERE channel = 'level' AND level IS NOT NULL AND result IS NOT NULL GROUP BY game_id, day, chapter, level, result
+    ON CONFLICT (game_id, day, chapter, level, state) DO UPDATE SET records = t.records + excluded.records;
+  INSERT INTO rollup_ads AS t (game_id, day, format, state, placement, records, revenue)
+    SELECT game_id, day, format, state, placement, sign * count(*), sign * sum(revenue) FROM rollup_batch
+    WHERE channel = 'ad' AND format IS NOT NULL AND state IS NOT NULL GROUP BY game_id, day, format, state, placement
+    ON CONFLICT (game_id, day, format, state, placement) DO UPDATE SET records = t.records + excluded.records,
+      revenue = t.revenue + excluded.revenue;
+
+  -- What follows a player: their old share out.
+  INSERT INTO rollup_touched SELECT DISTINCT game_id, player_id FROM rollup_batch;
+  INSERT INTO rollup_touched_levels SELECT DISTINCT game_id, player_id, chapter, level FROM rollup_batch
+    WHERE channel = 'level' AND level IS NOT NULL AND result IS NOT NULL;
+  PERFORM rollup_player_shares(-1);
+
+  -- The player's own rows.
+  INSERT INTO rollup_player_days AS t (game_id, player_id, day, records)
+    SELECT game_id, player_id, day, sign * count(*) FROM rollup_batch GROUP BY game_id, player_id, day
+    ON CONFLICT (game_id, player_id, day) DO UPDATE SET records = t.records + excluded.records;
+  DELETE FROM rollup_player_days d USING rollup_touched t
+    WHERE d.game_id = t.game_id AND d.player_id = t.player_id AND d.records <= 0;
+  INSERT INTO rollup_player_sessions AS t (game_id, player_id, day, session_id, records)
+    SELECT game_id, player_id, day, session_, sign * count(*) FROM rollup_batch WHERE session_ IS NOT NULL
+    GROUP BY game_id, player_id, day, session_
+    ON CONFLICT (game_id, player_id, day, session_id) DO UPDATE SET records = t.records + excluded.records;
+  DELETE FROM rollup_player_sessions d USING rollup_touched t
+    WHERE d.game_id = t.game_id AND d.player_id = t.player_id AND d.records <= 0;
+  INSERT INTO rollup_player_levels AS t (game_id, player_id, chapter, level, records, starts, replays, wins,
+      first_passes, hints, skips, first_start_at, first_win_at)
+    SELECT game_id, player_id, chapter, level, sign * count(*), sign * count(*) FILTER (WHERE result = 'START_LEVEL'),
+      sign * count(*) FILTER (WHERE result = 'REPLAY'), sign * count(*) FILTER (WHERE result = 'WIN'),
+      sign * count(*) FILTER (WHERE result = 'PASS_FIRSTTIME'), sign * sum(hints), sign * sum(skipped),
+      CASE WHEN sign > 0 THEN min(at_) FILTER (WHERE result = 'START_LEVEL') END,
+      CASE WHEN sign > 0 THEN min(at_) FILTER (WHERE result = 'WIN') END
+    FROM rollup_batch WHERE channel = 'level' AND level IS NOT NULL AND result IS NOT NULL
+    GROUP BY game_id, player_id, chapter, level
+    ON CONFLICT (game_id, player_id, chapter, level) DO UPDATE SET records = t.records + excluded.records,
+      starts = t.starts + excluded.starts, replays = t.replays + excluded.replays, wins = t.wins + excluded.wins,
+      first_passes = t.first_passes + excluded.first_passes, hints = t.hints + excluded.hints,
+      skips = t.skips + excluded.skips,
+      first_start_at = LEAST(t.first_start_at, excluded.first_start_at),
+      first_win_at = LEAST(t.first_win_at, excluded.first_win_at);
+  DELETE FROM rollup_player_levels d USING rollup_touched t
+    WHERE d.game_id = t.game_id AND d.player_id = t.player_id AND d.records <= 0;
+  IF sign < 0 THEN
+    -- A first start or win may have gone: the earliest of what is left.
+    UPDATE rollup_player_levels t SET
+        first_start_at = (SELECT MIN(rollup_at(rb.j, o.received_at)) FROM event_records o,
+            LATERAL rollup_body(o.body) AS rb(j)
+          WHERE o.game_id = t.game_id AND o.player_id = t.player_id AND o.channel = 'level' AND o.valid AND
+            rollup_result(rb.j) = 'START_LEVEL' AND rollup_level(rb.j) = t.level AND rollup_chapter(rb.j) = t.chapter),
+        first_win_at = (SELECT MIN(rollup_at(rb.j, o.received_at)) FROM event_records o,
+            LATERAL rollup_body(o.body) AS rb(j)
+          WHERE o.game_id = t.game_id AND o.player_id = t.player_id AND o.channel = 'level' AND o.valid AND
+            rollup_result(rb.j) = 'WIN' AND rollup_level(rb.j) = t.level AND rollup_chapter(rb.j) = t.chapter)
+      FROM rollup_touched_levels k
+      WHERE t.game_id = k.game_id AND t.player_id = k.player_id AND t.chapter = k.chapter AND t.level = k.level;
   END IF;
 
-  IF r.channel = 'level' THEN
-    chapter_ := rollup_chapter(b);
-    level_ := rollup_level(b);
-    result_ := rollup_result(b);
-    IF level_ IS NULL OR result_ IS NULL THEN RETURN; END IF;
-    IF jsonb_typeof(b->'data'->'hints') = 'number' AND (b->'data'->>'hints')::numeric > 0 AND
-        (b->'data'->>'hints')::numeric < 1e15 THEN
-      hints_ := trunc((b->'data'->>'hints')::numeric)::bigint;
-    END IF;
-    IF result_ = 'LOSE' AND jsonb_typeof(b->'data'->'skipped') = 'boolean' AND (b->'data'->>'skipped')::boolean THEN
-      skipped_ := 1;
-    END IF;
-    INSERT INTO rollup_level_days AS t (game_id, day, chapter, level, state, records)
-      VALUES (r.game_id, d, chapter_, level_, result_, sign)
-      ON CONFLICT (game_id, day, chapter, level, state) DO UPDATE SET records = t.records + excluded.records;
-    IF sign > 0 THEN
-      INSERT INTO rollup_player_levels AS t (game_id, player_id, chapter, level, records, starts, replays, wins,
-          first_passes, hints, skips, first_start_at, first_win_at)
-        VALUES (r.game_id, r.player_id, chapter_, level_, 1, (result_ = 'START_LEVEL')::int, (result_ = 'REPLAY')::int,
-          (result_ = 'WIN')::int, (result_ = 'PASS_FIRSTTIME')::int, hints_, skipped_,
-          CASE WHEN result_ = 'START_LEVEL' THEN at_ END, CASE WHEN result_ = 'WIN' THEN at_ END)
-        ON CONFLICT (game_id, player_id, chapter, level) DO UPDATE SET records = t.records + 1,
-          starts = t.starts + excluded.starts, replays = t.replays + excluded.replays, wins = t.wins + excluded.wins,
-          first_passes = t.first_passes + excluded.first_passes, hints = t.hints + excluded.hints,
-          skips = t.skips + excluded.skips,
-          first_start_at = LEAST(t.first_start_at, excluded.first_start_at),
-          first_win_at = LEAST(t.first_win_at, excluded.first_win_at);
-      IF result_ = 'START_LEVEL' THEN
-        UPDATE rollup_players SET last_start_chapter = chapter_, last_start_level = level_, last_start_at = at_,
-            last_start_id = r.id
-          WHERE game_id = r.game_id AND player_id = r.player_id AND (last_start_at IS NULL OR at_ > last_start_at OR
-            (at_ = last_start_at AND r.id > last_start_id));
-      END IF;
-    ELSE
-      UPDATE rollup_player_levels t SET records = t.records - 1, starts = t.starts - (result_ = 'START_LEVEL')::int,
-          replays = t.replays - (result_ = 'REPLAY')::int, wins = t.wins - (result_ = 'WIN')::int,
-          first_passes = t.first_passes - (result_ = 'PASS_FIRSTTIME')::int, hints = t.hints - hints_,
-          skips = t.skips - skipped_,
-          first_start_at = CASE WHEN result_ = 'START_LEVEL' AND t.first_start_at = at_ THEN
-            (SELECT MIN(rollup_at(rb.j, o.received_at)) FROM event_records o, LATERAL rollup_body(o.body) AS rb(j)
-              WHERE o.game_id = r.game_id AND o.player_id = r.player_id AND o.channel = 'level' AND o.valid AND
-                rollup_result(rb.j) = 'START_LEVEL' AND rollup_level(rb.j) = level_ AND rollup_chapter(rb.j) = chapter_)
-            ELSE t.first_start_at END,
-          first_win_at = CASE WHEN result_ = 'WIN' AND t.first_win_at = at_ THEN
-            (SELECT MIN(rollup_at(rb.j, o.received_at)) FROM event_records o, LATERAL rollup_body(o.body) AS rb(j)
-              WHERE o.game_id = r.game_id AND o.player_id = r.player_id AND o.channel = 'level' AND o.valid AND
-                rollup_result(rb.j) = 'WIN' AND rollup_level(rb.j) = level_ AND rollup_chapter(rb.j) = chapter_)
-            ELSE t.first_win_at END
-        WHERE t.game_id = r.game_id AND t.player_id = r.player_id AND t.chapter = chapter_ AND t.level = level_;
-      DELETE FROM rollup_player_levels WHERE game_id = r.game_id AND player_id = r.player_id AND chapter = chapter_ AND
-        level = level_ AND records <= 0;
-      IF result_ = 'START_LEVEL' THEN
-        UPDATE rollup_players p SET (last_start_chapter, last_start_level, last_start_at, last_start_id) =
-          (SELECT rollup_chapter(rb.j), rollup_level(rb.j), rollup_at(rb.j, o.received_at), o.id
-             FROM event_records o, LATERAL rollup_body(o.body) AS rb(j)
-             WHERE o.game_id = r.game_id AND o.player_id = r.player_id AND o.channel = 'level' AND o.valid AND
-               rollup_result(rb.j) = 'START_LEVEL' AND rollup_level(rb.j) IS NOT NULL
-             ORDER BY rollup_at(rb.j, o.received_at) DESC, o.id DESC LIMIT 1)
-          WHERE p.game_id = r.game_id AND p.player_id = r.player_id AND p.last_start_id = r.id;
-      END IF;
-    END IF;
-  ELSIF r.channel = 'ad' THEN
-    IF jsonb_typeof(b->'adType') IS DISTINCT FROM 'string' OR jsonb_typeof(b->'state') IS DISTINCT FROM 'string' THEN
-      RETURN;
-    END IF;
-    format_ := b->>'adType';
-    state_ := b->>'state';
-    IF jsonb_typeof(b->'placement') = 'string' THEN placement_ := b->>'placement'; END IF;
-    IF jsonb_typeof(b->'revenue') = 'number' AND abs((b->>'revenue')::numeric) < 1e300 THEN revenue_ := (b->>'revenue')::double precision; END IF;
-    INSERT INTO rollup_ads AS t (game_id, day, format, state, placement, records, revenue)
-      VALUES (r.game_id, d, format_, state_, placement_, sign, sign * revenue_)
-      ON CONFLICT (game_id, day, format, state, placement) DO UPDATE SET records = t.records + excluded.records,
-        revenue = t.revenue + excluded.revenue;
-  END IF;
-EXCEPTION
-  -- A body that is not JSON is not counted; anything else the roll-ups
-  -- cannot take must still never refuse the record itself.
-  WHEN invalid_text_representation OR untranslatable_character OR character_not_in_repertoire THEN
-    RETURN;
-  WHEN others THEN
-    RAISE WARNING 'roll-ups skipped event record %: %', r.id, SQLERRM;
-    RETURN;
-END;
-$$;
-
-CREATE FUNCTION rollup_record_added() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  IF NEW.valid THEN PERFORM rollup_apply(NEW, 1); END IF;
-  RETURN NULL;
-END;
-$$;
-CREATE FUNCTION rollup_record_removed() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  IF OLD.valid THEN PERFORM rollup_apply(OLD, -1); END IF;
-  RETURN NULL;
-END;
-$$;
-CREATE TRIGGER rollup_record_added AFTER INSERT ON event_records FOR EACH ROW EXECUTE FUNCTION rollup_record_added();
-CREATE TRIGGER rollup_record_removed AFTER DELETE ON event_records FOR EACH ROW EXECUTE FUNCTION rollup_record_removed();
-
-CREATE FUNCTION rollup_session_changed() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  IF TG_OP = 'INSERT' THEN
-    INSERT INTO rollup_days (game_id, day) VALUES (NEW.game_id, NEW.day) ON CONFLICT DO NOTHING;
-    UPDATE rollup_days SET sessions = sessions + 1 WHERE game_id = NEW.game_id AND day = NEW.day;
-  ELSE
-    UPDATE rollup_days SET sessions = sessions - 1 WHERE game_id = OLD.game_id AND day = OLD.day;
-  END IF;
-  RETURN NULL;
-END;
-$$;
-CREATE TRIGGER rollup_session_changed AFTER INSERT OR DELETE ON rollup_player_sessions
-  FOR EACH ROW EXECUTE FUNCTION rollup_session_changed();
-
--- A player counts as weekly (monthly) active on the 7 (30) days from each day
--- they were active: the days one more active day newly covers, given the
--- player's active days before and after it, start (+1) and end (-1) there.
-CREATE FUNCTION rollup_cover(g BIGINT, d BIGINT, prev_day BIGINT, next_day BIGINT, sign INTEGER) RETURNS VOID
-LANGUAGE plpgsql AS $$
-DECLARE s BIGINT; e BIGINT;
-BEGIN
-  s := GREATEST(d, COALESCE(prev_day + 7, d));
-  e := LEAST(d + 6, COALESCE(next_day - 1, d + 6));
-  IF s <= e THEN
-    INSERT INTO rollup_days AS t (game_id, day, weekly_delta) VALUES (g, s, sign), (g, e + 1, -sign)
-      ON CONFLICT (game_id, day) DO UPDATE SET weekly_delta = t.weekly_delta + excluded.weekly_delta;
-  END IF;
-  s := GREATEST(d, COALESCE(prev_day + 30, d));
-  e := LEAST(d + 29, COALESCE(next_day - 1, d + 29));
-  IF s <= e THEN
-    INSERT INTO rollup_days AS t (game_id, day, monthly_delta) VALUES (g, s, sign), (g, e + 1, -sign)
-      ON CONFLICT (game_id, day) DO UPDATE SET monthly_delta = t.monthly_delta + excluded.monthly_delta;
-  END IF;
-END;
-$$;
-
-CREATE FUNCTION rollup_player_day_added() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  INSERT INTO rollup_days (game_id, day) VALUES (NEW.game_id, NEW.day) ON CONFLICT DO NOTHING;
-  UPDATE rollup_days SET active = active + 1 WHERE game_id = NEW.game_id AND day = NEW.day;
-  INSERT INTO rollup_cohorts AS t (game_id, cohort_day, offset_days, players)
-    SELECT p.game_id, p.first_day, NEW.day - p.first_day, 1 FROM rollup_players p
-    WHERE p.game_id = NEW.game_id AND p.player_id = NEW.player_id AND NEW.day - p.first_day IN (1, 7, 30)
-    ON CONFLICT (game_id, cohort_day, offset_days) DO UPDATE SET players = t.players + 1;
-  PERFORM rollup_cover(NEW.game_id, NEW.day,
-    (SELECT MAX(day) FROM rollup_player_days WHERE game_id = NEW.game_id AND player_id = NEW.player_id AND day < NEW.day),
-    (SELECT MIN(day) FROM rollup_player_days WHERE game_id = NEW.game_id AND player_id = NEW.player_id AND day > NEW.day),
-    1);
+  -- First and last day, and the last START_LEVEL.
+  DELETE FROM rollup_players p USING rollup_touched t WHERE p.game_id = t.game_id AND p.player_id = t.player_id AND
+    NOT EXISTS (SELECT 1 FROM rollup_player_days d WHERE d.game_id = t.game_id AND d.player_id = t.player_id);
   INSERT INTO rollup_players AS t (game_id, player_id, first_day, last_day)
-    VALUES (NEW.game_id, NEW.player_id, NEW.day, NEW.day)
-    ON CONFLICT (game_id, player_id) DO UPDATE SET first_day = LEAST(t.first_day, excluded.first_day),
-      last_day = GREATEST(t.last_day, excluded.last_day)
-    WHERE t.first_day > excluded.first_day OR t.last_day < excluded.last_day;
-  RETURN NULL;
-END;
-$$;
--- Before the row goes, so a statement removing several of a player's days
--- sees each one's neighbours as they stand at that moment.
-CREATE FUNCTION rollup_player_day_removed() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  UPDATE rollup_days SET active = active - 1 WHERE game_id = OLD.game_id AND day = OLD.day;
-  UPDATE rollup_cohorts SET players = players - 1 WHERE game_id = OLD.game_id AND offset_days IN (1, 7, 30) AND
-    offset_days = OLD.day - cohort_day AND
-    cohort_day = (SELECT first_day FROM rollup_players WHERE game_id = OLD.game_id AND player_id = OLD.player_id);
-  PERFORM rollup_cover(OLD.game_id, OLD.day,
-    (SELECT MAX(day) FROM rollup_player_days WHERE game_id = OLD.game_id AND player_id = OLD.player_id AND day < OLD.day),
-    (SELECT MIN(day) FROM rollup_player_days WHERE game_id = OLD.game_id AND player_id = OLD.player_id AND day > OLD.day),
-    -1);
-  DELETE FROM rollup_players WHERE game_id = OLD.game_id AND player_id = OLD.player_id AND NOT EXISTS
-    (SELECT 1 FROM rollup_player_days WHERE game_id = OLD.game_id AND player_id = OLD.player_id AND day <> OLD.day);
-  UPDATE rollup_players SET
-      first_day = (SELECT MIN(day) FROM rollup_player_days WHERE game_id = OLD.game_id AND player_id = OLD.player_id
-                     AND day <> OLD.day),
-      last_day = (SELECT MAX(day) FROM rollup_player_days WHERE game_id = OLD.game_id AND player_id = OLD.player_id
-                    AND day <> OLD.day)
-    WHERE game_id = OLD.game_id AND player_id = OLD.player_id AND (first_day = OLD.day OR last_day = OLD.day);
-  RETURN OLD;
-END;
-$$;
-CREATE TRIGGER rollup_player_day_added AFTER INSERT ON rollup_player_days
-  FOR EACH ROW EXECUTE FUNCTION rollup_player_day_added();
-CREATE TRIGGER rollup_player_day_removed BEFORE DELETE ON rollup_player_days
-  FOR EACH ROW EXECUTE FUNCTION rollup_player_day_removed();
+    SELECT d.game_id, d.player_id, MIN(d.day), MAX(d.day) FROM rollup_player_days d
+      JOIN rollup_touched k ON d.game_id = k.game_id AND d.player_id = k.player_id
+    GROUP BY d.game_id, d.player_id
+    ON CONFLICT (game_id, player_id) DO UPDATE SET first_day = excluded.first_day, last_day = excluded.last_day;
+  IF sign > 0 THEN
+    UPDATE rollup_players p SET last_start_chapter = s.chapter, last_start_level = s.level, last_start_at = s.at_,
+        last_start_id = s.id
+      FROM (SELECT DISTINCT ON (game_id, player_id) game_id, player_id, chapter, level, at_, id FROM rollup_batch
+            WHERE result = 'START_LEVEL' AND level IS NOT NULL ORDER BY game_id, player_id, at_ DESC, id DESC) s
+      WHERE p.game_id = s.game_id AND p.player_id = s.player_id AND (p.last_start_at IS NULL OR
+        s.at_ > p.last_start_at OR (s.at_ = p.last_start_at AND s.id > p.last_start_id));
+  ELSE
+    UPDATE rollup_players p SET (last_start_chapter, last_start_level, last_start_at, last_start_id) =
+        (SELECT rollup_chapter(rb.j), rollup_level(rb.j), rollup_at(rb.j, o.received_at), o.id
+           FROM event_records o, LATERAL rollup_body(o.body) AS rb(j)
+           WHERE o.game_id = p.game_id AND o.player_id = p.player_id AND o.channel = 'level' AND o.valid AND
+             rollup_result(rb.j) = 'START_LEVEL' AND rollup_level(rb.j) IS NOT NULL
+           ORDER BY rollup_at(rb.j, o.received_at) DESC, o.id DESC LIMIT 1)
+      WHERE EXISTS (SELECT 1 FROM rollup_batch b WHERE b.id = p.last_start_id AND b.game_id = p.game_id AND
+        b.player_id = p.player_id);
+  END IF;
 
--- The cohort rows of a player's first day, from the active days they have now.
-CREATE FUNCTION rollup_cohort_share(g BIGINT, p BIGINT, first_day_ BIGINT, sign INTEGER) RETURNS VOID LANGUAGE sql AS $$
+  -- Their new share in, then every counter row moved once.
+  PERFORM rollup_player_shares(1);
+  INSERT INTO rollup_days AS t (game_id, day, active, new_players, sessions, weekly_delta, monthly_delta)
+    SELECT game_id, day, sum(active), sum(new_players), sum(sessions), sum(weekly), sum(monthly) FROM rollup_day_delta
+    GROUP BY game_id, day
+    HAVING sum(active) <> 0 OR sum(new_players) <> 0 OR sum(sessions) <> 0 OR sum(weekly) <> 0 OR sum(monthly) <> 0
+    ON CONFLICT (game_id, day) DO UPDATE SET active = t.active + excluded.active,
+      new_players = t.new_players + excluded.new_players, sessions = t.sessions + excluded.sessions,
+      weekly_delta = t.weekly_delta + excluded.weekly_delta, monthly_delta = t.monthly_delta + excluded.monthly_delta;
   INSERT INTO rollup_cohorts AS t (game_id, cohort_day, offset_days, players)
-    SELECT g, first_day_, d.day - first_day_, sign FROM rollup_player_days d
-    WHERE d.game_id = g AND d.player_id = p AND d.day - first_day_ IN (1, 7, 30)
+    SELECT game_id, cohort_day, offset_days, sum(players) FROM rollup_cohort_delta
+    GROUP BY game_id, cohort_day, offset_days HAVING sum(players) <> 0
     ON CONFLICT (game_id, cohort_day, offset_days) DO UPDATE SET players = t.players + excluded.players;
-$$;
-CREATE FUNCTION rollup_player_changed() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  IF TG_OP IN ('UPDATE', 'DELETE') THEN
-    UPDATE rollup_days SET new_players = new_players - 1 WHERE game_id = OLD.game_id AND day = OLD.first_day;
-    PERFORM rollup_cohort_share(OLD.game_id, OLD.player_id, OLD.first_day, -1);
-  END IF;
-  IF TG_OP IN ('UPDATE', 'INSERT') THEN
-    INSERT INTO rollup_days (game_id, day) VALUES (NEW.game_id, NEW.first_day) ON CONFLICT DO NOTHING;
-    UPDATE rollup_days SET new_players = new_players + 1 WHERE game_id = NEW.game_id AND day = NEW.first_day;
-    PERFORM rollup_cohort_share(NEW.game_id, NEW.player_id, NEW.first_day, 1);
-  END IF;
-  RETURN NULL;
+  INSERT INTO rollup_levels AS t (game_id, chapter, level, started, won, passed_first_time, replayed, hints, skips)
+    SELECT game_id, chapter, level, sum(started), sum(won), sum(passed_first_time), sum(replayed), sum(hints),
+      sum(skips) FROM rollup_level_delta GROUP BY game_id, chapter, level
+    ON CONFLICT (game_id, chapter, level) DO UPDATE SET started = t.started + excluded.started,
+      won = t.won + excluded.won, passed_first_time = t.passed_first_time + excluded.passed_first_time,
+      replayed = t.replayed + excluded.replayed, hints = t.hints + excluded.hints, skips = t.skips + excluded.skips;
+  INSERT INTO rollup_win_times AS t (game_id, chapter, level, seconds, players)
+    SELECT game_id, chapter, level, seconds, sum(players) FROM rollup_time_delta
+    GROUP BY game_id, chapter, level, seconds HAVING sum(players) <> 0
+    ON CONFLICT (game_id, chapter, level, seconds) DO UPDATE SET players = t.players + excluded.players;
+  DELETE FROM rollup_win_times w USING rollup_time_delta d WHERE w.game_id = d.game_id AND w.chapter = d.chapter AND
+    w.level = d.level AND w.seconds = d.seconds AND w.players <= 0;
 END;
 $$;
-CREATE TRIGGER rollup_player_added AFTER INSERT OR DELETE ON rollup_players
-  FOR EACH ROW EXECUTE FUNCTION rollup_player_changed();
-CREATE TRIGGER rollup_player_moved AFTER UPDATE OF first_day ON rollup_players
-  FOR EACH ROW WHEN (OLD.first_day <> NEW.first_day) EXECUTE FUNCTION rollup_player_changed();
 
-CREATE FUNCTION rollup_player_level_changed() RETURNS trigger LANGUAGE plpgsql AS $$
-DECLARE
-  o rollup_player_levels;
-  n rollup_player_levels;
+-- The touched players' share of the counters that follow a player, from
+-- their rows as they stand, into the deltas with `sign`.
+CREATE FUNCTION rollup_player_shares(sign INTEGER) RETURNS VOID LANGUAGE plpgsql AS $$
 BEGIN
-  IF TG_OP <> 'INSERT' THEN o := OLD; END IF;
-  IF TG_OP <> 'DELETE' THEN n := NEW; END IF;
-  IF TG_OP = 'UPDATE' AND (o.starts + o.replays > 0) = (n.starts + n.replays > 0) AND (o.wins > 0) = (n.wins > 0) AND
-      (o.first_passes > 0) = (n.first_passes > 0) AND (o.replays > 0) = (n.replays > 0) AND o.hints = n.hints AND
-      o.skips = n.skips AND o.first_start_at IS NOT DISTINCT FROM n.first_start_at AND
-      o.first_win_at IS NOT DISTINCT FROM n.first_win_at THEN
-    RETURN NULL;
-  END IF;
-  IF n.game_id IS NOT NULL THEN
-    INSERT INTO rollup_levels (game_id, chapter, level) VALUES (n.game_id, n.chapter, n.level) ON CONFLICT DO NOTHING;
-  END IF;
-  UPDATE rollup_levels SET
-      started = started + COALESCE((n.starts + n.replays > 0)::int, 0) - COALESCE((o.starts + o.replays > 0)::int, 0),
-      won = won + COALESCE((n.wins > 0)::int, 0) - COALESCE((o.wins > 0)::int, 0),
-      passed_first_time = passed_first_time + COALESCE((n.first_passes > 0)::int, 0)
-        - COALESCE((o.first_passes > 0)::int, 0),
-      replayed = replayed + COALESCE((n.replays > 0)::int, 0) - COALESCE((o.replays > 0)::int, 0),
-      hints = hints + COALESCE(n.hints, 0) - COALESCE(o.hints, 0),
-      skips = skips + COALESCE(n.skips, 0) - COALESCE(o.skips, 0)
-    WHERE game_id = COALESCE(n.game_id, o.game_id) AND chapter = COALESCE(n.chapter, o.chapter)
-      AND level = COALESCE(n.level, o.level);
-  IF o.first_win_at >= o.first_start_at AND (n.game_id IS NULL OR n.first_start_at IS DISTINCT FROM o.first_start_at
-      OR n.first_win_at IS DISTINCT FROM o.first_win_at) THEN
-    UPDATE rollup_win_times SET players = players - 1 WHERE game_id = o.game_id AND chapter = o.chapter AND
-      level = o.level AND seconds = o.first_win_at - o.first_start_at;
-    DELETE FROM rollup_win_times WHERE game_id = o.game_id AND chapter = o.chapter AND level = o.level AND
-      seconds = o.first_win_at - o.first_start_at AND players <= 0;
-  END IF;
-  IF n.first_win_at >= n.first_start_at AND (o.game_id IS NULL OR n.first_start_at IS DISTINCT FROM o.first_start_at
-      OR n.first_win_at IS DISTINCT FROM o.first_win_at) THEN
-    INSERT INTO rollup_win_times AS t (game_id, chapter, level, seconds, players)
-      VALUES (n.game_id, n.chapter, n.level, n.first_win_at - n.first_start_at, 1)
-      ON CONFLICT (game_id, chapter, level, seconds) DO UPDATE SET players = t.players + 1;
-  END IF;
+  -- Each active day counts once, and stands for the 7 (30) days from it up
+  -- to the player's next active day: start (+1) and end (-1) marks.
+  WITH days AS (
+    SELECT d.game_id, d.player_id, d.day,
+      LEAD(d.day) OVER (PARTITION BY d.game_id, d.player_id ORDER BY d.day) AS next_day,
+      MIN(d.day) OVER (PARTITION BY d.game_id, d.player_id) AS first_day
+    FROM rollup_player_days d JOIN rollup_touched t ON d.game_id = t.game_id AND d.player_id = t.player_id)
+  INSERT INTO rollup_day_delta (game_id, day, active, new_players, weekly, monthly)
+    SELECT game_id, day, sign, CASE WHEN day = first_day THEN sign ELSE 0 END, sign, sign FROM days
+    UNION ALL SELECT game_id, LEAST(day + 7, COALESCE(next_day, day + 7)), 0, 0, -sign, 0 FROM days
+    UNION ALL SELECT game_id, LEAST(day + 30, COALESCE(next_day, day + 30)), 0, 0, 0, -sign FROM days;
+  INSERT INTO rollup_day_delta (game_id, day, sessions)
+    SELECT s.game_id, s.day, sign * count(*) FROM rollup_player_sessions s
+      JOIN rollup_touched t ON s.game_id = t.game_id AND s.player_id = t.player_id GROUP BY s.game_id, s.day;
+  INSERT INTO rollup_cohort_delta (game_id, cohort_day, offset_days, players)
+    SELECT f.game_id, f.first_day, d.day - f.first_day, sign
+    FROM (SELECT d.game_id, d.player_id, MIN(d.day) AS first_day FROM rollup_player_days d
+          JOIN rollup_touched t ON d.game_id = t.game_id AND d.player_id = t.player_id
+          GROUP BY d.game_id, d.player_id) f
+    JOIN rollup_player_days d ON d.game_id = f.game_id AND d.player_id = f.player_id
+    WHERE d.day - f.first_day IN (1, 7, 30);
+  INSERT INTO rollup_level_delta (game_id, chapter, level, started, won, passed_first_time, replayed, hints, skips)
+    SELECT l.game_id, l.chapter, l.level, sign * (l.starts + l.replays > 0)::int, sign * (l.wins > 0)::int,
+      sign * (l.first_passes > 0)::int, sign * (l.replays > 0)::int, sign * l.hints, sign * l.skips
+    FROM rollup_player_levels l JOIN rollup_touched_levels k ON l.game_id = k.game_id AND l.player_id = k.player_id
+      AND l.chapter = k.chapter AND l.level = k.level;
+  INSERT INTO rollup_time_delta (game_id, chapter, level, seconds, players)
+    SELECT l.game_id, l.chapter, l.level, l.first_win_at - l.first_start_at, sign
+    FROM rollup_player_levels l JOIN rollup_touched_levels k ON l.game_id = k.game_id AND l.player_id = k.player_id
+      AND l.chapter = k.chapter AND l.level = k.level
+    WHERE l.first_win_at >= l.first_start_at;
+END;
+$$;
+
+CREATE FUNCTION rollup_records_added() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM rollup_apply_batch(ARRAY(SELECT a::event_records FROM rollup_added a ORDER BY a.id), 1);
+  RETURN NULL;
+EXCEPTION WHEN others THEN
+  -- The roll-ups never refuse a record; a rebuild counts it again.
+  RAISE WARNING 'roll-ups skipped a batch of stored event records: %', SQLERRM;
   RETURN NULL;
 END;
 $$;
-CREATE TRIGGER rollup_player_level_changed AFTER INSERT OR UPDATE OR DELETE ON rollup_player_levels
-  FOR EACH ROW EXECUTE FUNCTION rollup_player_level_changed();
+CREATE FUNCTION rollup_records_removed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM rollup_apply_batch(ARRAY(SELECT r::event_records FROM rollup_removed r ORDER BY r.id), -1);
+  RETURN NULL;
+EXCEPTION WHEN others THEN
+  RAISE WARNING 'roll-ups skipped a batch of removed event records: %', SQLERRM;
+  RETURN NULL;
+END;
+$$;
+CREATE TRIGGER rollup_records_added AFTER INSERT ON event_records REFERENCING NEW TABLE AS rollup_added
+  FOR EACH STATEMENT EXECUTE FUNCTION rollup_records_added();
+CREATE TRIGGER rollup_records_removed AFTER DELETE ON event_records REFERENCING OLD TABLE AS rollup_removed
+  FOR EACH STATEMENT EXECUTE FUNCTION rollup_records_removed();
 )SQL";
 
 }  // namespace
 
-std::string RollupSchema::SqliteApplyColumns(const std::string& x, int sign) {
-    const std::string at = At(x);
-    const std::string hints = "(CASE WHEN " + IsNumber(x, "$.data.hints") + " AND " + Extract(x, "$.data.hints") +
-                              " > 0 THEN CAST(" + Extract(x, "$.data.hints") + " AS INTEGER) ELSE 0 END)";
-    const std::string skipped =
-        "(CASE WHEN " + Result(x) + " = 'LOSE' AND " + TypeOf(x, "$.data.skipped") + " = 'true' THEN 1 ELSE 0 END)";
-    const std::string session = "(CASE WHEN " + TypeOf(x, "$.sessionId") +
-                                " IN ('integer', 'real', 'text') THEN CAST(" + Extract(x, "$.sessionId") +
-                                " AS TEXT) END)";
-    const std::string revenue =
-        "(CASE WHEN " + IsNumber(x, "$.revenue") + " THEN " + Extract(x, "$.revenue") + " * 1.0 ELSE 0.0 END)";
-    return x + ".game_id, " + x + ".player_id, " + x + ".channel, " + at + " / 86400, " + at + ", " + session + ", " +
-           Chapter(x) + ", " + Level(x) + ", " + Result(x) + ", " + hints + ", " + skipped + ", " +
-           Text(x, "$.adType", "NULL") + ", " + Text(x, "$.state", "NULL") + ", " + Text(x, "$.placement", "''") +
-           ", " + revenue + ", " + x + ".id, " + std::to_string(sign);
+std::string RollupSchema::SqliteIsObject(const std::string& x) {
+    // Valid JSON that opens with a brace is an object: no second parse.
+    return "json_valid(" + x + ".body) AND substr(ltrim(" + x + ".body, ' ' || char(9, 10, 13)), 1, 1) = '{'";
+}
+
+std::string RollupSchema::SqliteRawColumns(const std::string& x, int sign) {
+    const auto level = [&](const char* path) {
+        return "(CASE WHEN " + x + ".channel = 'level' THEN " + Extract(x, path) + " END)";
+    };
+    const auto ad = [&](const char* path) {
+        return "(CASE WHEN " + x + ".channel = 'ad' THEN " + Extract(x, path) + " END)";
+    };
+    return x + ".game_id, " + x + ".player_id, " + x + ".channel, " + x + ".received_at, " + x + ".id, " +
+           std::to_string(sign) + ", " + Extract(x, "$.eventAt") + ", " + Extract(x, "$.sessionId") + ", " +
+           level("$.data.chapter") + ", " + level("$.data.level") + ", " + level("$.data.result") + ", " +
+           level("$.data.hints") + ", " + level("$.data.skipped") + ", " + ad("$.adType") + ", " + ad("$.state") +
+           ", " + ad("$.placement") + ", " + ad("$.revenue");
 }
 
 const char* RollupSchema::SqliteStep() {

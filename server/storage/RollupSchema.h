@@ -16,9 +16,12 @@ public:
     static const char* SqliteStep();
     /// PostgreSQL: the same as one migration step.
     static const char* PostgresStep();
-    /// SQLite: the columns of the view rollup_apply (sign last) for the
-    /// event_records row named `alias`; its body must be valid JSON.
-    static std::string SqliteApplyColumns(const std::string& alias, int sign);
+    /// SQLite: the condition that the event_records row `alias` has a JSON
+    /// object for its body (what the roll-ups count).
+    static std::string SqliteIsObject(const std::string& alias);
+    /// SQLite: the columns of the view rollup_raw for that row, `sign` 1 to
+    /// count it in, -1 to take it out; its body must be valid JSON.
+    static std::string SqliteRawColumns(const std::string& alias, int sign);
 };
 
 }  // namespace GameServer

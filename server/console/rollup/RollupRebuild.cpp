@@ -19,13 +19,11 @@ const char* const ROLLUP_TABLES[] = {
 std::string ApplyBatchSql(SqlDialect dialect, bool oneGame) {
     const std::string gameFilter = oneGame ? " AND r.game_id = ?" : "";
     if (dialect == SqlDialect::Sqlite)
-        return "INSERT INTO rollup_apply SELECT " + RollupSchema::SqliteApplyColumns("r", 1) +
-               " FROM event_records r WHERE r.id > ? AND r.id <= ? AND r.valid <> 0 AND json_valid(r.body) AND "
-               "json_type(r.body) = 'object'" +
-               gameFilter + " ORDER BY r.id";
-    return "SELECT count(*) FROM (SELECT rollup_apply(r, 1) FROM event_records r WHERE r.id > ? AND r.id <= ? AND "
-           "r.valid" +
-           gameFilter + " ORDER BY r.id) applied";
+        return "INSERT INTO rollup_raw SELECT " + RollupSchema::SqliteRawColumns("r", 1) +
+               " FROM event_records r WHERE r.id > ? AND r.id <= ? AND r.valid <> 0 AND " +
+               RollupSchema::SqliteIsObject("r") + gameFilter + " ORDER BY r.id";
+    return "SELECT rollup_apply_batch(ARRAY(SELECT r FROM event_records r WHERE r.id > ? AND r.id <= ? AND r.valid" +
+           gameFilter + " ORDER BY r.id), 1)";
 }
 
 }  // namespace
@@ -52,9 +50,9 @@ RollupRebuild::Result RollupRebuild::Run(SqlAccess& sql, std::optional<GameId> g
         std::vector<SqlValue> params = {after, upTo};
         if (game) params.emplace_back(*game);
         sql.InTransaction([&](SqlRunner& run) {
-            if (sql.Dialect() == SqlDialect::Sqlite) result.records += run.Query(count, params).Int(0, 0);
+            result.records += run.Query(count, params).Int(0, 0);
             if (sql.Dialect() == SqlDialect::Sqlite) run.Execute(apply, params);
-            else result.records += run.Query(apply, params).Int(0, 0);
+            else run.Query(apply, params);
         });
         ++result.batches;
         if (progress) progress(upTo, last);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -41,7 +42,7 @@ struct Stored {
 };
 
 std::int64_t TimeOf(const Stored& r) {
-    const json& at = r.body["eventAt"];
+    const json at = r.body.value("eventAt", json());
     if (at.is_number()) {
         const double seconds = at.get<double>() / 1000.0;
         if (seconds >= static_cast<double>(r.receivedAt - 30 * 86400) &&
@@ -71,7 +72,7 @@ json ExpectedOverview(const std::vector<Stored>& records, std::int64_t from, std
     for (const auto& r : records) {
         const std::int64_t day = TimeOf(r) / 86400;
         days[r.player].insert(day);
-        if (r.body["sessionId"].is_number()) sessions[day].insert({r.player, r.body["sessionId"].dump()});
+        if (r.body.value("sessionId", json()).is_number()) sessions[day].insert({r.player, r.body["sessionId"].dump()});
         ++counts[day][r.channel];
     }
     auto activeWithin = [&](std::int64_t first, std::int64_t last) {
@@ -117,9 +118,10 @@ json ExpectedFunnel(const std::vector<Stored>& records, const std::string& chapt
     for (const auto& r : records) {
         const std::int64_t t = TimeOf(r);
         lastDay[r.player] = std::max(lastDay[r.player], t / 86400);
-        if (r.channel != "level" || !r.body["data"]["level"].is_number() || !r.body["data"]["result"].is_string())
+        const json data = r.body.value("data", json::object());
+        if (r.channel != "level" || !data.is_object() || !data.value("level", json()).is_number() ||
+            !data.value("result", json()).is_string())
             continue;
-        const json& data = r.body["data"];
         const std::string ch = data.value("chapter", std::string("levels"));
         chapters.insert(ch);
         const std::string result = data["result"];
@@ -177,8 +179,11 @@ json ExpectedAds(const std::vector<Stored>& records, std::int64_t from, std::int
     for (const auto& r : records) {
         const std::int64_t day = TimeOf(r) / 86400;
         if (day < from || day > to) continue;
-        if (r.body["sessionId"].is_number()) sessions.insert({r.player, {day, r.body["sessionId"].dump()}});
-        if (r.channel != "ad" || !r.body["adType"].is_string() || !r.body["state"].is_string()) continue;
+        if (r.body.value("sessionId", json()).is_number())
+            sessions.insert({r.player, {day, r.body["sessionId"].dump()}});
+        if (r.channel != "ad" || !r.body.value("adType", json()).is_string() ||
+            !r.body.value("state", json()).is_string())
+            continue;
         const std::string format = r.body["adType"], state = r.body["state"];
         ++byDay[{day, format}][state];
         ++totals[format][state];
@@ -285,7 +290,21 @@ protected:
             record.body = body.is_string() ? body.get<std::string>() : body.dump();
             record.valid = valid;
             record.receivedAt = receivedAt;
+            if (batching) {
+                pending.push_back(std::move(record));
+                return;
+            }
             ASSERT_EQ(storage->InsertEvents({record}), 1u);
+        }
+        // Records stored together in one statement, as a busy server's group commit does.
+        bool batching = false;
+        std::vector<EventRecord> pending;
+        void StoreTogether(const std::function<void()>& add) {
+            batching = true;
+            add();
+            batching = false;
+            EXPECT_EQ(storage->InsertEvents(pending), pending.size());
+            pending.clear();
         }
         void Level(PlayerId player, std::int64_t day, std::int64_t seconds, json data, std::int64_t session = 1) {
             json body = Header(session, Ms(day, seconds));
@@ -486,10 +505,19 @@ TEST_F(ActivityPanelsTest, PanelsCountWhatTheRecordsSayThroughDeletionAndRebuild
                       0)
                 << table;
 
-        // Records that arrive late, older than what came before them.
-        run.Level(a, DAY0 - 1, 10, {{"level", 1}, {"result", "START_LEVEL"}}, 11);
-        run.Level(b, DAY0 + 2, 86000, {{"level", 1}, {"result", "START_LEVEL"}, {"chapter", "levelschapterhuman"}}, 7);
-        run.Level(c, DAY0 + 1, 0, {{"level", 4}, {"result", "START_LEVEL"}}, 9);
+        // Records that arrive late, older than what came before them, stored
+        // together with new days of several players in one statement.
+        run.StoreTogether([&] {
+            run.Level(a, DAY0 - 1, 10, {{"level", 1}, {"result", "START_LEVEL"}}, 11);
+            run.Level(b, DAY0 + 2, 86000, {{"level", 1}, {"result", "START_LEVEL"}, {"chapter", "levelschapterhuman"}},
+                      7);
+            run.Level(c, DAY0 + 1, 0, {{"level", 4}, {"result", "START_LEVEL"}}, 9);
+            for (std::int64_t day : {DAY0 + 10, DAY0 + 12, DAY0 + 20})
+                run.Level(b, day, 50, {{"level", 2}, {"result", "START_LEVEL"}}, day);
+            run.Level(b, DAY0 + 12, 90, {{"level", 2}, {"result", "WIN"}, {"hints", 1}}, DAY0 + 12);
+            run.Ad(c, DAY0 + 9, 5, "inter", "show", 0.2, nullptr, 12);
+        });
+
         ExpectMatchesRecords(run);
 
         const json before = {run.Panel("overview"), run.Panel("funnel"), run.Panel("ads")};
