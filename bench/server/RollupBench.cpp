@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         // The peer: the same records stored with no roll-up upkeep at all
         // (PostgreSQL: for every writer while it runs; use a throwaway database).
         bench.storage->InTransaction([&](SqlRunner& sql) {
-            if (!on.empty()) sql.Execute("ALTER TABLE event_records DISABLE TRIGGER rollup_record_added");
+            if (!on.empty()) sql.Execute("ALTER TABLE event_records DISABLE TRIGGER rollup_records_added");
             else sql.Execute("DROP TRIGGER rollup_record_added");
         });
     }
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (baseline && !on.empty())
         bench.storage->InTransaction(
-            [](SqlRunner& sql) { sql.Execute("ALTER TABLE event_records ENABLE TRIGGER rollup_record_added"); });
+            [](SqlRunner& sql) { sql.Execute("ALTER TABLE event_records ENABLE TRIGGER rollup_records_added"); });
     bench.Close();
     std::filesystem::remove_all(folder);
     return 0;

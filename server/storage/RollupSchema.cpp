@@ -420,23 +420,29 @@ $$;
 -- levels) lose the touched players' old share and gain their new one. Each
 -- counter row is written once per batch (a row updated once per record would
 -- grow a chain of row versions that every later update walks).
-CREATE FUNCTION rollup_apply_batch(records event_records[], sign INTEGER) RETURNS VOID LANGUAGE plpgsql AS $$
+-- The batch's scratch tables carry no statistics: lookups into the roll-ups
+-- go by their keys (nested loops over the indexes), never by a scan of them.
+CREATE FUNCTION rollup_apply_batch(records event_records[], sign INTEGER) RETURNS VOID LANGUAGE plpgsql
+  SET enable_hashjoin = off SET enable_mergejoin = off AS $$
 BEGIN
-  CREATE TEMP TABLE IF NOT EXISTS rollup_batch (id BIGINT, game_id BIGINT, player_id BIGINT, channel TEXT,
-    at_ BIGINT, day BIGINT, session_ TEXT, chapter TEXT, level BIGINT, result TEXT, hints BIGINT, skipped BIGINT,
-    format TEXT, state TEXT, placement TEXT, revenue DOUBLE PRECISION) ON COMMIT DELETE ROWS;
-  CREATE TEMP TABLE IF NOT EXISTS rollup_touched (game_id BIGINT, player_id BIGINT) ON COMMIT DELETE ROWS;
-  CREATE TEMP TABLE IF NOT EXISTS rollup_touched_levels (game_id BIGINT, player_id BIGINT, chapter TEXT,
-    level BIGINT) ON COMMIT DELETE ROWS;
-  CREATE TEMP TABLE IF NOT EXISTS rollup_day_delta (game_id BIGINT, day BIGINT, active BIGINT DEFAULT 0,
-    new_players BIGINT DEFAULT 0, sessions BIGINT DEFAULT 0, weekly BIGINT DEFAULT 0, monthly BIGINT DEFAULT 0)
-    ON COMMIT DELETE ROWS;
-  CREATE TEMP TABLE IF NOT EXISTS rollup_cohort_delta (game_id BIGINT, cohort_day BIGINT, offset_days BIGINT,
-    players BIGINT) ON COMMIT DELETE ROWS;
-  CREATE TEMP TABLE IF NOT EXISTS rollup_level_delta (game_id BIGINT, chapter TEXT, level BIGINT, started BIGINT,
-    won BIGINT, passed_first_time BIGINT, replayed BIGINT, hints BIGINT, skips BIGINT) ON COMMIT DELETE ROWS;
-  CREATE TEMP TABLE IF NOT EXISTS rollup_time_delta (game_id BIGINT, chapter TEXT, level BIGINT, seconds BIGINT,
-    players BIGINT) ON COMMIT DELETE ROWS;
+  -- The session's scratch tables, made at its first batch.
+  IF to_regclass('pg_temp.rollup_batch') IS NULL THEN
+    CREATE TEMP TABLE rollup_batch (id BIGINT, game_id BIGINT, player_id BIGINT, channel TEXT,
+      at_ BIGINT, day BIGINT, session_ TEXT, chapter TEXT, level BIGINT, result TEXT, hints BIGINT, skipped BIGINT,
+      format TEXT, state TEXT, placement TEXT, revenue DOUBLE PRECISION) ON COMMIT DELETE ROWS;
+    CREATE TEMP TABLE rollup_touched (game_id BIGINT, player_id BIGINT) ON COMMIT DELETE ROWS;
+    CREATE TEMP TABLE rollup_touched_levels (game_id BIGINT, player_id BIGINT, chapter TEXT,
+      level BIGINT) ON COMMIT DELETE ROWS;
+    CREATE TEMP TABLE rollup_day_delta (game_id BIGINT, day BIGINT, active BIGINT DEFAULT 0,
+      new_players BIGINT DEFAULT 0, sessions BIGINT DEFAULT 0, weekly BIGINT DEFAULT 0, monthly BIGINT DEFAULT 0)
+      ON COMMIT DELETE ROWS;
+    CREATE TEMP TABLE rollup_cohort_delta (game_id BIGINT, cohort_day BIGINT, offset_days BIGINT,
+      players BIGINT) ON COMMIT DELETE ROWS;
+    CREATE TEMP TABLE rollup_level_delta (game_id BIGINT, chapter TEXT, level BIGINT, started BIGINT,
+      won BIGINT, passed_first_time BIGINT, replayed BIGINT, hints BIGINT, skips BIGINT) ON COMMIT DELETE ROWS;
+    CREATE TEMP TABLE rollup_time_delta (game_id BIGINT, chapter TEXT, level BIGINT, seconds BIGINT,
+      players BIGINT) ON COMMIT DELETE ROWS;
+  END IF;
   DELETE FROM rollup_batch;
   DELETE FROM rollup_touched;
   DELETE FROM rollup_touched_levels;
@@ -445,24 +451,47 @@ BEGIN
   DELETE FROM rollup_level_delta;
   DELETE FROM rollup_time_delta;
 
-  INSERT INTO rollup_batch
-    SELECT r.id, r.game_id, r.player_id, r.channel, f.at_, floor(f.at_ / 86400.0)::bigint,
-      CASE WHEN jsonb_typeof(p.b->'sessionId') IN ('number', 'string') THEN p.b->>'sessionId' END,
-      CASE WHEN r.channel = 'level' THEN rollup_chapter(p.b) END,
-      CASE WHEN r.channel = 'level' THEN rollup_level(p.b) END,
-      CASE WHEN r.channel = 'level' THEN rollup_result(p.b) END,
-      CASE WHEN jsonb_typeof(p.b->'data'->'hints') = 'number' AND (p.b->'data'->>'hints')::numeric > 0 AND
-             (p.b->'data'->>'hints')::numeric < 1e15 THEN trunc((p.b->'data'->>'hints')::numeric)::bigint ELSE 0 END,
-      CASE WHEN rollup_result(p.b) = 'LOSE' AND jsonb_typeof(p.b->'data'->'skipped') = 'boolean' AND
-             (p.b->'data'->>'skipped')::boolean THEN 1 ELSE 0 END,
-      CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'adType') = 'string' THEN p.b->>'adType' END,
-      CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'state') = 'string' THEN p.b->>'state' END,
-      CASE WHEN jsonb_typeof(p.b->'placement') = 'string' THEN p.b->>'placement' ELSE '' END,
-      CASE WHEN jsonb_typeof(p.b->'revenue') = 'number' AND abs((p.b->>'revenue')::numeric) < 1e300
-           THEN (p.b->>'revenue')::double precision ELSE 0 END
-    FROM unnest(records) r, LATERAL (SELECT rollup_body(r.body) AS b) p,
-      LATERAL (SELECT rollup_at(p.b, r.received_at) AS at_) f
-    WHERE r.valid AND p.b IS NOT NULL;
+  -- Every body parsed in one go; only a batch holding one that is not JSON
+  -- is parsed again record by record, leaving that one out.
+  BEGIN
+    INSERT INTO rollup_batch
+      SELECT r.id, r.game_id, r.player_id, r.channel, f.at_, floor(f.at_ / 86400.0)::bigint,
+        CASE WHEN jsonb_typeof(p.b->'sessionId') IN ('number', 'string') THEN p.b->>'sessionId' END,
+        CASE WHEN r.channel = 'level' THEN rollup_chapter(p.b) END,
+        CASE WHEN r.channel = 'level' THEN rollup_level(p.b) END,
+        CASE WHEN r.channel = 'level' THEN rollup_result(p.b) END,
+        CASE WHEN jsonb_typeof(p.b->'data'->'hints') = 'number' AND (p.b->'data'->>'hints')::numeric > 0 AND
+               (p.b->'data'->>'hints')::numeric < 1e15 THEN trunc((p.b->'data'->>'hints')::numeric)::bigint ELSE 0 END,
+        CASE WHEN rollup_result(p.b) = 'LOSE' AND jsonb_typeof(p.b->'data'->'skipped') = 'boolean' AND
+               (p.b->'data'->>'skipped')::boolean THEN 1 ELSE 0 END,
+        CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'adType') = 'string' THEN p.b->>'adType' END,
+        CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'state') = 'string' THEN p.b->>'state' END,
+        CASE WHEN jsonb_typeof(p.b->'placement') = 'string' THEN p.b->>'placement' ELSE '' END,
+        CASE WHEN jsonb_typeof(p.b->'revenue') = 'number' AND abs((p.b->>'revenue')::numeric) < 1e300
+             THEN (p.b->>'revenue')::double precision ELSE 0 END
+      FROM unnest(records) r, LATERAL (SELECT r.body::jsonb AS b OFFSET 0) p,
+        LATERAL (SELECT rollup_at(p.b, r.received_at) AS at_) f
+      WHERE r.valid AND jsonb_typeof(p.b) = 'object';
+  EXCEPTION WHEN invalid_text_representation OR untranslatable_character OR character_not_in_repertoire THEN
+    INSERT INTO rollup_batch
+      SELECT r.id, r.game_id, r.player_id, r.channel, f.at_, floor(f.at_ / 86400.0)::bigint,
+        CASE WHEN jsonb_typeof(p.b->'sessionId') IN ('number', 'string') THEN p.b->>'sessionId' END,
+        CASE WHEN r.channel = 'level' THEN rollup_chapter(p.b) END,
+        CASE WHEN r.channel = 'level' THEN rollup_level(p.b) END,
+        CASE WHEN r.channel = 'level' THEN rollup_result(p.b) END,
+        CASE WHEN jsonb_typeof(p.b->'data'->'hints') = 'number' AND (p.b->'data'->>'hints')::numeric > 0 AND
+               (p.b->'data'->>'hints')::numeric < 1e15 THEN trunc((p.b->'data'->>'hints')::numeric)::bigint ELSE 0 END,
+        CASE WHEN rollup_result(p.b) = 'LOSE' AND jsonb_typeof(p.b->'data'->'skipped') = 'boolean' AND
+               (p.b->'data'->>'skipped')::boolean THEN 1 ELSE 0 END,
+        CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'adType') = 'string' THEN p.b->>'adType' END,
+        CASE WHEN r.channel = 'ad' AND jsonb_typeof(p.b->'state') = 'string' THEN p.b->>'state' END,
+        CASE WHEN jsonb_typeof(p.b->'placement') = 'string' THEN p.b->>'placement' ELSE '' END,
+        CASE WHEN jsonb_typeof(p.b->'revenue') = 'number' AND abs((p.b->>'revenue')::numeric) < 1e300
+             THEN (p.b->>'revenue')::double precision ELSE 0 END
+      FROM unnest(records) r, LATERAL (SELECT rollup_body(r.body) AS b OFFSET 0) p,
+        LATERAL (SELECT rollup_at(p.b, r.received_at) AS at_) f
+      WHERE r.valid AND p.b IS NOT NULL;
+  END;
   IF NOT EXISTS (SELECT 1 FROM rollup_batch) THEN RETURN; END IF;
 
   -- What follows each record.
@@ -587,7 +616,8 @@ $$;
 
 -- The touched players' share of the counters that follow a player, from
 -- their rows as they stand, into the deltas with `sign`.
-CREATE FUNCTION rollup_player_shares(sign INTEGER) RETURNS VOID LANGUAGE plpgsql AS $$
+CREATE FUNCTION rollup_player_shares(sign INTEGER) RETURNS VOID LANGUAGE plpgsql
+  SET enable_hashjoin = off SET enable_mergejoin = off AS $$
 BEGIN
   -- Each active day counts once, and stands for the 7 (30) days from it up
   -- to the player's next active day: start (+1) and end (-1) marks.
