@@ -219,6 +219,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("funnel", Panel, "funnel")->Unit(benchmark::kMillisecond)->Repetitions(5);
     benchmark::RegisterBenchmark("ads", Panel, "ads")->Unit(benchmark::kMillisecond)->Repetitions(5);
     benchmark::RunSpecifiedBenchmarks();
+    // The target is on the 95th percentile: each panel read 200 times more.
+    for (const auto& route : ActivityPanelRoutes()) {
+        std::vector<double> millis;
+        for (int i = 0; i < 200; ++i) {
+            const auto begin = std::chrono::steady_clock::now();
+            PanelRequest request{bench.game, {}, *bench.storage, *bench.context, bench.now};
+            benchmark::DoNotOptimize(route.handler(request));
+            millis.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        }
+        std::sort(millis.begin(), millis.end());
+        std::printf("%s: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", route.path.c_str(), millis[100], millis[190],
+                    millis.back());
+    }
     benchmark::Shutdown();
     if (baseline && !on.empty())
         bench.storage->InTransaction(
