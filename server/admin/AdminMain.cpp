@@ -10,6 +10,7 @@
 #include "server/api/GameServerApp.h"
 #include "server/console/ConsoleOperators.h"
 #include "server/console/seed/SyntheticSeed.h"
+#include "server/console/rollup/RollupRebuild.h"
 #include "server/core/Clock.h"
 #include "server/core/ServerOptions.h"
 #include "server/privacy/EventRetention.h"
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
     seedSynthetic->add_option("--days", seedOptions.days)->required()->check(CLI::Range(1, 3650));
     seedSynthetic->add_option("--seed", seedOptions.seed)->required();
     seedSynthetic->add_option("--start", seedStart, "First day, YYYY-MM-DD (default: --days days before today)");
+    auto* rebuildRollups =
+        cli.add_subcommand("rebuild-rollups", "Count the console's roll-ups again from the stored event records");
+    rebuildRollups->add_option("--game", game, "Only this game's (package id)");
 
     try {
         cli.parse(argc, argv);
@@ -263,6 +267,14 @@ int main(int argc, char** argv) {
             Clock clock;
             EventRetention retention(*storage, days, [&clock] { return clock.NowSeconds(); });
             std::cout << retention.RunOnce() << " event records removed\n";
+        } else if (rebuildRollups->parsed()) {
+            std::optional<GameId> g;
+            if (!game.empty()) g = RequireGame(*storage, game).id;
+            const auto rebuilt = RollupRebuild::Run(*storage, g, [](std::int64_t done, std::int64_t last) {
+                std::cerr << "\rrecords up to id " << done << " of " << last << std::flush;
+            });
+            std::cerr << "\n";
+            std::cout << "roll-ups rebuilt from " << rebuilt.records << " records\n";
         } else if (countEvents->parsed()) {
             std::optional<GameId> g;
             if (!game.empty()) g = RequireGame(*storage, game).id;

@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "server/console/rollup/PlayerRollupRows.h"
+#include "server/storage/SqlAccess.h"
+
 namespace GameServer {
 
 namespace {
@@ -67,6 +70,8 @@ bool PlayerDataExport::Write(PrivacyStore& store, const Game& game, PlayerId pla
     nlohmann::ordered_json scores = nlohmann::ordered_json::array();
     for (const auto& score : store.GetPlayerScores(game.id, player)) scores.push_back(ScoreJson(score));
     head["scores"] = std::move(scores);
+    // What the console's roll-ups keep about the player, where the store has them.
+    if (auto* sql = dynamic_cast<SqlAccess*>(&store)) head["rollups"] = PlayerRollupRows::Read(*sql, game.id, player);
 
     // The head without its closing brace, then the records one by one.
     std::string text = Dump(head);

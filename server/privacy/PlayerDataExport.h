@@ -9,7 +9,8 @@ namespace GameServer {
 
 /// Everything the server holds about one player as one JSON document:
 /// profile and device facts, bound accounts (never tokens), every score by
-/// board, scope, period and class, and every event record. Written to the
+/// board, scope, period and class, the console's roll-up rows of the player,
+/// and every event record. Written to the
 /// sink piece by piece, the event records a page at a time, so a long history
 /// costs one page of memory. The same document answers the player's own
 /// request and the operator tool's.

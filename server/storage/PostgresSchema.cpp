@@ -1,5 +1,7 @@
 #include "server/storage/PostgresSchema.h"
 
+#include "server/storage/RollupSchema.h"
+
 namespace GameServer {
 
 const std::vector<PostgresMigration>& PostgresMigrations() {
@@ -186,6 +188,9 @@ CREATE INDEX players_name ON players (game_id, lower(name));
 CREATE INDEX players_device ON players (game_id, device_id);
 CREATE INDEX bindings_account ON bindings (game_id, account_id);
 )SQL"},
+        // The console's roll-ups of the event log, kept by triggers on every
+        // insert and delete of a record.
+        {10, "console roll-ups of the event log", RollupSchema::PostgresStep()},
     };
     return MIGRATIONS;
 }

@@ -444,6 +444,19 @@ void PostgresStorage::AddPlayerSecret(GameId game, PlayerId id, const std::strin
         PostgresParams().Add(game).Add(secretHash).Add(id));
 }
 
+namespace {
+
+// The roll-ups' rows of a player: the records' deletion takes the player's
+// share out of the counters; these go after it, for anything left over.
+const char* const PLAYER_ROLLUP_ROWS[] = {
+    "DELETE FROM rollup_player_days WHERE game_id = $1::bigint AND player_id = $2::bigint",
+    "DELETE FROM rollup_player_sessions WHERE game_id = $1::bigint AND player_id = $2::bigint",
+    "DELETE FROM rollup_player_levels WHERE game_id = $1::bigint AND player_id = $2::bigint",
+    "DELETE FROM rollup_players WHERE game_id = $1::bigint AND player_id = $2::bigint",
+};
+
+}  // namespace
+
 bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
     OwnChange change(*this);
     Lease lease(*this);
@@ -454,6 +467,7 @@ bool PostgresStorage::DeletePlayer(GameId game, PlayerId id) {
     if (deleted.Affected() == 0) return false;  // the transaction rolls back: nothing was changed
     lease->Run("DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
                PostgresParams().Add(game).Add(id));
+    for (const char* sql : PLAYER_ROLLUP_ROWS) lease->Run(sql, PostgresParams().Add(game).Add(id));
     transaction.Commit();
     return true;
 }
@@ -470,6 +484,10 @@ std::size_t PostgresStorage::ErasePlayer(GameId game, PlayerId id, std::optional
         "DELETE FROM bindings WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM login_tokens WHERE game_id = $1::bigint AND player_id = $2::bigint",
         "DELETE FROM event_records WHERE game_id = $1::bigint AND player_id = $2::bigint",
+        PLAYER_ROLLUP_ROWS[0],
+        PLAYER_ROLLUP_ROWS[1],
+        PLAYER_ROLLUP_ROWS[2],
+        PLAYER_ROLLUP_ROWS[3],
         "DELETE FROM players WHERE game_id = $1::bigint AND id = $2::bigint",
     };
     for (const char* sql : tables)

@@ -1,5 +1,7 @@
 #include "server/storage/SqliteStorage.h"
 
+#include "server/storage/RollupSchema.h"
+
 #include <spdlog/spdlog.h>
 
 #include <sqlite3.h>
@@ -45,6 +47,12 @@ const char* const PLAYER_ROWS[] = {
     "DELETE FROM scores WHERE game_id = ? AND player_id = ?",
     "DELETE FROM bindings WHERE game_id = ? AND player_id = ?",
     "DELETE FROM login_tokens WHERE game_id = ? AND player_id = ?",
+    // The roll-ups' rows of the player, before the records: their triggers take
+    // the player's share out of the counters at once.
+    "DELETE FROM rollup_player_days WHERE game_id = ? AND player_id = ?",
+    "DELETE FROM rollup_player_sessions WHERE game_id = ? AND player_id = ?",
+    "DELETE FROM rollup_player_levels WHERE game_id = ? AND player_id = ?",
+    "DELETE FROM rollup_players WHERE game_id = ? AND player_id = ?",
     "DELETE FROM event_records WHERE game_id = ? AND player_id = ?",
 };
 const char* const PLAYER_LINKS = "DELETE FROM friends WHERE game_id = ? AND (player_id = ? OR friend_id = ?)";
@@ -156,6 +164,9 @@ CREATE INDEX players_name ON players(game_id, name COLLATE NOCASE);
 CREATE INDEX players_device ON players(game_id, device_id);
 CREATE INDEX bindings_account ON bindings(game_id, account_id);
 )sql",
+    // 9: the console's roll-ups of the event log, kept by triggers on every
+    // insert and delete of a record.
+    RollupSchema::SqliteStep(),
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
