@@ -9,8 +9,8 @@
 
 #include "server/api/GameServerApp.h"
 #include "server/console/ConsoleOperators.h"
-#include "server/console/seed/SyntheticSeed.h"
 #include "server/console/rollup/RollupRebuild.h"
+#include "server/console/seed/SyntheticSeed.h"
 #include "server/core/Clock.h"
 #include "server/core/ServerOptions.h"
 #include "server/privacy/EventRetention.h"

@@ -26,7 +26,7 @@ using nlohmann::json;
 
 constexpr std::int64_t WEEK = 7 * 24 * 3600;
 constexpr std::int64_t ANCHOR = 4 * 24 * 3600;        // Monday 1970-01-05
-constexpr std::int64_t NOW = 1798848000;              // 2027-01-01 00:00 UTC, a Friday
+constexpr std::int64_t PANELS_NOW = 1798848000;              // 2027-01-01 00:00 UTC, a Friday
 constexpr std::int64_t THIS_WEEK = 1798416000;        // Monday 2026-12-28
 constexpr std::int64_t LAST_WEEK = THIS_WEEK - WEEK;  // Monday 2026-12-21
 const std::string THIS_PERIOD = "p:" + std::to_string(THIS_WEEK);
@@ -37,7 +37,7 @@ struct Served {
     std::unique_ptr<Storage> storage;
     ServerOptions options;
     Metrics metrics;
-    Clock clock{NOW};
+    Clock clock{PANELS_NOW};
     std::string key = "panel-test-key";
     std::unique_ptr<EventLogWriter> eventLog;
     RateLimiter limiter{1000};
@@ -62,7 +62,7 @@ struct Served {
 json Call(Served& served, GameId game, const std::string& path, std::map<std::string, std::string> query) {
     for (const auto& route : PlayerPanelRoutes()) {
         if (route.path == path)
-            return route.handler(PanelRequest{game, std::move(query), *served.storage, *served.context, NOW});
+            return route.handler(PanelRequest{game, std::move(query), *served.storage, *served.context, PANELS_NOW});
     }
     ADD_FAILURE() << "no route " << path;
     return nullptr;
@@ -125,13 +125,13 @@ Fixture Build(Storage& storage) {
                                                                   {"al_x", "dev-d"},
                                                                   {"dev-bee", "dev-e"},
                                                                   {"Zed", "dev-z"}})
-        f.ids[name] = AddPlayer(storage, f.game, package, name, device, NOW - 1000);
-    f.ids["Alice2"] = AddPlayer(storage, f.otherGame, package, "Alice2", "dev-a", NOW - 500);
+        f.ids[name] = AddPlayer(storage, f.game, package, name, device, PANELS_NOW - 1000);
+    f.ids["Alice2"] = AddPlayer(storage, f.otherGame, package, "Alice2", "dev-a", PANELS_NOW - 500);
     storage.Bind(f.game, "google", "acc-1", f.ids["Alice"], "token-1");
     storage.Bind(f.game, "apple", "acc-5", f.ids["Zed"], "token-5");
     storage.Bind(f.otherGame, "google", "acc-1", f.ids["Alice2"], "token-6");
 
-    const std::int64_t t = NOW * 1000000;
+    const std::int64_t t = PANELS_NOW * 1000000;
     // Lifetime: alina and al_x tie on score and time (the lower id first),
     // Alice ties on score but reached it later; Zed is deleted below.
     Score(storage, f.game, "lifetime", std::nullopt, f.ids["Alice"], 100, t + 30);
@@ -151,7 +151,7 @@ Fixture Build(Storage& storage) {
     // Alice: two sessions of gameplay and ads, one record kept aside as not
     // well-formed, one whose device clock was off by a year (its arrival
     // counts). Bob sends nothing.
-    const std::int64_t day = NOW - 86400;
+    const std::int64_t day = PANELS_NOW - 86400;
     const double ms = static_cast<double>(day) * 1000;
     std::vector<EventRecord> records = {
         Record(f.game, f.ids["Alice"], "level", Gameplay(11, ms + 1000, 1, "START_LEVEL"), true, day + 60),
@@ -191,7 +191,7 @@ Fixture Build(Storage& storage) {
                true, day + 63),
     };
     storage.StoreEvents(records);
-    EXPECT_GT(storage.ErasePlayer(f.game, f.ids["Zed"], NOW), 0u);
+    EXPECT_GT(storage.ErasePlayer(f.game, f.ids["Zed"], PANELS_NOW), 0u);
     return f;
 }
 
@@ -268,7 +268,7 @@ TEST_F(PlayerPanelsTest, SearchMatchesEachKeyOnceAndNeverADeletedOrForeignPlayer
         json alice = Call(served, f.game, "players", {{"q", "dev-a"}})["players"][0];
         EXPECT_EQ(alice["name"], "Alice");
         EXPECT_EQ(alice["deviceId"], "dev-a");
-        EXPECT_EQ(alice["createdAt"], NOW - 1000);
+        EXPECT_EQ(alice["createdAt"], PANELS_NOW - 1000);
 
         // No text: the newest players, as many as the game has (and not more than asked).
         json recent = Call(served, f.game, "players", {});
@@ -293,7 +293,7 @@ TEST_F(PlayerPanelsTest, PlayerPageHoldsProfileRanksSessionsAndEveryRecordAcross
                                          {"deviceId", "dev-a"},
                                          {"countryCode", ""},
                                          {"avatarUrl", ""},
-                                         {"createdAt", NOW - 1000}}));
+                                         {"createdAt", PANELS_NOW - 1000}}));
         EXPECT_EQ(page["device"], json({{"model", "Pixel Alice"}, {"os", "14"}}));
         EXPECT_EQ(page["bindings"], json::array({{{"provider", "google"}, {"accountId", "acc-1"}}}));
 
@@ -308,7 +308,7 @@ TEST_F(PlayerPanelsTest, PlayerPageHoldsProfileRanksSessionsAndEveryRecordAcross
             auto at = std::find(order.begin(), order.end(), alice);
             ASSERT_NE(at, order.end());
             EXPECT_EQ(s["rank"], (at - order.begin()) + 1) << s.dump();
-            EXPECT_EQ(s["reachedAt"], s["bucket"] == LAST_PERIOD ? NOW - WEEK : NOW) << s.dump();
+            EXPECT_EQ(s["reachedAt"], s["bucket"] == LAST_PERIOD ? PANELS_NOW - WEEK : PANELS_NOW) << s.dump();
             rankByList[s["bucket"].get<std::string>() + (clazz ? "/" + std::to_string(*clazz) : "")] = s["rank"];
         }
         // Known from the fixture: behind two entries tied on score and time;
@@ -317,7 +317,7 @@ TEST_F(PlayerPanelsTest, PlayerPageHoldsProfileRanksSessionsAndEveryRecordAcross
                                   {"lifetime", 3}, {"lifetime/7", 2}, {THIS_PERIOD, 1}, {LAST_PERIOD, 2}}));
 
         // Sessions: the latest first; the record with the wrong clock counts at its arrival.
-        const std::int64_t day = NOW - 86400;
+        const std::int64_t day = PANELS_NOW - 86400;
         EXPECT_EQ(page["sessions"],
                   json::array({{{"sessionId", 12}, {"firstAt", day + 7200}, {"lastAt", day + 7500}, {"records", 3}},
                                {{"sessionId", 11}, {"firstAt", day + 1}, {"lastAt", day + 6}, {"records", 4}}}));

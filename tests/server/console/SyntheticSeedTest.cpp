@@ -24,7 +24,7 @@ constexpr std::int64_t START = 1796083200;  // 2026-12-01 00:00 UTC
 constexpr int DAYS = 30;
 
 // What one seeded game holds, by content (player ids aside: the database hands those out).
-struct Fixture {
+struct SeedFixture {
     std::int64_t players = 0;
     std::multiset<std::string> recordHashes;
     std::multiset<std::tuple<std::int32_t, std::string, std::int64_t>> scores;  // board, bucket, score
@@ -55,8 +55,8 @@ protected:
         return game;
     }
 
-    static Fixture Read(Storage& storage, GameId game) {
-        Fixture fixture;
+    static SeedFixture Read(Storage& storage, GameId game) {
+        SeedFixture fixture;
         fixture.summary = lastSummary;
         fixture.players = storage.Query("SELECT count(*) FROM players WHERE game_id = ?", {game}).Int(0, 0);
         auto records = storage.Query("SELECT content_hash FROM event_records WHERE game_id = ?", {game});
@@ -72,15 +72,15 @@ protected:
 };
 
 TEST_F(SyntheticSeedTest, TheSameSeedGivesTheSameDataOnEveryStorageAndAnotherSeedDoesNot) {
-    std::optional<Fixture> first;
+    std::optional<SeedFixture> first;
     for (const std::string& url : Urls()) {
         SCOPED_TRACE(url.substr(0, url.find(':')));
         auto storage = OpenStorage(url, folder);
         storage->Migrate();
         const Game seeded = Seed(*storage, 250, 11);
-        const Fixture a = Read(*storage, seeded.id);
-        const Fixture b = Read(*storage, Seed(*storage, 250, 11).id);
-        const Fixture other = Read(*storage, Seed(*storage, 250, 12).id);
+        const SeedFixture a = Read(*storage, seeded.id);
+        const SeedFixture b = Read(*storage, Seed(*storage, 250, 11).id);
+        const SeedFixture other = Read(*storage, Seed(*storage, 250, 12).id);
 
         EXPECT_EQ(a.players, 250);
         EXPECT_EQ(a.summary.levelRecords + a.summary.adRecords, static_cast<std::int64_t>(a.recordHashes.size()));
@@ -94,7 +94,7 @@ TEST_F(SyntheticSeedTest, TheSameSeedGivesTheSameDataOnEveryStorageAndAnotherSee
         EXPECT_EQ(a.bindings, b.bindings);
         EXPECT_FALSE(a.recordHashes == other.recordHashes);
         // Seeding a game again adds as many players again, no secret or account twice.
-        const Fixture twice = Read(*storage, Seed(*storage, 250, 11, seeded).id);
+        const SeedFixture twice = Read(*storage, Seed(*storage, 250, 11, seeded).id);
         EXPECT_EQ(twice.players, 500);
         EXPECT_EQ(twice.bindings, 2 * a.bindings);
         EXPECT_EQ(twice.recordHashes.size(), 2 * a.recordHashes.size());
