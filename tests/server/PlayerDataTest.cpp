@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+
+#include <sqlite3.h>
 
 #include "tests/server/ServerFixture.h"
 
@@ -175,6 +178,46 @@ TEST_F(PlayerDataTest, ADeletedPlayersIdIsNeverHandedOutAgain) {
     EXPECT_EQ(Get(EXPORT, next.secret).status, 200) << "apply-deletions left the new player alone";
 }
 
+// Rows naming the player in any table of the SQLite file: every column called
+// player_id or friend_id, and the players table's own id. Read from the
+// schema, so a table added later is checked too.
+std::map<std::string, std::int64_t> RowsOfPlayer(const std::filesystem::path& database, std::int64_t player) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << database;
+        return {};
+    }
+    std::vector<std::string> queries = {"SELECT count(*) FROM players WHERE id = ?"};
+    sqlite3_stmt* tables = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT t.name, c.name FROM sqlite_master t, pragma_table_info(t.name) c "
+                       "WHERE t.type = 'table' AND c.name IN ('player_id', 'friend_id')",
+                       -1, &tables, nullptr);
+    while (sqlite3_step(tables) == SQLITE_ROW) {
+        const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
+        const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(tables, 1));
+        if (table == "deletions") continue;  // the record of the deletion itself
+        queries.push_back("SELECT count(*) FROM \"" + table + "\" WHERE \"" + column + "\" = ?");
+    }
+    sqlite3_finalize(tables);
+    std::map<std::string, std::int64_t> rows;  // query -> rows, where there are some
+    for (const std::string& sql : queries) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+            continue;
+        }
+        sqlite3_bind_int64(count, 1, player);
+        if (sqlite3_step(count) == SQLITE_ROW) {
+            if (const std::int64_t n = sqlite3_column_int64(count, 0); n > 0) rows[sql] = n;
+        }
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
 // A backup taken before a deletion brings the player back when restored;
 // apply-deletions, reading the journal kept beside the database, deletes them again.
 TEST_F(PlayerDataTest, ARestoredBackupIsCleanedAgainByApplyDeletions) {
@@ -206,6 +249,13 @@ TEST_F(PlayerDataTest, ARestoredBackupIsCleanedAgainByApplyDeletions) {
     EXPECT_EQ(Get(EXPORT, ann.secret).status, 401);
     EXPECT_EQ(CountEvents(), 1);
     EXPECT_EQ(Get(EXPORT, bob.secret).status, 200);
+    server->Stop();
+    for (const auto& [sql, rows] : RowsOfPlayer(database, ann.id))
+        ADD_FAILURE() << rows << " rows of the deleted player left: " << sql;
+    const auto bobRows = RowsOfPlayer(database, bob.id);
+    EXPECT_TRUE(bobRows.count("SELECT count(*) FROM \"rollup_players\" WHERE \"player_id\" = ?"))
+        << "the other player's roll-ups stay";
+    StartServer(options);
     // Applying again finds nothing left.
     ASSERT_EQ(server->Admin({"apply-deletions"}, &out), 0);
     EXPECT_NE(out.find(" 0 restored rows removed"), std::string::npos) << out;

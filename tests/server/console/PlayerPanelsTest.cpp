@@ -26,7 +26,7 @@ using nlohmann::json;
 
 constexpr std::int64_t WEEK = 7 * 24 * 3600;
 constexpr std::int64_t ANCHOR = 4 * 24 * 3600;        // Monday 1970-01-05
-constexpr std::int64_t PANELS_NOW = 1798848000;              // 2027-01-01 00:00 UTC, a Friday
+constexpr std::int64_t PANELS_NOW = 1798848000;       // 2027-01-01 00:00 UTC, a Friday
 constexpr std::int64_t THIS_WEEK = 1798416000;        // Monday 2026-12-28
 constexpr std::int64_t LAST_WEEK = THIS_WEEK - WEEK;  // Monday 2026-12-21
 const std::string THIS_PERIOD = "p:" + std::to_string(THIS_WEEK);
