@@ -4,7 +4,6 @@
 #include <chrono>
 #include <limits>
 
-#include "server/console/PlayerPanelIndexes.h"
 #include "server/console/PlayerPanelParameters.h"
 #include "server/console/ScoreRanks.h"
 #include "server/storage/Storage.h"
@@ -54,7 +53,6 @@ bool LeaderboardPanel::IsBucket(const std::string& bucket) {
 }
 
 nlohmann::json LeaderboardPanel::Boards(const PanelRequest& request) {
-    PlayerPanelIndexes::Ensure(request.storage);
     ScoreRanks ranks(request.storage);
     nlohmann::json boards = nlohmann::json::array();
     auto listed = request.storage.ListBoards(request.game);
@@ -88,7 +86,6 @@ nlohmann::json LeaderboardPanel::Board(const PanelRequest& request) {
     const auto board = request.storage.FindBoard(request.game, static_cast<std::int32_t>(number));
     if (!board) throw PanelError(404, "no board " + std::to_string(number) + " in this game");
 
-    PlayerPanelIndexes::Ensure(request.storage);
     ScoreRanks ranks(request.storage);
     const ScoreListKey list{request.game, board->number, bucket, clazz};
 

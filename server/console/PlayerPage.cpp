@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "server/console/PlayerPanelIndexes.h"
 #include "server/console/PlayerPanelParameters.h"
 #include "server/console/ScoreRanks.h"
 #include "server/storage/Storage.h"
@@ -81,7 +80,6 @@ nlohmann::json PlayerPage::Answer(const PanelRequest& request) {
 }
 
 nlohmann::json PlayerPage::Scores(const PanelRequest& request, PlayerId player) {
-    PlayerPanelIndexes::Ensure(request.storage);
     nlohmann::json scores = nlohmann::json::array();
     for (const auto& entry : ScoreRanks(request.storage).PlayerEntries(request.game, player)) {
         scores.push_back({{"board", entry.board},

@@ -12,7 +12,7 @@ namespace GameServer {
 /// Ranks of stored leaderboard entries read straight from the scores table,
 /// in the order the game's leaderboards rank: higher score first, of equal
 /// scores the earlier reachedAt, then the lower player id; rank 1 is the top.
-/// Every read walks the rank index (PlayerPanelIndexes) within one list.
+/// Every read walks the rank index (scores_rank, a schema step) within one list.
 class ScoreRanks {
 public:
     explicit ScoreRanks(SqlAccess& sql) : sql(sql) {}

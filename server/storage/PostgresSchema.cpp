@@ -191,6 +191,12 @@ CREATE INDEX bindings_account ON bindings (game_id, account_id);
         // The console's roll-ups of the event log, kept by triggers on every
         // insert and delete of a record.
         {10, "console roll-ups of the event log", RollupSchema::PostgresStep()},
+        // Each score list in rank order (score descending, then who reached it
+        // first), so a list's top, a player's rank and each period's winner are
+        // index walks for the console, never a sort of the list.
+        {11, "score lists in rank order", R"SQL(
+CREATE INDEX IF NOT EXISTS scores_rank ON scores (game_id, board, bucket, class, score DESC, reached_at, player_id);
+)SQL"},
     };
     return MIGRATIONS;
 }

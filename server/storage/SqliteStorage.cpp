@@ -167,6 +167,12 @@ CREATE INDEX bindings_account ON bindings(game_id, account_id);
     // 9: the console's roll-ups of the event log, kept by triggers on every
     // insert and delete of a record.
     RollupSchema::SqliteStep(),
+    // 10: each score list in rank order (score descending, then who reached
+    // it first), so a list's top, a player's rank and each period's winner
+    // are index walks for the console, never a sort of the list.
+    R"sql(
+CREATE INDEX IF NOT EXISTS scores_rank ON scores(game_id, board, bucket, class_key, score DESC, reached_at, player_id);
+)sql",
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 
