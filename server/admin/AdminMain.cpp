@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
             std::optional<GameId> g;
             if (!game.empty()) g = RequireGame(*storage, game).id;
             const auto rebuilt = RollupRebuild::Run(*storage, g, [](std::int64_t done, std::int64_t last) {
-                std::cerr << "\rrecords up to id " << done << " of " << last << std::flush;
+                std::cerr << "\r" << done << " of " << last << " records counted" << std::flush;
             });
             std::cerr << "\n";
             std::cout << "roll-ups rebuilt from " << rebuilt.records << " records\n";

@@ -197,6 +197,9 @@ CREATE INDEX bindings_account ON bindings (game_id, account_id);
         {11, "score lists in rank order", R"SQL(
 CREATE INDEX IF NOT EXISTS scores_rank ON scores (game_id, board, bucket, class, score DESC, reached_at, player_id);
 )SQL"},
+        // A bulk load (the synthetic seed) pauses one game's roll-up upkeep and
+        // counts the game afterwards, each player once.
+        {12, "a bulk load pauses one game's roll-up upkeep", RollupSchema::PostgresPauseStep()},
     };
     return MIGRATIONS;
 }

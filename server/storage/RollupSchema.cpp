@@ -706,4 +706,51 @@ const char* RollupSchema::SqliteStep() {
 
 const char* RollupSchema::PostgresStep() { return POSTGRES_STEP; }
 
+// Games whose records the triggers leave out for now (a bulk load, counted
+// afterwards by a rebuild in one pass per player instead of once per stored
+// batch): the record triggers again, with that condition.
+const char* RollupSchema::SqlitePauseStep() {
+    static const std::string STEP = [] {
+        const std::string paused = " AND NOT EXISTS (SELECT 1 FROM rollup_paused WHERE game_id = ";
+        std::string s =
+            "CREATE TABLE rollup_paused (game_id INTEGER PRIMARY KEY);\n"
+            "DROP TRIGGER rollup_record_added;\nDROP TRIGGER rollup_record_removed;\n";
+        s += "CREATE TRIGGER rollup_record_added AFTER INSERT ON event_records WHEN NEW.valid <> 0 AND " +
+             SqliteIsObject("NEW") + paused + "NEW.game_id)\nBEGIN\n  INSERT INTO rollup_raw SELECT " +
+             SqliteRawColumns("NEW", 1) + ";\nEND;\n";
+        s += "CREATE TRIGGER rollup_record_removed AFTER DELETE ON event_records WHEN OLD.valid <> 0 AND " +
+             SqliteIsObject("OLD") + paused + "OLD.game_id)\nBEGIN\n  INSERT INTO rollup_raw SELECT " +
+             SqliteRawColumns("OLD", -1) + ";\nEND;\n";
+        return s;
+    }();
+    return STEP.c_str();
+}
+
+const char* RollupSchema::PostgresPauseStep() {
+    return R"SQL(
+CREATE TABLE rollup_paused (game_id BIGINT PRIMARY KEY);
+CREATE OR REPLACE FUNCTION rollup_records_added() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM rollup_apply_batch(ARRAY(SELECT a::event_records FROM rollup_added a
+    WHERE NOT EXISTS (SELECT 1 FROM rollup_paused p WHERE p.game_id = a.game_id) ORDER BY a.id), 1);
+  RETURN NULL;
+EXCEPTION WHEN others THEN
+  -- The roll-ups never refuse a record; a rebuild counts it again.
+  RAISE WARNING 'roll-ups skipped a batch of stored event records: %', SQLERRM;
+  RETURN NULL;
+END;
+$$;
+CREATE OR REPLACE FUNCTION rollup_records_removed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM rollup_apply_batch(ARRAY(SELECT r::event_records FROM rollup_removed r
+    WHERE NOT EXISTS (SELECT 1 FROM rollup_paused p WHERE p.game_id = r.game_id) ORDER BY r.id), -1);
+  RETURN NULL;
+EXCEPTION WHEN others THEN
+  RAISE WARNING 'roll-ups skipped a batch of removed event records: %', SQLERRM;
+  RETURN NULL;
+END;
+$$;
+)SQL";
+}
+
 }  // namespace GameServer

@@ -16,6 +16,10 @@ public:
     static const char* SqliteStep();
     /// PostgreSQL: the same as one migration step.
     static const char* PostgresStep();
+    /// The later step that lets a bulk load pause one game's upkeep (the
+    /// table rollup_paused, and the record triggers that skip its games).
+    static const char* SqlitePauseStep();
+    static const char* PostgresPauseStep();
     /// SQLite: the condition that the event_records row `alias` has a JSON
     /// object for its body (what the roll-ups count).
     static std::string SqliteIsObject(const std::string& alias);

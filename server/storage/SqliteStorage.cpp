@@ -173,6 +173,9 @@ CREATE INDEX bindings_account ON bindings(game_id, account_id);
     R"sql(
 CREATE INDEX IF NOT EXISTS scores_rank ON scores(game_id, board, bucket, class_key, score DESC, reached_at, player_id);
 )sql",
+    // 11: a bulk load (the synthetic seed) pauses one game's roll-up upkeep and
+    // counts the game afterwards, each player once.
+    RollupSchema::SqlitePauseStep(),
 };
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
 

@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "server/storage/RollupSchema.h"
 
@@ -16,46 +18,81 @@ const char* const ROLLUP_TABLES[] = {
     "rollup_cohorts",     "rollup_levels",          "rollup_win_times",     "rollup_level_days", "rollup_ads",
 };
 
-std::string ApplyBatchSql(SqlDialect dialect, bool oneGame) {
-    const std::string gameFilter = oneGame ? " AND r.game_id = ?" : "";
+// The records of a range of players of one game, up to the last record the
+// rebuild counts: each player's records in one batch, so the counters that
+// follow a player take each player's share once.
+std::string ApplyBatchSql(SqlDialect dialect) {
+    const std::string range = " r.game_id = ? AND r.player_id > ? AND r.player_id <= ? AND r.id <= ?";
     if (dialect == SqlDialect::Sqlite)
         return "INSERT INTO rollup_raw SELECT " + RollupSchema::SqliteRawColumns("r", 1) +
-               " FROM event_records r WHERE r.id > ? AND r.id <= ? AND r.valid <> 0 AND " +
-               RollupSchema::SqliteIsObject("r") + gameFilter + " ORDER BY r.id";
-    return "SELECT rollup_apply_batch(ARRAY(SELECT r FROM event_records r WHERE r.id > ? AND r.id <= ? AND r.valid" +
-           gameFilter + " ORDER BY r.id), 1)";
+               " FROM event_records r WHERE" + range + " AND r.valid <> 0 AND " + RollupSchema::SqliteIsObject("r") +
+               " ORDER BY r.player_id, r.id";
+    return "SELECT rollup_apply_batch(ARRAY(SELECT r FROM event_records r WHERE" + range +
+           " AND r.valid ORDER BY r.id), 1)";
 }
 
+std::string ValidSql(SqlDialect dialect) { return dialect == SqlDialect::Sqlite ? "r.valid <> 0" : "r.valid"; }
+
 }  // namespace
+
+void RollupRebuild::Pause(SqlAccess& sql, GameId game) {
+    sql.InTransaction([&](SqlRunner& run) {
+        run.Execute("INSERT INTO rollup_paused (game_id) VALUES (?) ON CONFLICT (game_id) DO NOTHING", {game});
+    });
+}
 
 RollupRebuild::Result RollupRebuild::Run(SqlAccess& sql, std::optional<GameId> game,
                                          const std::function<void(std::int64_t, std::int64_t)>& progress) {
     std::int64_t last = 0;
+    std::vector<GameId> games;
     sql.InTransaction([&](SqlRunner& run) {
         for (const char* table : ROLLUP_TABLES) {
             if (game) run.Execute(std::string("DELETE FROM ") + table + " WHERE game_id = ?", {*game});
             else run.Execute(std::string("DELETE FROM ") + table);
         }
-        // Records stored after this commit are counted by the triggers.
-        auto rows = run.Query("SELECT COALESCE(MAX(id), 0) FROM event_records");
-        last = rows.Int(0, 0);
+        // From this commit on the triggers count every record again (a paused
+        // game's included); the rebuild counts the ones stored before it.
+        if (game) run.Execute("DELETE FROM rollup_paused WHERE game_id = ?", {*game});
+        else run.Execute("DELETE FROM rollup_paused");
+        last = run.Query("SELECT COALESCE(MAX(id), 0) FROM event_records").Int(0, 0);
+        if (game) {
+            games.push_back(*game);
+        } else {
+            auto rows = run.Query("SELECT DISTINCT game_id FROM event_records ORDER BY game_id");
+            for (std::size_t i = 0; i < rows.rows.size(); ++i) games.push_back(rows.Int(i, 0));
+        }
     });
-    const std::string apply = ApplyBatchSql(sql.Dialect(), game.has_value());
-    const std::string count = std::string("SELECT count(*) FROM event_records r WHERE r.id > ? AND r.id <= ? AND ") +
-                              (sql.Dialect() == SqlDialect::Sqlite ? "r.valid <> 0" : "r.valid") +
-                              (game ? " AND r.game_id = ?" : "");
+    const std::string apply = ApplyBatchSql(sql.Dialect());
+    const std::string valid = ValidSql(sql.Dialect());
+    const std::string count =
+        "SELECT count(*) FROM event_records r WHERE r.game_id = ? AND r.player_id > ? AND r.player_id <= ? AND "
+        "r.id <= ? AND " +
+        valid;
+    const std::string nextPlayers =
+        "SELECT DISTINCT player_id FROM event_records WHERE game_id = ? AND player_id > ? ORDER BY player_id LIMIT ?";
+
+    std::int64_t total = 0;
+    for (GameId g : games)
+        total +=
+            sql.Query("SELECT count(*) FROM event_records r WHERE r.game_id = ? AND r.id <= ? AND " + valid, {g, last})
+                .Int(0, 0);
     Result result;
-    for (std::int64_t after = 0; after < last; after += BATCH) {
-        const std::int64_t upTo = std::min(last, after + BATCH);
-        std::vector<SqlValue> params = {after, upTo};
-        if (game) params.emplace_back(*game);
-        sql.InTransaction([&](SqlRunner& run) {
-            result.records += run.Query(count, params).Int(0, 0);
-            if (sql.Dialect() == SqlDialect::Sqlite) run.Execute(apply, params);
-            else run.Query(apply, params);
-        });
-        ++result.batches;
-        if (progress) progress(upTo, last);
+    for (GameId g : games) {
+        std::int64_t after = std::numeric_limits<std::int64_t>::min();
+        for (;;) {
+            auto players = sql.Query(nextPlayers, {g, after, PLAYERS_PER_BATCH});
+            if (players.rows.empty()) break;
+            const std::int64_t upTo = players.Int(players.rows.size() - 1, 0);
+            const std::vector<SqlValue> params = {g, after, upTo, last};
+            sql.InTransaction([&](SqlRunner& run) {
+                result.records += run.Query(count, params).Int(0, 0);
+                if (sql.Dialect() == SqlDialect::Sqlite) run.Execute(apply, params);
+                else run.Query(apply, params);
+            });
+            ++result.batches;
+            after = upTo;
+            if (progress) progress(result.records, total);
+        }
     }
     spdlog::info("roll-ups rebuilt from {} records in {} batches", result.records, result.batches);
     return result;

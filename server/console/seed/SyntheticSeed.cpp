@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "server/console/rollup/RollupRebuild.h"
 #include "server/console/seed/PlayerSimulation.h"
 #include "server/console/seed/SeedWriter.h"
 #include "server/core/Crypto.h"
@@ -130,6 +131,10 @@ SyntheticSeedSummary SyntheticSeed::Run(Storage& storage, const Game& game, cons
     summary.players = options.players;
     say(std::to_string(summary.players) + " players in " + std::to_string(elapsed()) + " s");
 
+    // The game's roll-ups are counted once at the end, each player in one
+    // pass, instead of by the triggers at every stored batch.
+    RollupRebuild::Pause(storage, game.id);
+
     // The next day is built while the storage writes this one.
     auto build = [&](int day) { return PlayDay(players, day, options.startSeconds, game.id, boards, threads); };
     std::future<std::vector<EventRecord>> next = std::async(std::launch::async, build, 0);
@@ -155,6 +160,9 @@ SyntheticSeedSummary SyntheticSeed::Run(Storage& storage, const Game& game, cons
     const auto bindings = Bindings(players, options.seed);
     writer.AddBindings(bindings);
     summary.bindings = static_cast<std::int64_t>(bindings.size());
+    const double stored = elapsed();
+    RollupRebuild::Run(storage, game.id);
+    say("roll-ups of the game counted in " + std::to_string(elapsed() - stored) + " s");
     summary.seconds = elapsed();
     return summary;
 }

@@ -525,6 +525,17 @@ TEST_F(ActivityPanelsTest, PanelsCountWhatTheRecordsSayThroughDeletionAndRebuild
         ExpectSame(json{run.Panel("overview"), run.Panel("funnel"), run.Panel("ads")}, before);
         ExpectMatchesRecords(run);
 
+        // A paused game's records wait for the next rebuild (a bulk load), which
+        // counts them and ends the pause: later records count at once again.
+        RollupRebuild::Pause(*run.storage, run.game);
+        run.Level(c, DAY0 + 11, 30, {{"level", 5}, {"result", "START_LEVEL"}}, 31);
+        run.Ad(a, DAY0 + 11, 40, "videorewarded", "canreachreward", 0.5, "hint", 32);
+        ExpectSame(json{run.Panel("overview"), run.Panel("funnel"), run.Panel("ads")}, before);
+        RollupRebuild::Run(*run.storage, run.game);
+        ExpectMatchesRecords(run);
+        run.Level(b, DAY0 + 13, 30, {{"level", 3}, {"result", "START_LEVEL"}}, 33);
+        ExpectMatchesRecords(run);
+
         // Deleting records one by one (as a retention sweep does) keeps them true.
         run.storage->InTransaction([&](SqlRunner& sql) {
             sql.Execute("DELETE FROM event_records WHERE game_id = ? AND player_id = ? AND received_at < ?",
