@@ -1,6 +1,7 @@
 #include "server/console/rollup/FunnelPanel.h"
 
 #include <map>
+#include <vector>
 
 #include "server/console/rollup/PanelDays.h"
 #include "server/storage/RollupSchema.h"
@@ -9,21 +10,21 @@
 namespace GameServer {
 namespace {
 
-// Each level's median from its histogram of (seconds, players), counted by the
-// database so only one row per level comes back: the values at the two
-// middle ranks (0-based (n - 1) / 2 and n / 2, one and the same when n is
-// odd), the median being their mean.
-const char* const MEDIANS =
-    "SELECT level, total, MIN(CASE WHEN cum > (total - 1) / 2 THEN seconds END), "
-    "MIN(CASE WHEN cum > total / 2 THEN seconds END) FROM ("
-    "SELECT level, seconds, CAST(SUM(players) OVER (PARTITION BY level ORDER BY seconds) AS BIGINT) AS cum, "
-    "CAST(SUM(players) OVER (PARTITION BY level) AS BIGINT) AS total FROM rollup_win_times "
-    "WHERE game_id = ? AND chapter = ? AND players > 0) w GROUP BY level, total";
-
-nlohmann::json Median(std::int64_t total, std::int64_t low, std::int64_t high) {
-    if (total <= 0) return nullptr;
-    if (total % 2 == 1) return low;
-    return (static_cast<double>(low) + static_cast<double>(high)) / 2.0;
+// The median of a histogram of (seconds, players), ordered by seconds: the
+// middle value, or the mean of the two middle ones.
+nlohmann::json Median(const std::vector<std::pair<std::int64_t, std::int64_t>>& histogram) {
+    std::int64_t total = 0;
+    for (const auto& [seconds, players] : histogram) total += players;
+    if (total == 0) return nullptr;
+    const auto valueAt = [&](std::int64_t rank) {  // rank counted from 0
+        for (const auto& [seconds, players] : histogram) {
+            if (rank < players) return seconds;
+            rank -= players;
+        }
+        return histogram.back().first;
+    };
+    if (total % 2 == 1) return valueAt(total / 2);
+    return (static_cast<double>(valueAt(total / 2 - 1)) + static_cast<double>(valueAt(total / 2))) / 2.0;
 }
 
 }  // namespace
@@ -49,10 +50,13 @@ nlohmann::json FunnelPanel::Read(const PanelRequest& request) {
         {request.game, chapter, quietSince});
     for (std::size_t i = 0; i < stopRows.rows.size(); ++i) stopped[stopRows.Int(i, 0)] = stopRows.Int(i, 1);
 
-    std::map<std::int64_t, nlohmann::json> medians;
-    auto medianRows = sql.Query(MEDIANS, {request.game, chapter});
-    for (std::size_t i = 0; i < medianRows.rows.size(); ++i)
-        medians[medianRows.Int(i, 0)] = Median(medianRows.Int(i, 1), medianRows.Int(i, 2), medianRows.Int(i, 3));
+    std::map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> winTimes;
+    auto timeRows = sql.Query(
+        "SELECT level, seconds, players FROM rollup_win_times WHERE game_id = ? AND chapter = ? AND players > 0 "
+        "ORDER BY level, seconds",
+        {request.game, chapter});
+    for (std::size_t i = 0; i < timeRows.rows.size(); ++i)
+        winTimes[timeRows.Int(i, 0)].emplace_back(timeRows.Int(i, 1), timeRows.Int(i, 2));
 
     nlohmann::json levels = nlohmann::json::array();
     auto rows = sql.Query(
@@ -72,7 +76,7 @@ nlohmann::json FunnelPanel::Read(const PanelRequest& request) {
                           {"hints", rows.Int(i, 5)},
                           {"skips", rows.Int(i, 6)},
                           {"stopped", stopped.count(level) ? stopped[level] : 0},
-                          {"medianSecondsToWin", medians.count(level) ? medians[level] : nlohmann::json()}});
+                          {"medianSecondsToWin", Median(winTimes[level])}});
     }
     return {{"chapter", chapter}, {"chapters", std::move(chapters)}, {"levels", std::move(levels)}};
 }
