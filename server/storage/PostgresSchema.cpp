@@ -200,6 +200,11 @@ CREATE INDEX IF NOT EXISTS scores_rank ON scores (game_id, board, bucket, class,
         // A bulk load (the synthetic seed) pauses one game's roll-up upkeep and
         // counts the game afterwards, each player once.
         {12, "a bulk load pauses one game's roll-up upkeep", RollupSchema::PostgresPauseStep()},
+        // Win times with their counts in the index, so a chapter's medians
+        // are read from the index alone (SQLite's table is its own index).
+        {13, "win times read from the index alone", R"SQL(
+CREATE INDEX rollup_win_times_counts ON rollup_win_times (game_id, chapter, level, seconds) INCLUDE (players);
+)SQL"},
     };
     return MIGRATIONS;
 }

@@ -94,6 +94,11 @@ RollupRebuild::Result RollupRebuild::Run(SqlAccess& sql, std::optional<GameId> g
             if (progress) progress(result.records, total);
         }
     }
+    if (sql.Dialect() == SqlDialect::Postgres) {
+        // The rebuild wrote every row anew: fresh statistics for the planner,
+        // and a visibility map so the panels' reads stay inside the indexes.
+        for (const char* table : ROLLUP_TABLES) sql.Query(std::string("VACUUM (ANALYZE) ") + table);
+    }
     spdlog::info("roll-ups rebuilt from {} records in {} batches", result.records, result.batches);
     return result;
 }
