@@ -95,9 +95,11 @@ RollupRebuild::Result RollupRebuild::Run(SqlAccess& sql, std::optional<GameId> g
         }
     }
     if (sql.Dialect() == SqlDialect::Postgres) {
-        // The rebuild wrote every row anew: fresh statistics for the planner,
-        // and a visibility map so the panels' reads stay inside the indexes.
-        for (const char* table : ROLLUP_TABLES) sql.Query(std::string("VACUUM (ANALYZE) ") + table);
+        // The rebuild wrote every row anew: fresh statistics for the planner;
+        // and the win times' visibility map, so the funnel's medians are read
+        // from their index alone (the other tables' reads are small).
+        for (const char* table : ROLLUP_TABLES) sql.Query(std::string("ANALYZE ") + table);
+        sql.Query("VACUUM rollup_win_times");
     }
     spdlog::info("roll-ups rebuilt from {} records in {} batches", result.records, result.batches);
     return result;
