@@ -77,7 +77,8 @@ if(GAME_WEB_THREADS)
 else()
   set(WEB_THREAD_CASES DispatcherTest.FeedsFromManyThreadsInOrderPerThread SequenceTest.HopsToWorkerAndBack)
   set(WEB_AD_THREAD_CASES AdControllerTest.RewardAndClosedStepsRunLaterOnTheMainThreadInDeliveryOrder
-    AdControllerTest.CallbackReactions)
+    AdControllerTest.CallbackReactions
+    AdControllerTest.APlacementMarksTheRecordsOfItsShowWhateverThreadTheyArriveOnAndEndsWithIt)
 endif()
 web_unit_test(engine_tests DIRS tests/engine DEPS engine SKIP ${WEB_THREAD_CASES} DisplayWindowTest.*)
 web_unit_test(game_tests DIRS tests/shell tests/levels DEPS game)

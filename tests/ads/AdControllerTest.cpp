@@ -333,9 +333,6 @@ TEST_F(AdControllerTest, AdRecordsNameTheFormatsUnitAndCarryRevenueOnlyForReward
 }
 
 TEST_F(AdControllerTest, APlacementMarksTheRecordsOfItsShowWhateverThreadTheyArriveOnAndEndsWithIt) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "the web build has no threads: there every callback arrives on the main thread";
-#endif
     const std::filesystem::path previousData = Engine::Application::PersistentDataPath();
     std::string folder = (std::filesystem::temp_directory_path() / "ad-placement-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
